@@ -1,0 +1,140 @@
+#include "devices/settings.hpp"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <toml++/toml.h>
+
+namespace morb {
+
+namespace {
+
+struct Loader {
+  const std::string& path;
+  std::string& error;
+
+  bool fail(const toml::node& node, std::string_view key, std::string_view what) {
+    error = fmt::format("{}:{}: {}: {}", path, node.source().begin.line, key, what);
+    return false;
+  }
+
+  bool text(const toml::node& node, std::string_view key, std::string& out) {
+    if (auto s = node.value<std::string>()) {
+      out = *s;
+      return true;
+    }
+    return fail(node, key, "expected a text in quotes");
+  }
+
+  bool ports(const toml::table& table, Settings& s) {
+    s.ports.clear();
+    for (auto&& [key, node] : table) {
+      std::string k(key.str());
+      char* end = nullptr;
+      unsigned long address = std::strtoul(k.c_str(), &end, 0);
+      if (k.empty() || *end != '\0' || address > 0xFFFF)
+        return fail(node, fmt::format("ports.{}", k), "expected an I/O address such as \"0x3F8\"");
+      if (!text(node, fmt::format("ports.{}", k), s.ports[uint16_t(address)])) return false;
+    }
+    return true;
+  }
+
+  bool drives(const toml::table& table, Settings& s) {
+    for (auto&& [key, node] : table) {
+      std::string k(key.str());
+      if (k.size() != 1 || !std::isalpha(static_cast<unsigned char>(k[0])))
+        return fail(node, fmt::format("drives.{}", k), "expected a drive letter");
+      if (!text(node, fmt::format("drives.{}", k), s.drives[char(std::toupper(k[0]))]))
+        return false;
+    }
+    return true;
+  }
+
+  bool printer(const toml::table& table, Settings& s) {
+    int given = 0;
+    for (auto&& [key, node] : table) {
+      std::string k(key.str());
+      std::string name = "printer." + k;
+      if (k == "device")
+        s.printer.kind = PrinterSettings::Kind::Device;
+      else if (k == "queue")
+        s.printer.kind = PrinterSettings::Kind::Queue;
+      else if (k == "file")
+        s.printer.kind = PrinterSettings::Kind::File;
+      else
+        return fail(node, name, "unknown key (expected device, queue or file)");
+      if (++given > 1) return fail(node, name, "give only one of device, queue or file");
+      if (!text(node, name, s.printer.target)) return false;
+    }
+    return true;
+  }
+
+  template <typename F>
+  bool keys(const toml::table& table, std::string_view section, F&& each) {
+    for (auto&& [key, node] : table)
+      if (!each(std::string(key.str()), node, fmt::format("{}.{}", section, key.str())))
+        return false;
+    return true;
+  }
+
+  bool load(const toml::table& root, Settings& s) {
+    for (auto&& [key, node] : root) {
+      std::string section(key.str());
+      const toml::table* table = node.as_table();
+      if (!table) return fail(node, section, "expected a [section]");
+      bool ok = true;
+      if (section == "ports")
+        ok = ports(*table, s);
+      else if (section == "drives")
+        ok = drives(*table, s);
+      else if (section == "printer")
+        ok = printer(*table, s);
+      else if (section == "clock")
+        ok = keys(*table, section, [&](const std::string& k, const toml::node& n, const std::string& name) {
+          std::string mode;
+          if (k != "mode") return fail(n, name, "unknown key");
+          if (!text(n, name, mode)) return false;
+          if (mode == "system") s.clock_mode = Settings::ClockMode::System;
+          else if (mode == "virtual") s.clock_mode = Settings::ClockMode::Virtual;
+          else return fail(n, name, "expected \"system\" or \"virtual\"");
+          return true;
+        });
+      else if (section == "shell")
+        ok = keys(*table, section, [&](const std::string& k, const toml::node& n, const std::string& name) {
+          return k == "path" ? text(n, name, s.shell) : fail(n, name, "unknown key");
+        });
+      else if (section == "banner")
+        ok = keys(*table, section, [&](const std::string& k, const toml::node& n, const std::string& name) {
+          if (k == "organisation") return text(n, name, s.organisation);
+          if (k == "country") return text(n, name, s.country);
+          return fail(n, name, "unknown key");
+        });
+      else if (section == "synergetics")
+        ok = keys(*table, section, [&](const std::string& k, const toml::node& n, const std::string& name) {
+          return k == "access_word" ? text(n, name, s.access_word) : fail(n, name, "unknown key");
+        });
+      else
+        return fail(node, section, "unknown section");
+      if (!ok) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+std::optional<Settings> load_settings(const std::string& path, std::string& error) {
+  toml::table root;
+  try {
+    root = toml::parse_file(path);
+  } catch (const toml::parse_error& e) {
+    error = fmt::format("{}:{}: {}", path, e.source().begin.line, e.description());
+    return std::nullopt;
+  }
+  Settings s;
+  s.source = path;
+  if (!Loader{path, error}.load(root, s)) return std::nullopt;
+  return s;
+}
+
+}  // namespace morb

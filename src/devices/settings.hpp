@@ -1,0 +1,35 @@
+#pragma once
+// morb.toml: what the PC hardware and DOS used to give implicitly.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace morb {
+
+struct PrinterSettings {
+  enum class Kind { None, Device, Queue, File };
+  Kind kind = Kind::None;
+  std::string target;  // device node, CUPS queue name or file path
+};
+
+struct Settings {
+  // I/O base address of a serial port (or the GPS card) -> device node.
+  std::map<uint16_t, std::string> ports{{0x3F8, "/dev/ttyS0"}, {0x2F8, "/dev/ttyS1"}};
+  // DOS drive letter (upper case) -> directory.
+  std::map<char, std::string> drives;
+  PrinterSettings printer;
+  enum class ClockMode { System, Virtual };
+  ClockMode clock_mode = ClockMode::System;
+  std::string shell;  // empty: $SHELL, then /bin/sh
+  std::string organisation;
+  std::string country;
+  std::string access_word = "KLOV*";  // Synergetics set-up access word
+  std::string source;  // the file the settings came from, empty for the defaults
+};
+
+// Reads a settings file. On failure returns nullopt and sets error to one line
+// naming the file, the line and the key.
+std::optional<Settings> load_settings(const std::string& path, std::string& error);
+
+}  // namespace morb

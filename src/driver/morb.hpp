@@ -1,0 +1,72 @@
+#pragma once
+// The owner of every program-wide record, passed by reference to each routine.
+// Nothing here is global: every test builds its own.
+#include <cstdint>
+#include <string>
+
+#include "devices/clock.hpp"
+#include "devices/com_driver.hpp"
+#include "devices/console.hpp"
+#include "devices/dos_paths.hpp"
+#include "devices/printer.hpp"
+#include "devices/screen_buffer.hpp"
+#include "devices/settings.hpp"
+#include "devices/shell.hpp"
+#include "driver/goes_config.hpp"
+#include "driver/message_config.hpp"
+#include "driver/output_channel.hpp"
+#include "driver/system_config.hpp"
+#include "goes/message_text.hpp"
+#include "gps/clock_convert.hpp"
+#include "gps/gps_config.hpp"
+#include "reports/xbt_drop.hpp"
+
+namespace morb {
+
+// The PC and DOS services, each a real Linux implementation or a test double.
+struct Platform {
+  Clock& clock;
+  ScreenBuffer& screen;
+  Keyboard& keyboard;
+  Speaker& speaker;
+  Printer& printer;
+  Shell& shell;
+  DosPaths& paths;
+};
+
+struct Morb {
+  explicit Morb(Platform& platform, Settings settings_in = {})
+      : pf(platform), settings(std::move(settings_in)), trace(platform.screen, platform.printer),
+        listing(platform.screen, platform.printer) {}
+
+  Platform& pf;
+  Settings settings;
+
+  // Start-up and system configuration.
+  int16_t cfsys_leading_word = 0;  // word 0 of CFSYS.CFG, carried through unchanged
+  SystemConfig system;
+  ScreenColours colours;
+  OutputChannel trace;    // transmitter trace on CON, PRN or NUL
+  OutputChannel listing;  // status listing on the screen or the printer
+  std::string work_selector = std::string(40, ' ');
+
+  // Message configuration and report data.
+  ReportValues report;
+  XbtMetConfig xbtmet;
+  char install_drive = 'C';
+  DropInfo drop;
+
+  // Transmitter.
+  GoesConfig goes;
+  MessageText message;
+  LineBuffer line_buffer;
+
+  // GPS and clock.
+  GpsConfig gps;
+  ClockRecord clock_record;
+
+  // Serial ports.
+  ComDriver com;
+};
+
+}  // namespace morb

@@ -1,0 +1,3 @@
+#include "driver/program.hpp"
+
+int main(int argc, char** argv) { return morb::run_program(argc, argv); }
