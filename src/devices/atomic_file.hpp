@@ -1,0 +1,13 @@
+#pragma once
+// Whole-file rewrites that a crash or power cut can not leave half done.
+#include <string>
+#include <string_view>
+
+namespace morb {
+
+// Writes bytes to a temporary file beside path, flushes it to disk and renames it
+// over path. Returns 0 on success, otherwise the errno of the failing step (the
+// old file is then untouched).
+int write_file_atomically(const std::string& path, std::string_view bytes);
+
+}  // namespace morb
