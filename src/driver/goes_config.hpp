@@ -1,8 +1,11 @@
 #pragma once
 // GoesConfig and CFGOES.CFG (placeholder until the GOES configuration lands).
+#include <cstdint>
 
 namespace morb {
 
-struct GoesConfig {};
+struct GoesConfig {
+  int16_t transmitter_state = 0;  // 1 enabled, 0 not enabled, -1 no transmitter in use
+};
 
 }  // namespace morb
