@@ -1,0 +1,99 @@
+#pragma once
+// The transmitter models behind one interface. Each model speaks its own command
+// language on the serial line; everything model-specific a dialogue needs is a
+// method here, and the model code in GoesConfig picks the implementation once per
+// dialogue (transmitter_for). The shared frames (goes_initialise, goes_query_status,
+// the status listing and the message loader) call only these methods.
+//
+// All state lives in Morb: implementations are stateless, one instance per model.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace morb {
+
+struct Morb;
+
+// Model codes of GoesConfig.
+namespace goes_model {
+constexpr int16_t kSynergetics = 1;
+constexpr int16_t kSutron = 2;
+}  // namespace goes_model
+
+// Status values of the transmitter dialogues.
+namespace goes_status {
+constexpr int16_t kOk = 0;
+constexpr int16_t kNeedsInitialise = 1;  // listing: not enabled, wrong mode, bad buffer lengths
+constexpr int16_t kFailed = -1;          // no valid answer, or the operator gave up
+constexpr int16_t kNoRoom = -2;          // message longer than the room in the buffer
+}  // namespace goes_status
+
+// Free room the transmitter reported for its two buffers, in bytes (r_B and r_M of
+// the buffer arithmetic in GoesConfig).
+struct BufferRoom {
+  int16_t bathy = 0;
+  int16_t met = 0;
+};
+
+class Transmitter {
+ public:
+  virtual ~Transmitter() = default;
+
+  // The model code this implementation answers to (0 for "no supported model").
+  virtual int16_t model() const = 0;
+
+  // First step of goes_initialise: the Synergetics power-on reset and entry into its
+  // set-up mode, the Sutron title. status -1: failed (the failure notice follows);
+  // otherwise status is left as it was.
+  virtual void begin_initialise(Morb& m, int16_t& status) = 0;
+
+  // One attempt at the model's set-up sequence (goes_setup). status 0 done, -1 failed.
+  // Ends with the transmitter port closed.
+  virtual void setup(Morb& m, int16_t& status) = 0;
+
+  // Readiness check of the status listing: is the transmitter enabled and running?
+  // Sets the transmitter state in GoesConfig where the model reports it.
+  //   mode:   the mode letter for models that have modes, else left blank;
+  //   status: 0 the transmitter answered and is enabled, 1 it answered but is not
+  //           enabled, -1 no usable answer (or the model's own window-guard status).
+  // Returns false when the operator chose to abort at the transmit-window guard
+  // before anything was asked; the listing then ends at once with status -1.
+  // The transmitter port is closed on return.
+  virtual bool check_ready(Morb& m, char& mode, int16_t& status) = 0;
+
+  // Whether a mode letter from check_ready lets the listing go on to the full
+  // status read (models without modes accept any).
+  virtual bool mode_ready(char mode) const = 0;
+
+  // The model's status dialogue inside goes_query_status: fills the slot set-up,
+  // transmitter clock and date, battery, power, temperature and transmitter state of
+  // GoesConfig, compares the clocks (setting the PC clock when allowed) and reports the
+  // free room of both buffers. status 0 complete, -1 a step failed (the fields read so
+  // far keep their new values). clock_difference: PC time minus transmitter time in
+  // seconds, 0 once the clocks have been compared and (if needed) the PC clock set.
+  virtual void read_status(Morb& m, BufferRoom& room, int16_t& clock_difference, int16_t& status) = 0;
+
+  // Start of a message load for slot message_number (1 MET, anything else BATHY),
+  // after goes_prepare_send said go ahead. status -1 when the transmitter cannot take
+  // a message now; otherwise left as it was.
+  virtual void start_message(Morb& m, int16_t message_number, int16_t& status) = 0;
+
+  // One item of the message (trailing blanks already removed by the caller), and
+  // the last item with the completion of the load. status is the caller's: left as
+  // it was on success, -1 when the transmitter did not take the load.
+  virtual void add_group(Morb& m, std::string_view item, int16_t& status) = 0;
+  virtual void end_message(Morb& m, std::string_view item, int16_t& status) = 0;
+
+  // Text of a last error code as the status listing shows it; nullopt for a model
+  // without error texts (the caller's text is then left unchanged).
+  virtual std::optional<std::string_view> error_text(int16_t code) const = 0;
+};
+
+// The implementation for a model code; codes other than 1 and 2 get the "no
+// supported transmitter" one, which sends nothing (set-up succeeds at once, status
+// reads fail).
+Transmitter& transmitter_for(int16_t model);
+// The implementation for the model configured in m.goes.
+Transmitter& transmitter_of(const Morb& m);
+
+}  // namespace morb
