@@ -1,0 +1,227 @@
+// goes-sim: a GOES transmitter on a pseudo-terminal, for tests, demonstrations
+// and training. It prints the path of its terminal and answers there as the
+// chosen model answers on its serial line. A pseudo-terminal carries no DTR, so
+// the far end opening the terminal counts as DTR rising and its closing as DTR
+// dropping (seen through inotify, which reports every open and close, even a
+// close followed at once by an open).
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "sim_model.hpp"
+
+namespace goes_sim {
+namespace {
+
+const ModelEntry kModels[] = {
+    {"sutron", kSutronUsage, make_sutron_model},
+};
+
+volatile sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+
+int64_t now_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void usage(FILE* out) {
+  std::fputs(
+      "usage: goes-sim [--model NAME] [options]\n"
+      "Opens a pseudo-terminal, prints its path on the first line of standard output and\n"
+      "answers on it as a GOES transmitter. Ends on SIGTERM, SIGINT or SIGHUP.\n"
+      "  --model NAME           transmitter model (default sutron)\n"
+      "  --log FILE             append every byte received to FILE, as received\n"
+      "  --events FILE          append \"open\" and \"close\" lines for the far end's port\n"
+      "  --link PATH            also make PATH a symbolic link to the terminal\n"
+      "  --clock-offset S       the transmitter clock runs S seconds ahead of the host clock\n"
+      "  --help                 this text\n"
+      "Models:",
+      out);
+  for (const auto& m : kModels) std::fprintf(out, " %.*s", int(m.name.size()), m.name.data());
+  std::fputs("\n", out);
+  for (const auto& m : kModels) std::fwrite(m.usage.data(), 1, m.usage.size(), out);
+}
+
+void append(int fd, std::string_view bytes) {
+  while (fd >= 0 && !bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(size_t(n));
+  }
+}
+
+// Output waiting for its time, in order.
+class QueuedLine : public Line {
+ public:
+  void send(std::string_view bytes, int delay_ms) override {
+    int64_t base = queue_.empty() ? now_ms() : std::max(now_ms(), queue_.back().due);
+    queue_.push_back({base + delay_ms, std::string(bytes)});
+  }
+  void clear() { queue_.clear(); }
+  // Milliseconds until the next output is due, -1 when nothing waits.
+  int timeout() const {
+    if (queue_.empty()) return -1;
+    return int(std::max<int64_t>(0, queue_.front().due - now_ms()));
+  }
+  void flush_due(int master) {
+    while (!queue_.empty() && queue_.front().due <= now_ms()) {
+      std::string& b = queue_.front().bytes;
+      ssize_t n = write(master, b.data(), b.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        queue_.front().due = now_ms() + 5;  // the terminal is full: try again shortly
+        return;
+      }
+      b.erase(0, size_t(n));
+      if (b.empty()) queue_.pop_front();
+    }
+  }
+
+ private:
+  struct Out {
+    int64_t due;
+    std::string bytes;
+  };
+  std::deque<Out> queue_;
+};
+
+int open_append(const std::string& path) {
+  if (path.empty()) return -1;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) std::fprintf(stderr, "goes-sim: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+  return fd;
+}
+
+int run(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  OptionReader r(args);
+  std::string model_name = "sutron", log_path, events_path, link_path;
+  int64_t offset = 0;
+  std::vector<std::string> model_args;
+  while (!r.done() && r.ok()) {
+    if (r.flag("--help")) {
+      usage(stdout);
+      return 0;
+    }
+    if (r.text("--model", model_name) || r.text("--log", log_path) || r.text("--events", events_path) ||
+        r.text("--link", link_path) || r.number("--clock-offset", offset, -10LL * 365 * 86400, 10LL * 365 * 86400))
+      continue;
+    model_args.push_back(r.take());
+  }
+  const ModelEntry* entry = nullptr;
+  for (const auto& m : kModels)
+    if (m.name == model_name) entry = &m;
+  if (r.ok() && !entry) r.bad_value("--model", model_name);
+  SimClock clock(offset);
+  OptionReader mr(model_args);
+  std::unique_ptr<Model> model = r.ok() ? entry->make(mr, clock) : nullptr;
+  if (!model) {
+    std::fprintf(stderr, "goes-sim: %s\n", (r.ok() ? mr.error() : r.error()).c_str());
+    usage(stderr);
+    return 2;
+  }
+
+  int master = -1, slave = -1;
+  char name[PATH_MAX] = {};
+  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+    std::fprintf(stderr, "goes-sim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+    return 1;
+  }
+  // Raw from the start, so nothing is echoed or translated before the far end
+  // sets its own line mode; the settings outlive this descriptor.
+  termios t{};
+  tcgetattr(slave, &t);
+  cfmakeraw(&t);
+  tcsetattr(slave, TCSANOW, &t);
+  close(slave);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch < 0 || inotify_add_watch(watch, name, IN_OPEN | IN_CLOSE) < 0) {
+    std::fprintf(stderr, "goes-sim: cannot watch %s: %s\n", name, std::strerror(errno));
+    return 1;
+  }
+  int log_fd = open_append(log_path);
+  int events_fd = open_append(events_path);
+  if (!link_path.empty()) {
+    unlink(link_path.c_str());
+    if (symlink(name, link_path.c_str()) != 0)
+      std::fprintf(stderr, "goes-sim: cannot link %s: %s\n", link_path.c_str(), std::strerror(errno));
+  }
+
+  struct sigaction sa{};
+  sa.sa_handler = on_signal;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  std::printf("%s\n", name);
+  std::fflush(stdout);
+
+  QueuedLine line;
+  int opens = 0;
+  char buf[4096];
+  auto read_master = [&] {
+    for (;;) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      append(log_fd, {buf, size_t(n)});
+      model->received({buf, size_t(n)}, line);
+    }
+  };
+  while (!g_stop) {
+    // While nobody has the terminal open the master reports a hang-up without
+    // end, so it is watched only while the line is up.
+    pollfd fds[2] = {{watch, POLLIN, 0}, {master, short(opens > 0 ? POLLIN : 0), 0}};
+    int n = poll(fds, opens > 0 ? 2 : 1, line.timeout());
+    if (n < 0 && errno != EINTR) break;
+    if (fds[0].revents & POLLIN) {
+      alignas(inotify_event) char ev[4096];
+      ssize_t len = read(watch, ev, sizeof ev);
+      for (ssize_t off = 0; off < len;) {
+        auto* e = reinterpret_cast<inotify_event*>(ev + off);
+        off += ssize_t(sizeof(inotify_event) + e->len);
+        if (e->mask & IN_OPEN) {
+          if (opens++ == 0) {
+            append(events_fd, "open\n");
+            model->line_up(line);
+          }
+        } else if (e->mask & IN_CLOSE) {
+          if (opens > 0 && --opens == 0) {
+            read_master();  // what was written before the close still counts
+            line.clear();
+            append(events_fd, "close\n");
+            model->line_down();
+          }
+        }
+      }
+    }
+    if (opens > 0) read_master();
+    if (opens > 0) line.flush_due(master);
+  }
+  if (!link_path.empty()) unlink(link_path.c_str());
+  return 0;
+}
+
+}  // namespace
+}  // namespace goes_sim
+
+int main(int argc, char** argv) { return goes_sim::run(argc, argv); }
