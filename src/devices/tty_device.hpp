@@ -1,0 +1,78 @@
+#pragma once
+// A serial port on a Linux tty (/dev/ttyS*, /dev/ttyUSB*, a board's channel, a
+// pseudo-terminal): raw mode through termios, exclusive use (flock + TIOCEXCL),
+// DTR/RTS through TIOCMBIS/TIOCMBIC and a reader thread that hands each byte
+// with its status to the driver. Parity, framing and break marks come from the
+// kernel's PARMRK escapes, overruns from the interrupt counters (TIOCGICOUNT)
+// where the driver keeps them.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "devices/clock.hpp"
+#include "devices/serial_device.hpp"
+
+namespace morb {
+
+// Turns the kernel's PARMRK byte stream back into characters with line status
+// bits: 0xFF 0xFF is a 0xFF byte, 0xFF 0x00 0x00 a break, 0xFF 0x00 c a parity
+// or framing error on c. Keeps its state across reads.
+class ParmrkDecoder {
+ public:
+  enum class Mark { None, Error, Break };
+  // Feeds one byte; true when a character is complete (ch, mark).
+  bool feed(uint8_t byte, uint8_t& ch, Mark& mark);
+
+ private:
+  int state_ = 0;  // 0 plain, 1 after 0xFF, 2 after 0xFF 0x00
+};
+
+class TtyDevice : public SerialDevice {
+ public:
+  // clock paces transmission (sleeps while the line drains).
+  TtyDevice(std::string path, Clock& clock);
+  ~TtyDevice() override;
+
+  std::string name() const override { return path_; }
+  bool open(ReceiveSink& sink, std::string& error) override;
+  void close(bool keep_lines) override;
+  bool set_line(const LineSettings& line) override;
+  void set_modem_control(uint8_t mcr) override;
+  uint8_t modem_lines() override;
+  uint8_t line_status() override;
+  bool write(uint8_t ch) override;
+  void set_break(bool on) override;
+  void watch_modem(bool on) override;
+
+ private:
+  struct Counters {
+    uint32_t overrun = 0, parity = 0, frame = 0, brk = 0, modem = 0;
+  };
+  bool read_counters(Counters& out);
+  uint8_t lines_locked();
+  void reader();
+  void deliver(const uint8_t* bytes, size_t n);
+  void wake_reader();
+
+  std::string path_;
+  Clock& clock_;
+  int fd_ = -1;
+  int wake_fd_ = -1;  // eventfd: stops the reader or changes its poll
+  ReceiveSink* sink_ = nullptr;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> watch_modem_{false};
+  std::mutex io_;             // fd state shared with the reader thread
+  bool has_lines_ = true;     // false once TIOCMGET failed (pseudo-terminal)
+  bool has_counters_ = true;  // false once TIOCGICOUNT failed
+  bool parity_on_ = false;
+  int64_t char_time_us_ = 1042;  // one character at 9600 bit/s 8N1 until set
+  ParmrkDecoder decoder_;
+  Counters rx_counts_;    // baseline of the reader thread
+  Counters lsr_counts_;   // baseline of line_status()
+  uint8_t last_lines_ = 0;
+};
+
+}  // namespace morb
