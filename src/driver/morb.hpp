@@ -23,6 +23,8 @@
 
 namespace morb {
 
+class GpsClockLink;
+
 // The PC and DOS services, each a real Linux implementation or a test double.
 struct Platform {
   Clock& clock;
@@ -61,6 +63,8 @@ struct Morb {
   GoesConfig goes;
   MessageText message;
   LineBuffer line_buffer;
+  GpsClockLink* gps_clock = nullptr;  // the GPS reading, once it is plugged in
+  bool clock_refusal_shown = false;   // a refused PC clock setting is reported once
 
   // GPS and clock.
   GpsConfig gps;
