@@ -158,6 +158,16 @@ void ComDriver::com_open(int16_t port) {
   if (!p) return;
   // A second open without a close would leave the first device held for good.
   if (p->device) com_close(port, 1);
+  // The buffer is ready before the device starts delivering, so that nothing
+  // arriving right after the open is thrown away.
+  {
+    std::lock_guard lock(p->mu);
+    p->open = 1;
+    p->failed = true;  // until the device is had
+    p->error.clear();
+    p->event = 0;
+  }
+  com_flush(port);
   std::string error;
   std::shared_ptr<SerialDevice> device = device_for(*p, error);
   if (device && !device->open(p->sink, error)) device = nullptr;
@@ -176,12 +186,9 @@ void ComDriver::com_open(int16_t port) {
   p->device = device;
   {
     std::lock_guard lock(p->mu);
-    p->open = 1;
     p->failed = !device;
     p->error = error;
-    p->event = 0;
   }
-  com_flush(port);
   p->mcr = com::kMcrOpen;
   apply_modem_control(*p);
 }

@@ -6,6 +6,8 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -51,6 +53,12 @@ std::string device_error(const std::string& path, int err) {
     default:
       return fmt::format("Serial device {} can not be opened: {}", path, std::strerror(err));
   }
+}
+
+// Unix98 pseudo-terminal slaves (majors 136-143) and the old BSD ones (3).
+bool is_pty_slave(dev_t dev) {
+  const unsigned m = major(dev);
+  return (m >= 136 && m <= 143) || m == 3;
 }
 
 }  // namespace
@@ -111,6 +119,8 @@ bool TtyDevice::open(ReceiveSink& sink, std::string& error) {
                     ? fmt::format("Serial device {} is in use by another program", path_)
                     : device_error(path_, errno));
   if (ioctl(fd_, TIOCEXCL) != 0) return fail(device_error(path_, errno));
+  struct stat st {};
+  pty_ = fstat(fd_, &st) == 0 && is_pty_slave(st.st_rdev);
   termios t{};
   if (tcgetattr(fd_, &t) != 0) return fail(device_error(path_, errno));
   // Raw bytes, no flow control; errors and breaks marked in the data (PARMRK)
@@ -188,7 +198,9 @@ bool TtyDevice::set_line(const LineSettings& line) {
   // tcsetattr succeeds when any part was taken: look whether all of it was.
   termios back{};
   if (tcgetattr(fd_, &back) != 0) return false;
-  const tcflag_t kFormat = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR;
+  // A pseudo-terminal always keeps 8 data bits without parity: it carries bytes,
+  // not bits, so only the rest of the setting can be looked at there.
+  const tcflag_t kFormat = pty_ ? (CSTOPB | PARODD | CMSPAR) : (CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
   if ((back.c_cflag & kFormat) != (t.c_cflag & kFormat) || cfgetospeed(&back) != speed)
     return false;
   const int parity_bits = line.parity() == LineSettings::kNone ? 0 : 1;

@@ -68,6 +68,7 @@ class TtyDevice : public SerialDevice {
   std::atomic<bool> has_lines_{true};     // false once TIOCMGET failed (pseudo-terminal)
   std::atomic<bool> has_counters_{true};  // false once TIOCGICOUNT failed
   std::atomic<bool> parity_on_{false};
+  bool pty_ = false;  // a pseudo-terminal: no bit format, no modem lines
   int64_t char_time_us_ = 1042;  // one character at 9600 bit/s 8N1 until set
   ParmrkDecoder decoder_;
   Counters rx_counts_;    // baseline of the reader thread
