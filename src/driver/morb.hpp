@@ -49,6 +49,7 @@ struct Morb {
   OutputChannel trace;    // transmitter trace on CON, PRN or NUL
   OutputChannel listing;  // status listing on the screen or the printer
   std::string work_selector = std::string(40, ' ');
+  int64_t clock_shown_second = -1;  // the clock of get_key is redrawn when this changes
 
   // Message configuration and report data.
   ReportValues report;
