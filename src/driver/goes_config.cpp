@@ -123,18 +123,12 @@ void read_goes_config(Morb& m, int16_t& status) {
 }
 
 void write_goes_config(Morb& m, int16_t& status) {
-  status = 0;
-  FileChannel channel;
-  std::string name = kFileName;
-  int16_t open_status = 0;
-  // Opening first keeps the old rule: a file that can not be opened for writing is
-  // left as it is, without comment.
-  if (!open_file(m, file_kind::kBinary, name, open_status, "UNKNOWN", false, channel)) return;
-  std::string path = channel.path();
-  channel.close();
-  auto bytes = encode_goes_config(m.goes);
-  status = int16_t(write_file_atomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
-  check_write(m, kFileName, status);
+  const std::string path = m.pf.paths.resolve(kFileName);
+  const auto bytes = encode_goes_config(m.goes);
+  bool created = false;
+  status = int16_t(write_file_atomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, &created));
+  // A file that can not be created at all is left as it was without a word.
+  if (created) check_write(m, kFileName, status);
 }
 
 }  // namespace morb

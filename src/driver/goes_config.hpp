@@ -101,8 +101,8 @@ void decode_goes_config(const uint8_t* bytes, GoesConfig& goes);
 void read_goes_config(Morb& m, int16_t& status);
 
 // Rewrites CFGOES.CFG from m.goes as a whole (a crash leaves the old file or the
-// new one). A write error shows the error dialog; a file that can not be opened
-// for writing is left without comment (status stays 0).
+// new one). status 0 or the errno of the failing step. A write error shows the
+// error dialog; a file that can not be created is left as it was, without comment.
 void write_goes_config(Morb& m, int16_t& status);
 
 }  // namespace morb
