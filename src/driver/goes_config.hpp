@@ -78,6 +78,8 @@ struct GoesConfig {
 
   static constexpr int16_t met_usable_size = kMetUsableSize;
   static constexpr int16_t bathy_usable_size = kBathyUsableSize;
+
+  bool operator==(const GoesConfig&) const = default;
 };
 
 // The buffer arithmetic of every status read, both models. bathy_room and

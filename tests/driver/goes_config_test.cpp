@@ -61,39 +61,19 @@ TEST(GoesConfig, DecodesEveryFieldAtItsOffset) {
   GoesConfig g;
   g.adopt_buffer_sizes = 1;
   decode_goes_config(reinterpret_cast<const uint8_t*>(f.data()), g);
-  EXPECT_EQ(g.port, 1);
-  EXPECT_EQ(g.board_channel, 3);
-  EXPECT_EQ(g.line_rate, 1200);
-  EXPECT_EQ(g.parity, 4);
-  EXPECT_EQ(g.stop_bits, 1);
-  EXPECT_EQ(g.data_bits, 8);
-  EXPECT_EQ(g.transmitter_state, -1);
-  EXPECT_EQ(g.name, "SUTRON 8004 ON DECK ");
-  EXPECT_EQ(g.bathy_id, "1234ABCD");
-  EXPECT_EQ(g.bathy_channel, 95);
-  EXPECT_EQ(g.bathy_buffer_space, 480);
-  EXPECT_EQ(g.bathy_interval, 30000);
-  EXPECT_EQ(g.bathy_time, 1500);
-  EXPECT_EQ(g.met_id, "5678EF01");
-  EXPECT_EQ(g.met_channel, 125);
-  EXPECT_EQ(g.met_buffer_space, 400);
-  EXPECT_EQ(g.met_interval, 60000);
-  EXPECT_EQ(g.met_time, 3000);
-  EXPECT_EQ(g.transmitter_date, 990714);
-  EXPECT_EQ(g.transmitter_time, -1);
-  EXPECT_EQ(g.battery, 125);
-  EXPECT_EQ(g.temperature, -12);
-  EXPECT_EQ(g.forward_power, 45);
-  EXPECT_EQ(g.reflected_power, 3);
-  EXPECT_EQ(g.last_error_code, 7);
-  EXPECT_EQ(g.met_physical_buffer_size, 430);
-  EXPECT_EQ(g.bathy_physical_buffer_size, 512);
-  EXPECT_EQ(g.bathy_preamble, 1);
-  EXPECT_EQ(g.bathy_enabled, 1);
-  EXPECT_EQ(g.met_preamble, 2);
-  EXPECT_EQ(g.met_enabled, 0);
-  EXPECT_EQ(g.model, 2);
-  EXPECT_EQ(g.adopt_buffer_sizes, 1);  // not in the file
+  const GoesConfig expected{
+      .port = 1, .board_channel = 3, .line_rate = 1200, .parity = 4, .stop_bits = 1, .data_bits = 8,
+      .transmitter_state = -1, .model = 2, .name = "SUTRON 8004 ON DECK ",
+      .bathy_id = "1234ABCD", .bathy_channel = 95, .bathy_preamble = 1, .bathy_interval = 30000,
+      .bathy_time = 1500, .bathy_enabled = 1,
+      .met_id = "5678EF01", .met_channel = 125, .met_preamble = 2, .met_interval = 60000, .met_time = 3000,
+      .met_enabled = 0,
+      .transmitter_date = 990714, .transmitter_time = -1, .bathy_buffer_space = 480, .met_buffer_space = 400,
+      .battery = 125, .temperature = -12, .forward_power = 45, .reflected_power = 3, .last_error_code = 7,
+      .met_physical_buffer_size = 430, .bathy_physical_buffer_size = 512,
+      .adopt_buffer_sizes = 1,  // not in the file: kept as it was
+  };
+  EXPECT_TRUE(g == expected);
 }
 
 TEST(GoesConfig, ReadThenWriteReproducesTheFile) {

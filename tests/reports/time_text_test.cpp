@@ -32,53 +32,39 @@ TEST(TimeText, FormatsThreeFields) {
   }
 }
 
-TEST(TimeText, ParsesTimesModulo24) {
-  struct Case {
-    const char* text;
-    int32_t value;
-    int16_t hour, minute, second;
-  } cases[] = {
-      {"12:34:56", 123456, 12, 34, 56},
-      {"25:10:05", 11005, 1, 10, 5},
-      {"24:00:00", 0, 0, 0, 0},
-      {"03 00 00", 30000, 3, 0, 0},
-      {" 3: 0: 0", 30000, 3, 0, 0},  // blanks count as nothing
-      {"12:30", 123000, 12, 30, 0},   // short text reads as padded with blanks
-      {"1 :2 :3 ", 10203, 1, 2, 3},
-  };
-  for (const auto& c : cases) {
-    Scratch s;
-    int32_t value = 0;
-    EXPECT_TRUE(parse_three_fields(c.text, value, s)) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
-    EXPECT_EQ(s.hour, c.hour) << c.text;
-    EXPECT_EQ(s.minute, c.minute) << c.text;
-    EXPECT_EQ(s.second, c.second) << c.text;
-    EXPECT_EQ(s.day, -7);  // a time leaves the date alone
-    EXPECT_EQ(s.year, -7);
-  }
+bool operator==(const Scratch& x, const Scratch& y) {
+  return x.second == y.second && x.minute == y.minute && x.hour == y.hour && x.day == y.day &&
+         x.month == y.month && x.year == y.year;
 }
 
-TEST(TimeText, ParsesDates) {
+// A time sets hour, minute and second only; a date sets year, month and day only.
+Scratch time_of(int16_t h, int16_t mi, int16_t s) { return {s, mi, h, -7, -7, -7}; }
+Scratch date_of(int16_t y, int16_t mo, int16_t d) { return {-7, -7, -7, d, mo, y}; }
+
+TEST(TimeText, ParsesTimesModulo24AndDates) {
   struct Case {
     const char* text;
     int32_t value;
-    int16_t year, month, day;
+    Scratch record;
   } cases[] = {
-      {"95/07/14", 950714, 95, 6, 14},
-      {"05/07/14", 50714, 105, 6, 14},
-      {"80/01/01", 800101, 80, 0, 1},
-      {"79/12/31", 791231, 179, 11, 31},
+      {"12:34:56", 123456, time_of(12, 34, 56)},
+      {"25:10:05", 11005, time_of(1, 10, 5)},
+      {"24:00:00", 0, time_of(0, 0, 0)},
+      {"03 00 00", 30000, time_of(3, 0, 0)},
+      {" 3: 0: 0", 30000, time_of(3, 0, 0)},  // blanks count as nothing
+      {"12:30", 123000, time_of(12, 30, 0)},  // short text reads as padded with blanks
+      {"1 :2 :3 ", 10203, time_of(1, 2, 3)},
+      {"95/07/14", 950714, date_of(95, 6, 14)},
+      {"05/07/14", 50714, date_of(105, 6, 14)},
+      {"80/01/01", 800101, date_of(80, 0, 1)},
+      {"79/12/31", 791231, date_of(179, 11, 31)},
   };
   for (const auto& c : cases) {
     Scratch s;
     int32_t value = 0;
     EXPECT_TRUE(parse_three_fields(c.text, value, s)) << c.text;
     EXPECT_EQ(value, c.value) << c.text;
-    EXPECT_EQ(s.year, c.year) << c.text;
-    EXPECT_EQ(s.month, c.month) << c.text;
-    EXPECT_EQ(s.day, c.day) << c.text;
-    EXPECT_EQ(s.hour, -7);  // a date leaves the time alone
+    EXPECT_TRUE(s == c.record) << c.text;
   }
 }
 
