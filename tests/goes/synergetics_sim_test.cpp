@@ -10,6 +10,7 @@
 #include "goes/goes_query_status.hpp"
 #include "goes/goes_sim_process.hpp"
 #include "goes/synergetics_power_on.hpp"
+#include "goes/transmitter.hpp"
 #include "support/fakes.hpp"
 
 namespace morb::test {
@@ -155,6 +156,30 @@ TEST(SynergeticsSimulator, FaultsEndInTheirStatusWithThePortClosed) {
     EXPECT_FALSE(r.morb.com.com_is_open(0)) << c.legend;
     EXPECT_LT(r.clock.monotonic_us() - start, 40000000) << c.legend;
   }
+}
+
+TEST(SynergeticsSimulator, AMessageGoesIntoItsBufferAfterTheEscapeAsk) {
+  SimRig r({"--mode", "R", "--press-escape", "1"});
+  ASSERT_FALSE(r.sim.terminal().empty());
+  r.morb.goes.met_buffer_space = kMetUsableSize;  // empty: no leading blank
+  Transmitter& tx = transmitter_of(r.morb);
+  int16_t status = 0;
+  tx.start_message(r.morb, 1, status);
+  ASSERT_EQ(status, 0);
+  tx.put_item(r.morb, "BBXX", false, status);
+  tx.put_item(r.morb, "ABCDEFG", true, status);
+  tx.end_message(r.morb, status);
+  EXPECT_EQ(status, 0);
+  r.morb.com.com_close(0, 0);
+  EXPECT_EQ(r.sim.received(), "\r\x1b\rENTER.MET.TEXT\rDATA BBXX ABCDEFG\x03");
+
+  r.morb.goes.met_physical_buffer_size = 426;
+  r.morb.goes.bathy_physical_buffer_size = 500;
+  int16_t difference = 99;
+  goes_query_status(r.morb, status, difference);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(r.morb.goes.met_buffer_space, 426 - 12);
+  EXPECT_EQ(r.morb.goes.bathy_buffer_space, 500);
 }
 
 TEST(SynergeticsSimulator, AWrongAccessWordIsRefused) {
