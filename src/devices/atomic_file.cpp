@@ -9,12 +9,14 @@
 
 namespace morb {
 
-int write_file_atomically(const std::string& path, std::string_view bytes) {
+int write_file_atomically(const std::string& path, std::string_view bytes, bool* created) {
+  if (created) *created = false;
   std::string dir = ".";
   if (auto slash = path.rfind('/'); slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
   std::string temp = path + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return errno;
+  if (created) *created = true;
   auto fail = [&](int err) {
     close(fd);
     unlink(temp.c_str());

@@ -1,0 +1,199 @@
+#include "devices/curses_terminal.hpp"
+
+#include <curses.h>
+
+#include <cstdio>
+#include <string>
+
+#include "devices/signals.hpp"
+
+namespace morb {
+
+namespace {
+
+// PC colour order (blue = 1, red = 4) to curses order (red = 1, blue = 4).
+constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Terminal keys to PC codes; a negative code means the key has no PC meaning.
+Key map_key(int ch) {
+  switch (ch) {
+    case KEY_ENTER:
+    case '\n':
+    case '\r':
+      return {13, false};
+    case KEY_BACKSPACE:
+    case 127:
+    case 8:
+      return {8, false};
+    case KEY_F(10):
+      return {68, true};
+    case KEY_UP:
+      return {72, true};
+    case KEY_DOWN:
+      return {80, true};
+    case KEY_LEFT:
+      return {75, true};
+    case KEY_RIGHT:
+      return {77, true};
+    case KEY_F(20):  // Shift-F8 on xterm-like terminals
+      return {91, true};
+    default:
+      if (ch >= 0 && ch < 256) return {ch, false};
+      return {-1, false};
+  }
+}
+
+}  // namespace
+
+CursesTerminal::CursesTerminal(const ScreenBuffer& screen) : last_screen_(&screen) {
+  initscr();
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(25);
+  if (has_colors()) {
+    start_color();
+    colours_ = true;
+  }
+  active_ = true;
+}
+
+CursesTerminal::~CursesTerminal() {
+  if (active_) endwin();
+}
+
+bool CursesTerminal::big_enough() const { return LINES >= 25 && COLS >= 80; }
+
+void CursesTerminal::wait_for_size() {
+  while (!big_enough()) {
+    erase();
+    mvaddstr(0, 0, "MORB needs a terminal of at least 80 x 25 characters.");
+    mvprintw(1, 0, "This one has %d x %d: please make it larger.", COLS, LINES);
+    refresh();
+    timeout(200);
+    int ch = getch();
+    check_termination();
+    if (ch != ERR && ch != KEY_RESIZE) {
+      Key k = map_key(ch);
+      if (k.code >= 0) queue_.push_back(k);
+    }
+  }
+  painted_generation_ = ~uint64_t(0);
+  clearok(stdscr, TRUE);
+}
+
+int CursesTerminal::pair_for(uint8_t attr) {
+  if (!colours_) return 0;
+  const int key = ((attr >> 4) & 7) * 8 + (attr & 7);
+  if (auto it = pairs_.find(key); it != pairs_.end()) return it->second;
+  if (next_pair_ >= COLOR_PAIRS) return 0;
+  init_pair(short(next_pair_), kPcToCurses[attr & 7], kPcToCurses[(attr >> 4) & 7]);
+  pairs_[key] = next_pair_;
+  return next_pair_++;
+}
+
+void CursesTerminal::present(const ScreenBuffer& screen) {
+  last_screen_ = &screen;
+  if (!active_) return;
+  if (!big_enough()) wait_for_size();
+  if (screen.generation() == painted_generation_) return;
+  painted_generation_ = screen.generation();
+  const auto& page = screen.page(screen.active_page());
+  for (int r = 0; r < ScreenBuffer::kRows; ++r) {
+    move(r, 0);
+    for (int c = 0; c < ScreenBuffer::kCols; ++c) {
+      const Cell& cell = page[r][c];
+      unsigned char ch = static_cast<unsigned char>(cell.ch);
+      if (!screen.video_on()) ch = ' ';
+      chtype glyph = (ch >= 32 && ch < 127) ? ch : '?';
+      if (ch == 0) glyph = ' ';
+      attr_t a = 0;
+      if (colours_) {
+        a = COLOR_PAIR(pair_for(screen.video_on() ? cell.attr : 0));
+        if (screen.video_on() && (cell.attr & 0x08)) a |= A_BOLD;
+      } else if (screen.video_on() && ((cell.attr >> 4) & 7) > (cell.attr & 7)) {
+        a = A_REVERSE;
+      }
+      // The bottom right cell: addch there would scroll on some terminals.
+      if (r == ScreenBuffer::kRows - 1 && c == ScreenBuffer::kCols - 1)
+        mvinsch(r, c, glyph | a);
+      else
+        addch(glyph | a);
+    }
+  }
+  curs_set(screen.cursor_visible() && screen.video_on() ? 1 : 0);
+  move(screen.cursor_row() - 1, screen.cursor_col() - 1);
+  refresh();
+}
+
+void CursesTerminal::suspend() {
+  if (!active_) return;
+  def_prog_mode();
+  endwin();
+  active_ = false;
+}
+
+void CursesTerminal::resume() {
+  if (active_) return;
+  reset_prog_mode();
+  active_ = true;
+  painted_generation_ = ~uint64_t(0);
+  clearok(stdscr, TRUE);
+  present(*last_screen_);
+}
+
+void CursesTerminal::finish(const ScreenBuffer& screen) {
+  if (!active_) return;
+  endwin();
+  active_ = false;
+  // As on the old PC, what the program last showed stays readable after it ends.
+  std::string text = screen.dump(0);
+  while (text.size() > 1 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n')
+    text.pop_back();
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+bool CursesTerminal::fetch(int timeout_ms) {
+  present(*last_screen_);
+  timeout(timeout_ms);
+  int ch = getch();
+  check_termination();
+  if (ch == ERR) return false;
+  if (ch == KEY_RESIZE) {
+    painted_generation_ = ~uint64_t(0);
+    clearok(stdscr, TRUE);
+    return false;
+  }
+  Key k = map_key(ch);
+  if (k.code < 0) return false;
+  queue_.push_back(k);
+  return true;
+}
+
+bool CursesTerminal::waiting() {
+  if (queue_.empty()) fetch(0);
+  return !queue_.empty();
+}
+
+Key CursesTerminal::read() {
+  while (queue_.empty()) fetch(1000);
+  Key k = queue_.front();
+  queue_.pop_front();
+  return k;
+}
+
+bool CursesTerminal::wait_us(int64_t timeout_us) {
+  if (!queue_.empty()) return true;
+  int ms = int(timeout_us / 1000);
+  fetch(ms < 0 ? 0 : ms);
+  return !queue_.empty();
+}
+
+void CursesTerminal::tone_on(int hz) {
+  if (hz > 18) ::beep();
+}
+
+}  // namespace morb

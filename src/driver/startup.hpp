@@ -1,0 +1,31 @@
+#pragma once
+// Start-up: the command tail, the trace channel, CFSYS.CFG, colours and pages.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace morb {
+
+struct Morb;
+
+constexpr int kSelectorLength = 40;
+constexpr size_t kSystemConfigBytes = 72;
+
+// The work selector from the command tail: leading blanks skipped, at most 40
+// characters kept, blank-padded to 40.
+std::string get_command_tail(std::string_view tail);
+void text_upper(std::string& text);
+
+// CFSYS.CFG <-> the leading word and SystemConfig (36 little-endian words).
+std::string encode_system_config(const Morb& m);
+void decode_system_config(Morb& m, std::string_view bytes);
+
+// status 0, 1 when the file can not be opened, else the read status (end of file
+// for a short file).
+void read_system_config(Morb& m, int16_t& status);
+void write_system_config(Morb& m, int16_t& status);
+
+// Everything before the driver's work; tail is the joined command line.
+void startup(Morb& m, std::string_view tail);
+
+}  // namespace morb
