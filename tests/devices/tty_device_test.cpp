@@ -301,5 +301,32 @@ TEST(ParmrkDecoder, MarksBecomeStatus) {
   }
 }
 
+TEST(MarkStatus, CountersTellTheMarksApart) {
+  struct Case {
+    const char* legend;
+    uint8_t ch;
+    LineErrorCounts left;
+    bool counted, parity_on;
+    uint8_t status;
+    LineErrorCounts after;
+  };
+  const Case cases[] = {
+      {"break counted", 0, {0, 0, 0, 1, 0}, true, false, kLsrBreak, {}},
+      {"NUL with a parity error", 0, {0, 1, 0, 0, 0}, true, true, kLsrParity, {}},
+      {"parity counted first", 'a', {0, 1, 1, 0, 0}, true, false, kLsrParity, {0, 0, 1, 0, 0}},
+      {"framing counted", 'a', {0, 0, 1, 0, 0}, true, true, kLsrFraming, {}},
+      {"counters already used up, parity on", 'a', {}, true, true, kLsrParity, {}},
+      {"no counters, parity off", 'a', {}, false, false, kLsrFraming, {}},
+      {"no counters, NUL", 0, {}, false, true, kLsrBreak, {}},
+  };
+  for (const Case& c : cases) {
+    LineErrorCounts left = c.left;
+    EXPECT_EQ(mark_status(c.ch, left, c.counted, c.parity_on), c.status) << c.legend;
+    EXPECT_EQ(left.parity, c.after.parity) << c.legend;
+    EXPECT_EQ(left.frame, c.after.frame) << c.legend;
+    EXPECT_EQ(left.brk, c.after.brk) << c.legend;
+  }
+}
+
 }  // namespace
 }  // namespace morb::test
