@@ -178,6 +178,31 @@ TEST(TtyDevice, ModemLinesStayInTheDriverOnAPseudoTerminal) {
   EXPECT_EQ(v, 0x03);
 }
 
+TEST(TtyDevice, LineThatTakesNothingFailsTheWriteWithinABound) {
+  PtyRig r;
+  r.open();
+  // Nobody reads the master: once the pseudo-terminal's buffers are full the
+  // line takes nothing more.
+  int16_t status = 0;
+  int sent = 0;
+  for (; sent < 1000000; ++sent) {
+    r.com().com_write_char(0, 'x', status);
+    if (status != 0) break;
+  }
+  ASSERT_EQ(status, -1);
+  EXPECT_GT(sent, 1000);  // some kilobytes fit first
+  const auto start = std::chrono::steady_clock::now();
+  r.com().com_write_char(0, 'y', status);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(status, -1);
+  EXPECT_GE(took, std::chrono::milliseconds(150));
+  EXPECT_LT(took, std::chrono::seconds(1));
+  // Once the far end reads, bytes go again.
+  EXPECT_FALSE(r.pty.read(100).empty());
+  r.com().com_write_char(0, 'z', status);
+  EXPECT_EQ(status, 0);
+}
+
 TEST(TtyDevice, DeviceHeldByAnotherProgramIsRefusedByName) {
   PtyRig r;
   r.open();
