@@ -57,6 +57,11 @@ struct ProbeDirForm {
 // bytes without line ends.
 ProbeDirForm probe_dir_form(std::string_view head);
 
+// The record at the start of bytes (what the file holds from the record's offset
+// on, at most one record length) in the given form. 0, kBadField (also for a line
+// end out of its place), or kEndOfFile when fewer than the data columns are there.
+int16_t decode_probe_dir_bytes(std::string_view bytes, const ProbeDirForm& form, ProbeDirRecord& record);
+
 // PROBE.DIR open on the file channel, with the name the error dialog shows.
 struct ProbeDirFile {
   FileChannel channel;

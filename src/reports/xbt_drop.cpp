@@ -46,12 +46,6 @@ int16_t read_whole(int fd, std::vector<uint8_t>& bytes) {
   return 0;
 }
 
-// A two-digit year below 80 is in the 2000s; the month is kept 0-based.
-void adjust_year_month(int16_t& year, int16_t& month) {
-  if (year < 80) year = int16_t(year + 100);
-  month = int16_t(month - 1);
-}
-
 // Seconds since 1970 of the drop time; fields beyond their range carry over.
 int32_t seconds_of(const DropTime& t) {
   using namespace std::chrono;
@@ -69,7 +63,7 @@ void take_record(Morb& m, DropRecord& r, bool extended) {
   d.probe_code = r.probe_code;
   d.drop_number = r.drop_number;
   d.time = DropTime{r.year, r.month, r.day, r.hour, r.minute, 0};
-  adjust_year_month(d.time.year, d.time.month);
+  adjust_drop_year_month(d.time.year, d.time.month);
   d.time_seconds = seconds_of(d.time);
   d.sample_count = r.sample_count;
   d.latitude = r.latitude;
@@ -87,7 +81,7 @@ void take_record(Morb& m, DropRecord& r, bool extended) {
     rv.set_text(kProbeDirText, r.text11);
     d.new_equation = r.new_equation;
     d.instrument_time = DropTime{r.year2, r.month2, r.day2, r.hour2, r.minute2, r.second2};
-    adjust_year_month(d.instrument_time.year, d.instrument_time.month);
+    adjust_drop_year_month(d.instrument_time.year, d.instrument_time.month);
   } else {
     for (int i : kExtendedDropValues) v[size_t(i)] = MISSING_INT;
     v[358] = 1;
@@ -115,6 +109,11 @@ void take_record(Morb& m, DropRecord& r, bool extended) {
 }
 
 }  // namespace
+
+void adjust_drop_year_month(int16_t& year, int16_t& month) {
+  if (year < 80) year = int16_t(year + 100);
+  month = int16_t(month - 1);
+}
 
 int16_t year_of_century(int16_t year) { return year >= 100 ? int16_t(year - 100) : year; }
 
