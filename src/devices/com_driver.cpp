@@ -462,6 +462,7 @@ bool ComDriver::com_is_open(int16_t port) const {
 }
 
 void ComDriver::receive(Port& p, uint8_t ch, uint8_t status) {
+  bool was_empty = false;
   {
     std::lock_guard lock(p.mu);
     if (!p.open) return;
@@ -475,9 +476,10 @@ void ComDriver::receive(Port& p, uint8_t ch, uint8_t status) {
     }
     p.buffer[p.write_index] = uint16_t(ch | (status << 8));
     p.write_index = int16_t((p.write_index + 1) % com::kBufferSize);
-    ++p.count;
+    was_empty = p.count++ == 0;
   }
-  p.arrived.notify_all();
+  // Waiters wait only for an empty buffer to fill.
+  if (was_empty) p.arrived.notify_all();
 }
 
 void ComDriver::modem_change(Port& p) {
