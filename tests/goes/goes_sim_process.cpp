@@ -50,6 +50,21 @@ GoesSim::~GoesSim() {
   }
 }
 
+std::string GoesSim::events() const {
+  auto count = [](const std::string& text, const std::string& word) {
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+  };
+  std::string text;
+  for (int i = 0; i < 200; ++i) {
+    text = dir_.read("sim.events");
+    if (count(text, "open") == count(text, "close")) break;
+    usleep(10000);
+  }
+  return text;
+}
+
 Settings RealTimeRig::settings_for(const std::string& tty) {
   Settings s;
   s.ports[0x3F8] = tty;

@@ -23,7 +23,8 @@ class GoesSim {
   const std::string& tty() const { return tty_; }
   // Every byte the simulator received, and its "open"/"close" lines.
   std::string log() const { return dir_.read("sim.log"); }
-  std::string events() const { return dir_.read("sim.events"); }
+  // The events once the simulator has seen the last close (at most 2 s later).
+  std::string events() const;
 
  private:
   TempDir dir_;

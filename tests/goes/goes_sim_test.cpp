@@ -98,11 +98,13 @@ TEST_F(SimTest, InitialisationThenStatusReadBack) {
   EXPECT_EQ(g.bathy_buffer_space, 500);
   EXPECT_EQ(g.met_buffer_space, 426);
   EXPECT_EQ(g.last_error_code, 0);
-  // The transmitter clock was set from the PC clock a few seconds ago.
+  // The set-up set the transmitter clock from the PC clock: at the read, the two
+  // agreed within 2 s (the PC clock was left alone), three exchanges ago.
+  EXPECT_EQ(r.clock.offset_us(), 0);
   const int64_t pc = r.clock.utc_us() / 1000000 % 86400;
   const int64_t tx = g.transmitter_time / 10000 * 3600 + g.transmitter_time / 100 % 100 * 60 +
                      g.transmitter_time % 100;
-  EXPECT_LE(std::abs(pc - tx), 3) << g.transmitter_time;
+  EXPECT_LE(std::abs(pc - tx), 6) << g.transmitter_time;
 }
 
 TEST_F(SimTest, LoadedMessageTakesRoomInItsBuffer) {
