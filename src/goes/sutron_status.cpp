@@ -42,6 +42,8 @@ bool read_number(std::string_view text, int first, int last, T& out) {
 int32_t read_time_of_day(std::string_view text, int16_t& hour, int16_t& minute, int16_t& second) {
   ThreeFields f;
   if (!read_three_fields(text.substr(0, 8), f) || f.separator == '/') return -1;
+  // A field with a sign, or a minute or second past 59, is no time of day either.
+  if (f.a < 0 || f.b < 0 || f.b > 59 || f.c < 0 || f.c > 59) return -1;
   hour = int16_t(f.a % 24);
   minute = f.b;
   second = f.c;

@@ -13,9 +13,9 @@ struct Morb;
 struct GoesConfig;
 
 // A time of day "hh?mm?ss" (any separators; blanks in a field read as nothing)
-// as HHMMSS with the hour taken modulo 24; -1 when the text is not a time (a "/"
-// separator makes it a date, which is not a time either). hour, minute and
-// second receive the fields when it is read.
+// as HHMMSS with the hour taken modulo 24; -1 when the text is not a time: not
+// three numbers, a "/" separator (a date), a signed field, or a minute or second
+// past 59. hour, minute and second receive the fields when it is read.
 int32_t read_time_of_day(std::string_view text, int16_t& hour, int16_t& minute, int16_t& second);
 
 // The answers are the characters before the returning prompt. One shorter than

@@ -89,7 +89,9 @@ TEST(SutronReplies, TimeOfDay) {
     std::string text;
     int32_t value;
   } cases[] = {{"14:05:07", 140507}, {"14 05 07", 140507}, {"25:10:05", 11005},
-               {"ab:cd:ef", -1},     {"95/07/14", -1},     {"\r\nCmd: \x11", -1}};
+               {"ab:cd:ef", -1},     {"95/07/14", -1},     {"\r\nCmd: \x11", -1},
+               {"-12345", -1},       {"14:60:00", -1},     {"14:05:-1", -1},
+               {" 9: 5: 7", 90507},  {"00:00:00", 0}};
   for (const auto& c : cases) {
     int16_t h = 99, mi = 99, s = 99;
     EXPECT_EQ(read_time_of_day(c.text, h, mi, s), c.value) << c.text;
