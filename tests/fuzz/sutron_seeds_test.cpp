@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "../../fuzz/sutron_fuzz_entry.hpp"
 
@@ -13,17 +13,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string seed_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST(SutronFuzzSeeds, EverySeedKeepsTheExchangeSound) {
-  const fs::path dir = fs::path(MORB_SOURCE_DIR) / "fuzz" / "corpus" / "sutron_exchange";
   int seeds = 0;
-  for (const auto& file : fs::directory_iterator(dir)) {
-    std::ifstream in(file.path(), std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    const std::string bytes = out.str();
+  for (const auto& seed : fs::directory_iterator(fs::path(MORB_SOURCE_DIR) / "fuzz/corpus/sutron_exchange")) {
+    const std::string bytes = seed_bytes(seed.path());
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     for (size_t cut = 0; cut <= bytes.size(); ++cut)
-      ASSERT_TRUE(fuzz::sutron_exchange_fuzz_one(data, cut)) << file.path() << " cut " << cut;
+      ASSERT_TRUE(fuzz::sutron_exchange_fuzz_one(data, cut)) << seed.path() << " cut " << cut;
     ++seeds;
   }
   EXPECT_GE(seeds, 5);
