@@ -193,3 +193,25 @@ TEST_F(SutronExchangeTest, PromptPositionIsTheFirstWholeOccurrence) {
 
 }  // namespace
 }  // namespace morb::test
+
+namespace morb::test {
+namespace {
+
+TEST(SutronExchangeDevice, ADeviceThatCannotBeHadIsNamedWithTheFailure) {
+  Settings s;
+  s.ports[0x3F8] = "/nonexistent/ttyGOES";
+  Rig rig(s);
+  int16_t status = -5;
+  sutron_exchange(rig.morb, "E0", rig.morb.message.text.chars, status);
+  EXPECT_EQ(status, -1);
+  const std::string screen = rig.screen.dump();
+  const std::string error = rig.morb.com.com_error(0);
+  ASSERT_FALSE(error.empty());
+  EXPECT_NE(error.find("/nonexistent/ttyGOES"), std::string::npos);
+  EXPECT_NE(screen.find(" " + error + "\n Sutron GOES failed to respond with valid prompt."),
+            std::string::npos)
+      << screen;
+}
+
+}  // namespace
+}  // namespace morb::test
