@@ -63,6 +63,14 @@ TEST_F(SutronExchangeTest, WritesBothTraceLines) {
   r.peer->answers["G"] = "14:05:07";
   EXPECT_EQ(run("G    "), 10);
   EXPECT_EQ(r.trace(), " send string |G|\r\n return10 |14:05:07\r\n|\r\n");
+  r.rig.printer.output.clear();
+  r.peer->answers["G"] = "1";
+  run("G");
+  EXPECT_EQ(r.trace(), " send string |G|\r\n return 3 |1\r\n|\r\n");
+  r.rig.printer.output.clear();
+  r.peer->answers["?"] = std::string(98, 'a');
+  EXPECT_EQ(run("?", 200), 100);
+  EXPECT_EQ(r.trace(), " send string |?|\r\n return** |" + std::string(98, 'a') + "\r\n|\r\n");
 }
 
 TEST_F(SutronExchangeTest, LooksForTheFirstPromptEvery500MsAndAnswersAtTheNextPoll) {
