@@ -183,8 +183,9 @@ void ComDriver::com_open(int16_t port) {
   std::shared_ptr<SerialDevice> device = device_for(*p, error);
   if (device && !device->open(p->sink, error)) device = nullptr;
   if (device && p->line.rate != 0 && !device->set_line(p->line)) {
-    error = fmt::format("Serial device {} does not accept {} bit/s, {} data bits, {} stop bits",
-                        device->name(), p->line.rate, p->line.data_bits(), p->line.stop_bits());
+    error = fmt::format("Serial device {} does not accept {} bit/s {}{}{}", device->name(),
+                        p->line.rate, p->line.data_bits(), "EOSMN"[p->line.parity()],
+                        p->line.stop_bits());
     device->close(false);
     device = nullptr;
   }
