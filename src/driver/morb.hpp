@@ -68,7 +68,7 @@ struct Morb {
   ClockRecord clock_record;
 
   // Serial ports.
-  ComDriver com;
+  ComDriver com{pf.clock, settings};
 };
 
 }  // namespace morb
