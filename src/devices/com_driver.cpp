@@ -9,6 +9,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "devices/signals.hpp"
+
 #include "devices/tty_device.hpp"
 
 namespace morb {
@@ -433,9 +435,11 @@ void ComDriver::com_wait_rx(int16_t port, int32_t timeout_ms, int16_t& count) {
     clock_.sleep_us(0);
     pollfd pfd{p->wake_fd, POLLIN, 0};
     const int ready = poll(&pfd, 1, int((until - now + 999) / 1000));
-    // Cut short by a signal: the wait ends early with nothing waiting.
-    // TODO(merge): check_termination() here, as the clock's sleep does.
-    if (ready < 0) return;
+    // Cut short by a signal: a termination request ends the program from here.
+    if (ready < 0) {
+      check_termination();
+      return;
+    }
     if (ready == 0) return;  // timed out (also when a fake clock stands still)
     uint64_t value = 0;
     [[maybe_unused]] ssize_t n = ::read(p->wake_fd, &value, sizeof value);
