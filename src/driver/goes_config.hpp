@@ -1,12 +1,110 @@
 #pragma once
-// GoesConfig and CFGOES.CFG (placeholder until the GOES configuration lands).
+// GoesConfig, the transmitter record, and its file CFGOES.CFG (106 bytes,
+// little-endian, written by the suite's set-up program and rewritten by us).
+#include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace morb {
 
+struct Morb;
+
+// The largest message the program lets each transmitter buffer hold. Constants
+// of the program, never stored in CFGOES.CFG.
+constexpr int16_t kMetUsableSize = 426;
+constexpr int16_t kBathyUsableSize = 500;
+
+// Model codes.
+constexpr int16_t kModelSynergetics = 1;
+constexpr int16_t kModelSutron = 2;
+
+// Transmitter state values.
+constexpr int16_t kTransmitterEnabled = 1;
+constexpr int16_t kTransmitterNotEnabled = 0;
+constexpr int16_t kNoTransmitter = -1;
+
+constexpr size_t kGoesConfigFileSize = 106;
+constexpr size_t kGoesNameLength = 20;
+constexpr size_t kGoesIdLength = 8;
+
+// Times and intervals are HHMMSS (123000 is 12:30:00, 30000 is three hours); the
+// transmitter date is YYMMDD; -1 marks a value the transmitter did not give.
+// Texts are blank-padded to their full length.
 struct GoesConfig {
+  // Link group.
+  int16_t port = 0;           // serial port 0 or 1
+  int16_t board_channel = 0;  // with port 1 and >= 1: channel of the multi-port board
+  int16_t line_rate = 0;      // bit/s
+  int16_t parity = 0;         // 0 even, 1 odd, 2 space, 3 mark, 4 none
+  int16_t stop_bits = 0;
+  int16_t data_bits = 0;
   int16_t transmitter_state = 0;  // 1 enabled, 0 not enabled, -1 no transmitter in use
+  int16_t model = 0;              // 1 Synergetics, 2 Sutron, other: none supported
+  std::string name = std::string(kGoesNameLength, ' ');
+
+  // Message group: the BATHY slot, then the MET slot.
+  std::string bathy_id = std::string(kGoesIdLength, ' ');  // 8 hexadecimal digits
+  int16_t bathy_channel = 0;                              // GOES channel 1 to 266
+  int16_t bathy_preamble = 0;
+  int32_t bathy_interval = 0;  // HHMMSS; 0 = slot not transmitting
+  int32_t bathy_time = 0;      // HHMMSS, first transmission
+  int16_t bathy_enabled = 0;   // 1 enabled, 0 disabled
+  std::string met_id = std::string(kGoesIdLength, ' ');
+  int16_t met_channel = 0;
+  int16_t met_preamble = 0;
+  int32_t met_interval = 0;
+  int32_t met_time = 0;
+  int16_t met_enabled = 0;
+
+  // Last status read from the transmitter.
+  int32_t transmitter_date = 0;    // YYMMDD
+  int32_t transmitter_time = 0;    // HHMMSS
+  int16_t bathy_buffer_space = 0;  // room left, valid 0 to 500
+  int16_t met_buffer_space = 0;    // room left, valid 0 to 426
+  int16_t battery = 0;             // tenths of a volt
+  int16_t temperature = 0;
+  int16_t forward_power = 0;
+  int16_t reflected_power = 0;
+  int16_t last_error_code = 0;
+
+  // Buffer sizes as last adopted from the transmitter.
+  int16_t met_physical_buffer_size = 0;
+  int16_t bathy_physical_buffer_size = 0;
+
+  // In memory only: take the room the transmitter reports at the next status read
+  // as the physical buffer sizes.
   int16_t adopt_buffer_sizes = 0;
+
+  static constexpr int16_t met_usable_size = kMetUsableSize;
+  static constexpr int16_t bathy_usable_size = kBathyUsableSize;
+
+  bool operator==(const GoesConfig&) const = default;
 };
+
+// The buffer arithmetic of every status read, both models. bathy_room and
+// met_room are the free bytes the transmitter reports. With adopt_buffer_sizes
+// set they become the physical sizes; the buffer spaces are then the room less
+// the part of each buffer beyond its usable size. A result beyond 16 bits is held
+// at the 16-bit limit, so it still reads as out of range instead of wrapping.
+void apply_buffer_room(GoesConfig& goes, int32_t bathy_room, int32_t met_room);
+
+// True when both buffer spaces lie within 0 to their usable size.
+bool buffer_spaces_valid(const GoesConfig& goes);
+
+// The 106 bytes of CFGOES.CFG (the model code is the last word).
+std::array<uint8_t, kGoesConfigFileSize> encode_goes_config(const GoesConfig& goes);
+// Fills every stored field from the 106 bytes; adopt_buffer_sizes is left alone.
+void decode_goes_config(const uint8_t* bytes, GoesConfig& goes);
+
+// Reads CFGOES.CFG from the current directory into m.goes. status 0, the open
+// status (-1 when the file is missing), or the read status (end of file for a file
+// shorter than 106 bytes). Quiet: the caller turns a failure into the stop.
+void read_goes_config(Morb& m, int16_t& status);
+
+// Rewrites CFGOES.CFG from m.goes as a whole (a crash leaves the old file or the
+// new one). status 0 or the errno of the failing step. A write error shows the
+// error dialog; a file that can not be created is left as it was, without comment.
+void write_goes_config(Morb& m, int16_t& status);
 
 }  // namespace morb
