@@ -46,7 +46,7 @@ Key map_key(int ch) {
 
 }  // namespace
 
-CursesTerminal::CursesTerminal() {
+CursesTerminal::CursesTerminal(const ScreenBuffer& screen) : last_screen_(&screen) {
   initscr();
   raw();
   noecho();
@@ -141,7 +141,7 @@ void CursesTerminal::resume() {
   active_ = true;
   painted_generation_ = ~uint64_t(0);
   clearok(stdscr, TRUE);
-  if (last_screen_) present(*last_screen_);
+  present(*last_screen_);
 }
 
 void CursesTerminal::finish(const ScreenBuffer& screen) {
@@ -157,7 +157,7 @@ void CursesTerminal::finish(const ScreenBuffer& screen) {
 }
 
 bool CursesTerminal::fetch(int timeout_ms) {
-  if (last_screen_) present(*last_screen_);
+  present(*last_screen_);
   timeout(timeout_ms);
   int ch = getch();
   check_termination();

@@ -11,7 +11,8 @@ namespace morb {
 
 class CursesTerminal : public Display, public Keyboard, public Speaker {
  public:
-  CursesTerminal();
+  // screen: the buffer this terminal shows; painted before every wait for a key.
+  explicit CursesTerminal(const ScreenBuffer& screen);
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
@@ -44,7 +45,7 @@ class CursesTerminal : public Display, public Keyboard, public Speaker {
   bool active_ = false;
   bool colours_ = false;
   uint64_t painted_generation_ = ~uint64_t(0);
-  const ScreenBuffer* last_screen_ = nullptr;
+  const ScreenBuffer* last_screen_;
 };
 
 }  // namespace morb

@@ -132,7 +132,7 @@ int run_program(int argc, char** argv) {
     clock = std::make_unique<SystemClock>();
 
   ScreenBuffer screen;
-  CursesTerminal terminal;
+  CursesTerminal terminal(screen);
   std::unique_ptr<Printer> printer = make_printer(settings.printer);
   PosixShell shell(settings.shell, &terminal);
   DosPaths paths(station, settings.drives);

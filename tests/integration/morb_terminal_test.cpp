@@ -1,0 +1,103 @@
+// The real morb binary in a real terminal.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "support/fakes.hpp"
+#include "support/tmux_session.hpp"
+
+namespace morb {
+namespace {
+
+const std::string kMorb = MORB_BINARY_DIR "/morb";
+
+std::string run_capture(const std::string& cmd, int& status) {
+  std::string out;
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  char buf[4096];
+  size_t n = 0;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  status = WEXITSTATUS(pclose(p));
+  return out;
+}
+
+TEST(MorbTerminal, MissingCfsysStopsWithReturnCodeOne) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir station;
+  test::TmuxSession t(station.path(), kMorb + " 1");
+  ASSERT_TRUE(t.wait_for(" CFSYS.CFG file missing.  Run Setup-Configuation to rebuild.")) << t.screen();
+  EXPECT_TRUE(t.wait_for("Pause - Please enter a blank line (to continue) or a DOS command."));
+  EXPECT_TRUE(t.wait_for("TULIK/MORB"));
+  t.send("Enter");
+  EXPECT_EQ(t.wait_exit(), 1);
+  EXPECT_TRUE(t.wait_for("Return code 1")) << t.screen();
+  EXPECT_FALSE(station.exists("CFSYS.CFG"));
+}
+
+TEST(MorbTerminal, TypedCommandRunsInTheShell) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir station;
+  test::TmuxSession t(station.path(), kMorb);
+  ASSERT_TRUE(t.wait_for("Pause - Please enter"));
+  t.send("touch ran-by-morb", true);
+  t.send("Enter");
+  EXPECT_EQ(t.wait_exit(), 1);
+  EXPECT_TRUE(station.exists("ran-by-morb"));
+}
+
+TEST(MorbTerminal, SmallTerminalIsToldToGrow) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir station;
+  test::TmuxSession t(station.path(), kMorb, 60, 20);
+  ASSERT_TRUE(t.wait_for("MORB needs a terminal of at least 80 x 25 characters.")) << t.screen();
+  t.resize(80, 25);
+  EXPECT_TRUE(t.wait_for("CFSYS.CFG file missing.")) << t.screen();
+  t.send("Enter");
+  EXPECT_EQ(t.wait_exit(), 1);
+}
+
+TEST(MorbTerminal, TerminateSignalEndsInOrder) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir station;
+  test::TmuxSession t(station.path(), "sh -c 'echo $$ > morb.pid; exec " + kMorb + "'");
+  ASSERT_TRUE(t.wait_for("Pause - Please enter"));
+  std::string pid = station.read("morb.pid");
+  while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+  ASSERT_FALSE(pid.empty());
+  int status = 0;
+  run_capture("kill -INT " + pid, status);  // Ctrl-C never ends the program
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(t.wait_for("Pause - Please enter", 500));
+  run_capture("kill -TERM " + pid, status);
+  EXPECT_EQ(t.wait_exit(), 143);
+}
+
+TEST(MorbCommandLine, HelpVersionAndUsageErrors) {
+  int status = -1;
+  EXPECT_NE(run_capture(kMorb + " --help", status).find("Usage: morb"), std::string::npos);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(run_capture(kMorb + " --version", status).find("morb 4.54"), std::string::npos);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(run_capture(kMorb + " --frobnicate", status).find("unknown option --frobnicate"), std::string::npos);
+  EXPECT_EQ(status, 2);
+}
+
+TEST(MorbCommandLine, BadSettingsNameFileLineAndKey) {
+  test::TempDir station;
+  station.write("morb.toml", "[banner]\norganisation = \"Ocean\"\n\n[clock]\nmood = \"virtual\"\n");
+  int status = -1;
+  std::string out = run_capture("cd " + station.path() + " && " + kMorb + " 4 </dev/null", status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(out.find("morb.toml:5: clock.mood: unknown key"), std::string::npos) << out;
+  station.write("broken.toml", "[ports\n");
+  out = run_capture("cd " + station.path() + " && " + kMorb + " --settings broken.toml 4 </dev/null", status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(out.find("broken.toml:1:"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace morb

@@ -1,0 +1,92 @@
+#include "support/tmux_session.hpp"
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace morb::test {
+
+namespace {
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    std::array<char, 4096> buf{};
+    size_t n = 0;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    pclose(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool tmux_available() { return system("command -v tmux >/dev/null 2>&1") == 0; }
+
+TmuxSession::TmuxSession(const std::string& dir, const std::string& command, int cols, int rows) {
+  static int counter = 0;
+  socket_ = "morb-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  status_file_ = "/tmp/" + socket_ + ".status";
+  std::remove(status_file_.c_str());
+  // The pane stays after the command ends, so its last screen can still be read.
+  const std::string inner = "cd " + quote(dir) + " && " + command + "; echo $? > " + quote(status_file_);
+  tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
+       " -e TERM=xterm-256color " + quote("TERM=xterm-256color; " + inner + "; sleep 600"));
+}
+
+TmuxSession::~TmuxSession() {
+  tmux("kill-server");
+  std::remove(status_file_.c_str());
+}
+
+std::string TmuxSession::tmux(const std::string& args) const {
+  return run("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+}
+
+void TmuxSession::send(const std::string& keys, bool literal) {
+  tmux(std::string("send-keys ") + (literal ? "-l " : "") + quote(keys));
+}
+
+std::string TmuxSession::screen() const { return tmux("capture-pane -p"); }
+
+bool TmuxSession::wait_for(const std::string& text, int timeout_ms) const {
+  for (int waited = 0; waited <= timeout_ms; waited += 50) {
+    if (screen().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+int TmuxSession::wait_exit(int timeout_ms) const {
+  for (int waited = 0; waited <= timeout_ms; waited += 50) {
+    std::ifstream in(status_file_);
+    int status = 0;
+    if (in >> status) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return -1;
+}
+
+void TmuxSession::resize(int cols, int rows) {
+  tmux("resize-window -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+}
+
+int TmuxSession::pid() const {
+  std::istringstream in(tmux("list-panes -F '#{pane_pid}'"));
+  int pid = 0;
+  in >> pid;
+  return pid;
+}
+
+}  // namespace morb::test

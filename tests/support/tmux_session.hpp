@@ -1,0 +1,34 @@
+#pragma once
+// A real terminal for integration tests: tmux on a private server socket, 80x25,
+// running one command in a given directory. Keys go in with send-keys, the
+// screen comes out with capture-pane, and the command's exit status is kept.
+#include <string>
+
+namespace morb::test {
+
+class TmuxSession {
+ public:
+  // Runs command (a shell command line) in dir.
+  TmuxSession(const std::string& dir, const std::string& command, int cols = 80, int rows = 25);
+  ~TmuxSession();
+
+  // tmux key names ("Enter", "Escape", "F10") or literal text with literal = true.
+  void send(const std::string& keys, bool literal = false);
+  std::string screen() const;
+  // Waits (real time, polling every 50 ms) until text is on the screen.
+  bool wait_for(const std::string& text, int timeout_ms = 5000) const;
+  // Waits until the command has ended; its exit status, or -1 on time-out.
+  int wait_exit(int timeout_ms = 5000) const;
+  void resize(int cols, int rows);
+  int pid() const;
+
+ private:
+  std::string tmux(const std::string& args) const;
+  std::string socket_;
+  std::string status_file_;
+};
+
+// True when tmux is installed (the tests that need it skip otherwise).
+bool tmux_available();
+
+}  // namespace morb::test
