@@ -5,7 +5,7 @@
 
 #include "devices/file_lock.hpp"
 #include "driver/morb.hpp"
-#include "reports/drop_fixtures.hpp"
+#include "reports/data_fixtures.hpp"
 
 namespace morb {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/morb.hpp"
-#include "reports/drop_fixtures.hpp"
+#include "reports/data_fixtures.hpp"
 #include "reports/probe_dir.hpp"
 
 namespace morb {
