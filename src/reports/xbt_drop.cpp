@@ -206,11 +206,11 @@ void mark_drop_sent(Morb& m) {
   }
   // Read, check and stamp under one lock, so no other program meets half a change.
   FileLock lock(m.pf.clock, channel.fd(), true, 0, 0);
-  status = int16_t(lock.status());
+  if (check_write(m, name, int16_t(lock.status()))) return;
   std::vector<uint8_t> bytes;
   DropRecord record;
   RecordSpan where;
-  if (status == 0) status = read_whole(channel.fd(), bytes);
+  status = read_whole(channel.fd(), bytes);
   if (status == 0) status = check_sequential_mark(bytes);
   if (status == 0) {
     size_t pos = 1;
