@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -193,7 +194,8 @@ void mark_drop_sent(Morb& m) {
     const int16_t state = m.goes.transmitter_state;
     int32_t mark = m.system.sent_mark_code();
     if (state < 0) mark -= (int32_t(state) + 1) * 30;
-    d.sent_mark = int16_t(mark);
+    // Held at the 16-bit limits: a wrapped value could pass for a two-digit mark.
+    d.sent_mark = int16_t(std::clamp<int32_t>(mark, INT16_MIN, INT16_MAX));
     write_probe_dir_record(m, dir, status, n);
   }
 
