@@ -19,6 +19,7 @@
 #include "goes/message_text.hpp"
 #include "gps/clock_convert.hpp"
 #include "gps/gps_config.hpp"
+#include "gps/nmea.hpp"
 #include "reports/xbt_drop.hpp"
 
 namespace morb {
@@ -66,9 +67,14 @@ struct Morb {
   // GPS and clock.
   GpsConfig gps;
   ClockRecord clock_record;
+  PositionWork position;  // position work fields, shared by the reports and the GPS reading
+  int16_t gps_fix = 0;  // above 0: a usable fix
+  int16_t gps_satellites = 0;
+  int32_t gps_last_time = 0;  // seconds of the last receiver time read and parsed
+  GpsSentence gps_sentence{};
 
   // Serial ports.
-  ComDriver com;
+  ComDriver com{pf.clock, settings};
 };
 
 }  // namespace morb
