@@ -127,6 +127,20 @@ TEST(FindDrop, ShortLayoutDefaultsAndOldProbeCodes) {
   }
 }
 
+TEST(FindDrop, DropTimeOutOfRangeCarriesOver) {
+  DropRig rig;
+  DropRecord r = sample_record(5, 23, 4150, 150);
+  r.month = 2;
+  r.day = 30;  // 30 February 1999 is 2 March
+  station(rig, drop_file_bytes(r, true));
+  int16_t status = 9;
+  find_drop(rig.morb, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(rig.morb.drop.time.month, 2);
+  EXPECT_EQ(rig.morb.drop.time.day, 2);
+  EXPECT_EQ(rig.morb.drop.time_seconds, 920810040 - 5 * 86400);  // five days before 7 March
+}
+
 TEST(FindDrop, HeaderConversions) {
   struct Case {
     int16_t bottom, v326, v355;
