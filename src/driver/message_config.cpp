@@ -1,5 +1,7 @@
 #include "driver/message_config.hpp"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -62,10 +64,12 @@ void read_bufrs_config(Morb& m) {
   // The file is only read: one we may not write to still gives its values.
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
+  // Far more than any set-up program writes; a larger file is read that far.
+  constexpr size_t kMaxBufrsBytes = size_t(1) << 20;
   std::string bytes;
   char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (bytes.size() < kMaxBufrsBytes) {
+    ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, kMaxBufrsBytes - bytes.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     bytes.append(buffer, size_t(n));
