@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "devices/le_bytes.hpp"
 #include "driver/file_access.hpp"
 #include "driver/morb.hpp"
 #include "reports/number_fields.hpp"
@@ -23,11 +24,14 @@ constexpr size_t kBufrsTextLength = 30;
 constexpr int16_t kEndOfValuesAbove = 370;
 
 int16_t le16(const char* p) {
-  return int16_t(uint16_t(uint8_t(p[0])) | uint16_t(uint8_t(p[1])) << 8);
+  int16_t v = 0;
+  LeReader(std::span(reinterpret_cast<const uint8_t*>(p), 2)).i16(v);
+  return v;
 }
 int32_t le32(const char* p) {
-  return int32_t(uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16 |
-                 uint32_t(uint8_t(p[3])) << 24);
+  int32_t v = 0;
+  LeReader(std::span(reinterpret_cast<const uint8_t*>(p), 4)).i32(v);
+  return v;
 }
 
 // Columns first..first+width-1 (1-based) of a line, padded with blanks.
