@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -163,7 +165,13 @@ bool TtyDevice::open(ReceiveSink& sink, std::string& error) {
   read_counters(rx_counts_);
   sink_ = &sink;
   stop_ = false;
+  // Signals belong to the foreground: its interrupted waits are how a
+  // termination request ends the program.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
   thread_ = std::thread([this] { reader(); });
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return true;
 }
 

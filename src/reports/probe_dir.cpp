@@ -161,8 +161,9 @@ void write_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_
   std::string text;
   status = n < 1 ? int16_t(EINVAL) : format_probe_dir_record(r, text);
   if (status == 0) {
-    // Only the data columns: the record's own line end stays as the file has it.
-    text.resize(file.form.data_length(), ' ');
+    // Only the columns that hold fields: the blank columns 40-50 and the record's
+    // own line end stay as the file has them.
+    text.resize(kProbeDirDataColumns);
     const off_t offset = off_t(n - 1) * off_t(file.form.record_length);
     FileLock lock(m.pf.clock, file.channel.fd(), true, offset, off_t(file.form.record_length));
     status = int16_t(lock.status());

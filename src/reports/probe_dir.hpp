@@ -78,8 +78,9 @@ bool open_probe_dir(Morb& m, ProbeDirFile& file, int16_t& status, bool report);
 // (returned at once); another read failure goes through check_read.
 void read_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_t n);
 
-// Writes the current drop back into record n in place (month as 1-12, year of
-// century), under a lock and flushed to disk; the status goes to check_write.
+// Writes the current drop back into columns 1-39 of record n in place (month as
+// 1-12, year of century), under a lock and flushed to disk; the status goes to
+// check_write. A value that does not fit its columns writes nothing.
 void write_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_t n);
 
 }  // namespace morb

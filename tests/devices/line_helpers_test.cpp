@@ -185,11 +185,11 @@ TEST_F(LineTest, LineSendDiscardsWhatCameBeforeAndEndsWithCarriageReturn) {
   line_send(rig.morb, 0, "ABCDEFGH");
   EXPECT_EQ(dev->written_text(), "ABCDEFGH\r");
   EXPECT_EQ(waiting(), 0);
-  std::vector<char> buffer(10);
   int16_t result = 0;
-  line_read(rig.morb, 0, buffer, result);
+  line_read(rig.morb, 0, rig.morb.line_buffer.chars, result);  // the shared 80-character buffer
   EXPECT_EQ(result, 2);
-  EXPECT_EQ(std::string(buffer.data(), 2), "OK");
+  EXPECT_EQ(rig.morb.line_buffer.trimmed(), "OK");
+  EXPECT_EQ(rig.morb.line_buffer.view().size(), 80u);
 }
 
 TEST_F(LineTest, LineWriteSendsTrailingBlanksAndNoLineEnd) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -201,6 +204,35 @@ TEST(TtyDevice, LineThatTakesNothingFailsTheWriteWithinABound) {
   EXPECT_FALSE(r.pty.read(100).empty());
   r.com().com_write_char(0, 'z', status);
   EXPECT_EQ(status, 0);
+}
+
+extern "C" void ignore_signal(int) {}
+
+// A termination request reaches the program as a signal that cuts its current
+// wait short: a wait for a character on a tty must end too.
+TEST(TtyDevice, SignalToTheProcessCutsTheWaitShort) {
+  PtyRig r;
+  r.open();
+  struct sigaction sa {}, old {};
+  sa.sa_handler = ignore_signal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGUSR1, &sa, &old);
+  std::thread sender([] {
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(getpid(), SIGUSR1);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  int16_t n = -5;
+  r.com().com_wait_rx(0, 3000, n);
+  const auto took = std::chrono::steady_clock::now() - start;
+  sender.join();
+  sigaction(SIGUSR1, &old, nullptr);
+  EXPECT_EQ(n, 0);
+  EXPECT_LT(took, std::chrono::milliseconds(1500));
 }
 
 TEST(TtyDevice, DeviceHeldByAnotherProgramIsRefusedByName) {

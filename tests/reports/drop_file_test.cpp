@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/file_access.hpp"
-#include "reports/drop_fixtures.hpp"
+#include "reports/data_fixtures.hpp"
 
 namespace morb {
 namespace {

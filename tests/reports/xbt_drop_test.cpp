@@ -1,9 +1,11 @@
 #include "reports/xbt_drop.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "driver/morb.hpp"
-#include "reports/drop_fixtures.hpp"
+#include "reports/data_fixtures.hpp"
 #include "reports/probe_dir.hpp"
 
 namespace morb {
@@ -123,6 +125,20 @@ TEST(FindDrop, ShortLayoutDefaultsAndOldProbeCodes) {
     EXPECT_EQ(v[358], 1);
     EXPECT_EQ(rig.morb.report.texts[11], std::string(64, ' '));
   }
+}
+
+TEST(FindDrop, DropTimeOutOfRangeCarriesOver) {
+  DropRig rig;
+  DropRecord r = sample_record(5, 23, 4150, 150);
+  r.month = 2;
+  r.day = 30;  // 30 February 1999 is 2 March
+  station(rig, drop_file_bytes(r, true));
+  int16_t status = 9;
+  find_drop(rig.morb, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(rig.morb.drop.time.month, 2);
+  EXPECT_EQ(rig.morb.drop.time.day, 2);
+  EXPECT_EQ(rig.morb.drop.time_seconds, 920810040 - 5 * 86400);  // five days before 7 March
 }
 
 TEST(FindDrop, HeaderConversions) {
@@ -278,6 +294,25 @@ TEST(MarkDropSent, MissingDropFileIsReported) {
   rig.screen.where(row, col);
   EXPECT_EQ(rig.screen.row_text(row).substr(0, 19), " Drop  23 not found");
   EXPECT_EQ(rig.probe_dir().substr(52 + 34, 2), "07");  // PROBE.DIR is stamped first
+}
+
+TEST(MarkDropSent, DropFileLockedByAnotherProgram) {
+  DropRig rig;
+  const std::string file = drop_file_bytes(sample_record(5, 23, 4150, 150), true);
+  station(rig, file);
+  rig.morb.system.word(23) = 7;
+  int other = open(rig.dir.file("DATA/05990307.023").c_str(), O_RDONLY);
+  struct flock fl{};
+  fl.l_type = F_RDLCK;  // another program is reading it
+  fl.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(other, F_OFD_SETLK, &fl), 0);
+  rig.keyboard.type("N\r");
+  mark_drop_sent(rig.morb);
+  close(other);
+  EXPECT_NE(rig.screen.row_text(12).find("    11  writing  DATA\\05990307.023"), std::string::npos)
+      << rig.screen.row_text(12);
+  EXPECT_EQ(rig.dir.read("DATA/05990307.023"), file);
+  EXPECT_EQ(rig.probe_dir().substr(52 + 34, 2), "07");
 }
 
 TEST(MarkDropSent, ShortLayoutFileIsLeftAlone) {
