@@ -2,33 +2,34 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <stdexcept>
 
 namespace morb::test {
 
-GoesSimProcess::GoesSimProcess(const std::string& log_path, const std::vector<std::string>& args)
-    : log_path_(log_path) {
+GoesSim::GoesSim(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {MORB_BINARY_DIR "/goes-sim"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  for (const char* extra : {"--log", "sim.log", "--events", "sim.events"})
+    argv.push_back(extra[0] == '-' ? extra : dir_.file(extra));
   int out[2];
-  if (pipe(out) != 0) return;
-  std::vector<std::string> argv_text = {MORB_BINARY_DIR "/goes-sim", "--log", log_path};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
   pid_ = fork();
   if (pid_ == 0) {
-    dup2(out[1], STDOUT_FILENO);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive a crashed test
+    dup2(out[1], 1);
     close(out[0]);
     close(out[1]);
-    execv(argv[0], argv.data());
+    std::vector<char*> c;
+    for (auto& a : argv) c.push_back(a.data());
+    c.push_back(nullptr);
+    execv(c[0], c.data());
     _exit(127);
   }
   close(out[1]);
-  // The first line of its output is the terminal path.
   std::string line;
   pollfd p{out[0], POLLIN, 0};
   while (line.find('\n') == std::string::npos && poll(&p, 1, 5000) > 0) {
@@ -38,21 +39,49 @@ GoesSimProcess::GoesSimProcess(const std::string& log_path, const std::vector<st
     line.append(buf, size_t(n));
   }
   close(out[0]);
-  if (line.find('\n') != std::string::npos) terminal_ = line.substr(0, line.find('\n'));
+  if (line.find('\n') == std::string::npos) throw std::runtime_error("goes-sim did not start: " + line);
+  tty_ = line.substr(0, line.find('\n'));
 }
 
-GoesSimProcess::~GoesSimProcess() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  waitpid(pid_, &status, 0);
+GoesSim::~GoesSim() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
 }
 
-std::string GoesSimProcess::received() const {
-  std::ifstream in(log_path_, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+std::string GoesSim::events() const {
+  auto count = [](const std::string& text, const std::string& word) {
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+  };
+  std::string text;
+  for (int i = 0; i < 200; ++i) {
+    text = dir_.read("sim.events");
+    if (count(text, "open") == count(text, "close")) break;
+    usleep(10000);
+  }
+  return text;
+}
+
+Settings RealTimeRig::settings_for(const std::string& tty) {
+  Settings s;
+  s.ports[0x3F8] = tty;
+  return s;
+}
+
+RealTimeRig::RealTimeRig(const std::string& tty) : morb(platform, settings_for(tty)) {
+  GoesConfig& g = morb.goes;
+  g.port = 0;
+  g.line_rate = 9600;
+  g.parity = 4;
+  g.stop_bits = 1;
+  g.data_bits = 8;
+  g.model = kModelSutron;
+  g.name = "SUTRON              ";
+  g.bathy_physical_buffer_size = kBathyUsableSize;
+  g.met_physical_buffer_size = kMetUsableSize;
 }
 
 }  // namespace morb::test

@@ -1,33 +1,68 @@
 #pragma once
-// The transmitter simulator goes-sim as a child process for integration tests:
-// started with a model and its options, it prints the path of its pseudo-terminal,
-// which the test plugs in as the transmitter's port; its --log file holds every
-// byte it received. Ended with SIGTERM when the object goes.
+// The transmitter simulator (goes-sim) started for one test, and a Morb in real
+// time whose transmitter port is the simulator's pseudo-terminal.
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/fakes.hpp"
+
 namespace morb::test {
 
-class GoesSimProcess {
+class GoesSim {
  public:
-  // Runs MORB_BINARY_DIR/goes-sim --log log_path args...; waits (real time) up to
-  // 5 s for the terminal path.
-  GoesSimProcess(const std::string& log_path, const std::vector<std::string>& args);
-  ~GoesSimProcess();
-  GoesSimProcess(const GoesSimProcess&) = delete;
-  GoesSimProcess& operator=(const GoesSimProcess&) = delete;
+  // Starts goes-sim with args (the log and events files are added); throws when
+  // it does not print its terminal's path within 5 s.
+  explicit GoesSim(const std::vector<std::string>& args);
+  ~GoesSim();
+  GoesSim(const GoesSim&) = delete;
+  GoesSim& operator=(const GoesSim&) = delete;
 
-  // Empty when the simulator did not start.
-  const std::string& terminal() const { return terminal_; }
-  // Everything the simulator received so far.
-  std::string received() const;
+  const std::string& tty() const { return tty_; }
+  // Every byte the simulator received, and its "open"/"close" lines.
+  std::string log() const { return dir_.read("sim.log"); }
+  // The events once the simulator has seen the last close (at most 2 s later).
+  std::string events() const;
 
  private:
+  TempDir dir_;
   pid_t pid_ = -1;
-  std::string log_path_;
-  std::string terminal_;
+  std::string tty_;
+};
+
+// A keyboard nobody types on, in real time.
+class IdleKeyboard : public Keyboard {
+ public:
+  explicit IdleKeyboard(Clock& clock) : clock_(clock) {}
+  bool waiting() override { return false; }
+  Key read() override { throw std::runtime_error("the program waits for a key in a real-time test"); }
+  bool wait_us(int64_t timeout_us) override {
+    clock_.sleep_us(timeout_us);
+    return false;
+  }
+
+ private:
+  Clock& clock_;
+};
+
+// The PC clock is virtual (an offset in the station directory), so the program may
+// set it without touching the machine's clock.
+struct RealTimeRig {
+  explicit RealTimeRig(const std::string& tty);
+  static Settings settings_for(const std::string& tty);
+
+  TempDir dir;
+  VirtualClock clock{dir.file("clock.offset")};
+  ScreenBuffer screen;
+  IdleKeyboard keyboard{clock};
+  FakeSpeaker speaker;
+  FakePrinter printer;
+  FakeShell shell;
+  DosPaths paths{dir.path(), {}};
+  Platform platform{clock, screen, keyboard, speaker, printer, shell, paths};
+  Morb morb;
 };
 
 }  // namespace morb::test

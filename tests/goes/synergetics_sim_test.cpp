@@ -11,27 +11,17 @@
 #include "goes/goes_sim_process.hpp"
 #include "goes/synergetics_power_on.hpp"
 #include "goes/transmitter.hpp"
-#include "support/fakes.hpp"
 
 namespace morb::test {
 namespace {
 
-// A Morb on the real clock (a virtual offset kept in the station directory, so
-// a clock setting never touches the system clock) with the simulator on port 0.
+// The simulator running the Synergetics model, and a Morb in real time on it.
 struct SimRig {
   explicit SimRig(const std::vector<std::string>& sim_args, std::string access_word = "KLOV*")
-      : clock(dir.file("clock.state")),
-        keyboard(idle_clock),
-        paths(dir.path(), {}),
-        platform{clock, screen, keyboard, speaker, printer, shell, paths},
-        sim(dir.file("sim.log"), with_model(sim_args)),
-        morb(platform, settings_for(sim.terminal(), std::move(access_word))) {
+      : sim(with_model(sim_args)), rt(sim.tty()), morb(rt.morb), clock(rt.clock), screen(rt.screen),
+        printer(rt.printer) {
+    morb.settings.access_word = std::move(access_word);
     GoesConfig& g = morb.goes;
-    g.port = 0;
-    g.line_rate = 9600;
-    g.parity = 4;
-    g.stop_bits = 1;
-    g.data_bits = 8;
     g.model = kModelSynergetics;
     g.name = "SYNERGETICS         ";
     morb.trace.open(ChannelDevice::Printer);
@@ -40,12 +30,6 @@ struct SimRig {
   static std::vector<std::string> with_model(std::vector<std::string> args) {
     args.insert(args.begin(), {"--model", "synergetics", "--reset-delay", "100"});
     return args;
-  }
-  static Settings settings_for(const std::string& terminal, std::string access_word) {
-    Settings s;
-    s.ports = {{0x3F8, terminal}};
-    s.access_word = std::move(access_word);
-    return s;
   }
   // Both slots transmit once a day, their next time an hour or two away, so no
   // transmit window is near while the test runs.
@@ -67,27 +51,20 @@ struct SimRig {
     g.met_enabled = 0;
   }
 
-  TempDir dir;
-  VirtualClock clock;
-  FakeClock idle_clock;  // the keyboard's: no key is ever typed
-  ScreenBuffer screen;
-  FakeKeyboard keyboard;
-  FakeSpeaker speaker;
-  FakePrinter printer;
-  FakeShell shell;
-  DosPaths paths;
-  Platform platform;
-  GoesSimProcess sim;
-  Morb morb;
+  GoesSim sim;
+  RealTimeRig rt;
+  Morb& morb;
+  VirtualClock& clock;
+  ScreenBuffer& screen;
+  FakePrinter& printer;
 };
 
 TEST(SynergeticsSimulator, PowerOnResetsAndEntersSetupMode) {
   SimRig r({"--mode", "R"});
-  ASSERT_FALSE(r.sim.terminal().empty());
   int16_t status = 7;
   synergetics_power_on(r.morb, status);
   EXPECT_EQ(status, 0) << r.printer.output;
-  EXPECT_EQ(r.sim.received(), "\x18\x18\r\x18\x18\r\rSETUP\rKLOV*\r\r");
+  EXPECT_EQ(r.sim.log(), "\x18\x18\r\x18\x18\r\rSETUP\rKLOV*\r\r");
   EXPECT_NE(r.screen.dump().find(" GOES in setup mode."), std::string::npos);
   EXPECT_EQ(r.printer.output.find("KLOV*"), std::string::npos);
   EXPECT_FALSE(r.morb.com.com_is_open(0));
@@ -95,13 +72,12 @@ TEST(SynergeticsSimulator, PowerOnResetsAndEntersSetupMode) {
 
 TEST(SynergeticsSimulator, SetUpSlotsAndClockThenReadThemBack) {
   SimRig r({"--mode", "S", "--no-clock", "--bathy-size", "520"});
-  ASSERT_FALSE(r.sim.terminal().empty());
   r.set_up_slots();
   const int32_t bathy_time = r.morb.goes.bathy_time;
   int16_t status = 7;
   goes_setup(r.morb, status);
   ASSERT_EQ(status, 0) << r.printer.output;
-  const std::string sent = r.sim.received();
+  const std::string sent = r.sim.log();
   EXPECT_NE(sent.find("\rIB 1234ABCD\r097 CB\r0 PB\r24 00 00 FB\r"), std::string::npos) << sent;
   EXPECT_EQ(sent.find("IM "), std::string::npos) << "the MET slot has no ID";
   EXPECT_NE(sent.find("\rMET.OFF\r"), std::string::npos);
@@ -147,8 +123,7 @@ TEST(SynergeticsSimulator, FaultsEndInTheirStatusWithThePortClosed) {
   };
   for (const auto& c : cases) {
     SimRig r(c.args);
-    ASSERT_FALSE(r.sim.terminal().empty());
-    int16_t status = 7;
+      int16_t status = 7;
     int16_t difference = 99;
     const int64_t start = r.clock.monotonic_us();
     goes_query_status(r.morb, status, difference);
@@ -160,7 +135,6 @@ TEST(SynergeticsSimulator, FaultsEndInTheirStatusWithThePortClosed) {
 
 TEST(SynergeticsSimulator, AMessageGoesIntoItsBufferAfterTheEscapeAsk) {
   SimRig r({"--mode", "R", "--press-escape", "1"});
-  ASSERT_FALSE(r.sim.terminal().empty());
   r.morb.goes.met_buffer_space = kMetUsableSize;  // empty: no leading blank
   Transmitter& tx = transmitter_of(r.morb);
   int16_t status = 0;
@@ -171,7 +145,7 @@ TEST(SynergeticsSimulator, AMessageGoesIntoItsBufferAfterTheEscapeAsk) {
   tx.end_message(r.morb, status);
   EXPECT_EQ(status, 0);
   r.morb.com.com_close(0, 0);
-  EXPECT_EQ(r.sim.received(), "\r\x1b\rENTER.MET.TEXT\rDATA BBXX ABCDEFG\x03");
+  EXPECT_EQ(r.sim.log(), "\r\x1b\rENTER.MET.TEXT\rDATA BBXX ABCDEFG\x03");
 
   r.morb.goes.met_physical_buffer_size = 426;
   r.morb.goes.bathy_physical_buffer_size = 500;
@@ -184,11 +158,10 @@ TEST(SynergeticsSimulator, AMessageGoesIntoItsBufferAfterTheEscapeAsk) {
 
 TEST(SynergeticsSimulator, AWrongAccessWordIsRefused) {
   SimRig r({"--mode", "R", "--access-word", "OTHER"});
-  ASSERT_FALSE(r.sim.terminal().empty());
   int16_t status = 7;
   synergetics_power_on(r.morb, status);
   EXPECT_EQ(status, -1);
-  EXPECT_NE(r.sim.received().find("\rSETUP\rKLOV*\r\r"), std::string::npos);
+  EXPECT_NE(r.sim.log().find("\rSETUP\rKLOV*\r\r"), std::string::npos);
 }
 
 }  // namespace
