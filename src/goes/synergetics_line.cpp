@@ -7,6 +7,7 @@
 #include "devices/line_helpers.hpp"
 #include "driver/morb.hpp"
 #include "driver/prompts.hpp"
+#include "goes/console_line.hpp"
 #include "goes/schedule.hpp"
 
 namespace morb {
@@ -102,6 +103,10 @@ void synergetics_mode(Morb& m, char& mode, int16_t& status) {
     }
     if (m.message.text.view().starts_with(kPressEscape)) next = kEscape;
   }
+  // A device that could not be had says why; otherwise it would look like a
+  // transmitter that does not answer.
+  const std::string device_error = m.com.com_error(port);
+  if (!device_error.empty()) console_line(m, " " + device_error);
   status = kFailed;
 }
 

@@ -44,7 +44,8 @@ enum class CommandTrace { kClear, kMasked };
 // times until a line of exactly four characters comes back; its second character
 // is the mode. "R" sets the transmitter state to enabled, "S" to not enabled, and
 // both drain the line. status: 0 mode obtained and the line drained; -1 no usable
-// answer (mode stays blank) or a mode other than R and S (mode holds it); -1000
+// answer (mode stays blank; a port whose device could not be had says why on the
+// console) or a mode other than R and S (mode holds it); -1000
 // ESC during the drain; or the guard's status (mode blank).
 void synergetics_mode(Morb& m, char& mode, int16_t& status);
 

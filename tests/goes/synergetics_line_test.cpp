@@ -4,6 +4,7 @@
 
 #include "devices/line_helpers.hpp"
 #include "driver/morb.hpp"
+#include "driver/prompts.hpp"
 #include "goes/goes_open_port.hpp"
 #include "goes/synergetics_test_rig.hpp"
 
@@ -108,6 +109,17 @@ TEST_F(SynergeticsLineTest, SilentTransmitterFailsAfterTenTimeOuts) {
   EXPECT_EQ(mode, ' ');
   EXPECT_EQ(r.written(), std::string(10, '\r'));
   EXPECT_EQ(elapsed_ms(), 10 * 3000);
+  EXPECT_EQ(r.screen().find_first_not_of(" \n"), std::string::npos) << "a device that is there: nothing to say";
+}
+
+TEST_F(SynergeticsLineTest, APortThatCanNotBeOpenedSaysWhyAfterItsTries) {
+  SynergeticsRig rig;
+  rig.peer->port->open_error = "ttyS0 is held by another program";
+  goes_open_port(rig.morb());
+  int16_t status = 7;
+  synergetics_mode(rig.morb(), mode, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_NE(rig.screen().find(" ttyS0 is held by another program"), std::string::npos) << rig.screen();
 }
 
 TEST_F(SynergeticsLineTest, ALineThatNeverEndsFillsTheReplyAndIsNotAModeLine) {
