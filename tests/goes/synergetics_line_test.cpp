@@ -7,6 +7,7 @@
 #include "driver/prompts.hpp"
 #include "goes/goes_open_port.hpp"
 #include "goes/synergetics_test_rig.hpp"
+#include "goes/transmitter.hpp"
 
 namespace morb::test {
 namespace {
@@ -140,6 +141,30 @@ TEST_F(SynergeticsLineTest, AbortAtTheWindowGuardSendsNothing) {
   EXPECT_EQ(query(), -1);
   EXPECT_EQ(mode, '?') << "the mode is not touched before the guard lets go";
   EXPECT_EQ(r.written(), "");
+}
+
+TEST_F(SynergeticsLineTest, ReadinessCheckIsTheModeQueryWithThePortClosedAfter) {
+  Transmitter& tx = transmitter_for(kModelSynergetics);
+  struct Case {
+    char mode;
+    bool silent;
+    int16_t status;
+    char seen;
+    bool ready;
+  } cases[] = {{'R', false, 0, 'R', true}, {'S', false, 0, 'S', false}, {'P', false, -1, 'P', false},
+               {'R', true, -1, ' ', false}};
+  for (const auto& c : cases) {
+    SynergeticsRig rig;
+    rig.peer->mode = c.mode;
+    rig.peer->silent = c.silent;
+    char seen = '?';
+    int16_t status = 7;
+    EXPECT_TRUE(tx.check_ready(rig.morb(), seen, status));
+    EXPECT_EQ(status, c.status) << c.mode;
+    EXPECT_EQ(seen, c.seen) << c.mode;
+    EXPECT_EQ(tx.mode_ready(seen), c.ready) << c.mode;
+    EXPECT_FALSE(rig.morb().com.com_is_open(0));
+  }
 }
 
 struct DrainCase {
