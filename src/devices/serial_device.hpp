@@ -85,7 +85,9 @@ class SerialDevice {
   virtual void set_modem_control(uint8_t mcr) = 0;
   // Lines in the high nibble (kMsrCts.. kMsrDcd); 0 when the device has none.
   virtual uint8_t modem_lines() = 0;
-  // kLsrTxEmpty / kLsrTxIdle and any error bits seen since the last call.
+  // kLsrDataReady (the kernel holds unread input), kLsrTxEmpty, kLsrTxIdle. The
+  // error bits travel with each character's status byte: the receive path read
+  // them, as the interrupt handler's line status read cleared them on the UART.
   virtual uint8_t line_status() = 0;
   // Sends one byte, waiting a bounded time for the line to take it.
   virtual bool write(uint8_t ch) = 0;

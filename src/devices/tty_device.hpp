@@ -7,7 +7,6 @@
 // where the driver keeps them.
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -21,9 +20,12 @@ namespace morb {
 // or framing error on c. Keeps its state across reads.
 class ParmrkDecoder {
  public:
-  enum class Mark { None, Error, Break };
-  // Feeds one byte; true when a character is complete (ch, mark).
-  bool feed(uint8_t byte, uint8_t& ch, Mark& mark);
+  struct Char {
+    uint8_t ch;
+    bool marked;  // came as 0xFF 0x00 ch: a parity or framing error, or a break when ch is 0
+  };
+  // Feeds one byte; returns how many characters it completed (0..2) into out.
+  int feed(uint8_t byte, Char out[2]);
 
  private:
   int state_ = 0;  // 0 plain, 1 after 0xFF, 2 after 0xFF 0x00
@@ -51,7 +53,6 @@ class TtyDevice : public SerialDevice {
     uint32_t overrun = 0, parity = 0, frame = 0, brk = 0, modem = 0;
   };
   bool read_counters(Counters& out);
-  uint8_t lines_locked();
   void reader();
   void deliver(const uint8_t* bytes, size_t n);
   void wake_reader();
@@ -64,15 +65,15 @@ class TtyDevice : public SerialDevice {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> watch_modem_{false};
-  std::mutex io_;             // fd state shared with the reader thread
-  bool has_lines_ = true;     // false once TIOCMGET failed (pseudo-terminal)
-  bool has_counters_ = true;  // false once TIOCGICOUNT failed
-  bool parity_on_ = false;
+  std::atomic<bool> has_lines_{true};     // false once TIOCMGET failed (pseudo-terminal)
+  std::atomic<bool> has_counters_{true};  // false once TIOCGICOUNT failed
+  std::atomic<bool> parity_on_{false};
+  bool pty_ = false;  // a pseudo-terminal: no bit format, no modem lines
   int64_t char_time_us_ = 1042;  // one character at 9600 bit/s 8N1 until set
   ParmrkDecoder decoder_;
   Counters rx_counts_;    // baseline of the reader thread
-  Counters lsr_counts_;   // baseline of line_status()
-  uint8_t last_lines_ = 0;
+  uint8_t watched_lines_ = 0;  // lines at the last modem check of the reader
+  uint32_t watched_changes_ = 0;
 };
 
 }  // namespace morb

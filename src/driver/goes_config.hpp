@@ -78,6 +78,8 @@ struct GoesConfig {
 
   static constexpr int16_t met_usable_size = kMetUsableSize;
   static constexpr int16_t bathy_usable_size = kBathyUsableSize;
+
+  bool operator==(const GoesConfig&) const = default;
 };
 
 // The buffer arithmetic of every status read, both models. bathy_room and
@@ -101,8 +103,8 @@ void decode_goes_config(const uint8_t* bytes, GoesConfig& goes);
 void read_goes_config(Morb& m, int16_t& status);
 
 // Rewrites CFGOES.CFG from m.goes as a whole (a crash leaves the old file or the
-// new one). A write error shows the error dialog; a file that can not be opened
-// for writing is left without comment (status stays 0).
+// new one). status 0 or the errno of the failing step. A write error shows the
+// error dialog; a file that can not be created is left as it was, without comment.
 void write_goes_config(Morb& m, int16_t& status);
 
 }  // namespace morb

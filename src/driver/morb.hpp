@@ -19,9 +19,12 @@
 #include "goes/message_text.hpp"
 #include "gps/clock_convert.hpp"
 #include "gps/gps_config.hpp"
+#include "gps/nmea.hpp"
 #include "reports/xbt_drop.hpp"
 
 namespace morb {
+
+class GpsClockLink;
 
 // The PC and DOS services, each a real Linux implementation or a test double.
 struct Platform {
@@ -61,10 +64,17 @@ struct Morb {
   GoesConfig goes;
   MessageText message;
   LineBuffer line_buffer;
+  GpsClockLink* gps_clock = nullptr;  // the GPS reading, once it is plugged in
+  bool clock_refusal_shown = false;   // a refused PC clock setting is reported once
 
   // GPS and clock.
   GpsConfig gps;
   ClockRecord clock_record;
+  PositionWork position;  // position work fields, shared by the reports and the GPS reading
+  int16_t gps_fix = 0;  // above 0: a usable fix
+  int16_t gps_satellites = 0;
+  int32_t gps_last_time = 0;  // seconds of the last receiver time read and parsed
+  GpsSentence gps_sentence{};
 
   // Serial ports.
   ComDriver com{pf.clock, settings};

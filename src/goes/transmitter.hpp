@@ -7,18 +7,11 @@
 //
 // All state lives in Morb: implementations are stateless, one instance per model.
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace morb {
 
 struct Morb;
-
-// Model codes of GoesConfig.
-namespace goes_model {
-constexpr int16_t kSynergetics = 1;
-constexpr int16_t kSutron = 2;
-}  // namespace goes_model
 
 // Status values of the transmitter dialogues.
 namespace goes_status {
@@ -43,9 +36,9 @@ class Transmitter {
   virtual int16_t model() const = 0;
 
   // First step of goes_initialise: the Synergetics power-on reset and entry into its
-  // set-up mode, the Sutron title. status -1: failed (the failure notice follows);
-  // otherwise status is left as it was.
-  virtual void begin_initialise(Morb& m, int16_t& status) = 0;
+  // set-up mode, the Sutron title. False when it failed (the failure notice
+  // follows); status is the model's to use.
+  virtual bool begin_initialise(Morb& m, int16_t& status) = 0;
 
   // One attempt at the model's set-up sequence (goes_setup). status 0 done, -1 failed.
   // Ends with the transmitter port closed.
@@ -55,7 +48,8 @@ class Transmitter {
   // Sets the transmitter state in GoesConfig where the model reports it.
   //   mode:   the mode letter for models that have modes, else left blank;
   //   status: 0 the transmitter answered and is enabled, 1 it answered but is not
-  //           enabled, -1 no usable answer (or the model's own window-guard status).
+  //           enabled (the listing says so), -1 no usable answer (or the model's own
+  //           window-guard status).
   // Returns false when the operator chose to abort at the transmit-window guard
   // before anything was asked; the listing then ends at once with status -1.
   // The transmitter port is closed on return.
@@ -78,15 +72,14 @@ class Transmitter {
   // a message now; otherwise left as it was.
   virtual void start_message(Morb& m, int16_t message_number, int16_t& status) = 0;
 
-  // One item of the message (trailing blanks already removed by the caller), and
-  // the last item with the completion of the load. status is the caller's: left as
-  // it was on success, -1 when the transmitter did not take the load.
-  virtual void add_group(Morb& m, std::string_view item, int16_t& status) = 0;
-  virtual void end_message(Morb& m, std::string_view item, int16_t& status) = 0;
-
-  // Text of a last error code as the status listing shows it; nullopt for a model
-  // without error texts (the caller's text is then left unchanged).
-  virtual std::optional<std::string_view> error_text(int16_t code) const = 0;
+  // One item of the message, trailing blanks already removed by the caller; last
+  // is set for the final item. The caller echoes the item on the screen after
+  // this and then, for the last one, calls end_message. status is the caller's:
+  // left as it was on success, -1 when the item could not be taken.
+  virtual void put_item(Morb& m, std::string_view item, bool last, int16_t& status) = 0;
+  // Completes the load after the last item. status: left as it was on success, -1
+  // when the transmitter did not take the load.
+  virtual void end_message(Morb& m, int16_t& status) = 0;
 };
 
 // The implementation for a model code; codes other than 1 and 2 get the "no

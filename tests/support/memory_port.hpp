@@ -96,7 +96,6 @@ class MemoryPort : public SerialDevice {
   std::deque<Arrival> script_;  // sorted by time
   ReceiveSink* sink_ = nullptr;
   uint8_t lines_ = 0;
-  uint8_t lsr_errors_ = 0;
   bool unplugged_ = false;
   bool delivering_ = false;
 };

@@ -1,0 +1,497 @@
+#include "devices/com_driver.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+#include "devices/tty_device.hpp"
+
+namespace morb {
+
+namespace {
+
+struct RateEntry {
+  int16_t rate;
+  uint16_t divisor;
+};
+// Looked up in this order, exact match.
+constexpr RateEntry kRates[] = {{110, 1047}, {150, 768},  {300, 384}, {600, 192}, {1200, 96},
+                                {2400, 48},  {4800, 24},  {9600, 12}, {19200, 6}};
+// Line control bits of parity codes 0..4.
+constexpr uint8_t kParityBits[] = {0x18, 0x08, 0x38, 0x28, 0x00};
+
+bool filtered(uint8_t ch) { return ch == 0x00 || ch == 0x11 || ch == 0x13 || ch == 0x7F; }
+
+uint8_t msr_deltas(uint8_t before, uint8_t now) {
+  uint8_t d = 0;
+  if ((before ^ now) & kMsrCts) d |= kMsrDeltaCts;
+  if ((before ^ now) & kMsrDsr) d |= kMsrDeltaDsr;
+  if ((before & kMsrRi) && !(now & kMsrRi)) d |= kMsrTrailingRi;
+  if ((before ^ now) & kMsrDcd) d |= kMsrDeltaDcd;
+  return d;
+}
+
+}  // namespace
+
+int16_t LineSettings::parity() const {
+  for (int16_t code = 0; code < 5; ++code)
+    if ((lcr & 0x38) == kParityBits[code]) return code;
+  return kNone;  // parity enable clear: the other bits do not matter
+}
+
+// Hands a device's deliveries to its port.
+class ComDriver::Sink : public ReceiveSink {
+ public:
+  Sink(ComDriver& driver, Port& port) : driver_(driver), port_(port) {}
+  void receive(uint8_t ch, uint8_t status) override { driver_.receive(port_, ch, status); }
+  void modem_change() override { driver_.modem_change(port_); }
+  void lost(const std::string& error) override { driver_.lost(port_, error); }
+
+ private:
+  ComDriver& driver_;
+  Port& port_;
+};
+
+struct ComDriver::Port {
+  Port(ComDriver& driver, int16_t i) : index(i), base(com::kDefaultBase[i]), sink(driver, *this) {}
+
+  const int16_t index;
+  int16_t base;
+  int16_t tx_wait = 0;
+  LineSettings line;
+  uint8_t mcr = 0;
+  uint8_t lcr = 0;
+  uint8_t msr_seen = 0;  // lines at the last modem status read, for its change bits
+  // Held from com_open to com_close; null when the open failed.
+  std::shared_ptr<SerialDevice> device;
+  Sink sink;
+
+  // Shared with the device's delivering thread: everything below, under mu.
+  mutable std::mutex mu;
+  std::condition_variable arrived;
+  int16_t open = 0;
+  bool failed = false;  // open failed or the device was lost: acts as closed
+  std::string error;
+  int16_t filter = 0;
+  uint8_t modem_events = 0;
+  uint8_t event = 0;
+  uint8_t ier = 0;
+  uint8_t last_rx = 0;
+  int16_t read_index = 0;
+  int16_t write_index = 0;
+  int16_t count = 0;
+  std::array<uint16_t, com::kBufferSize> buffer{};
+
+  bool usable() const { return open && !failed; }
+};
+
+ComDriver::ComDriver(Clock& clock, const Settings& settings) : clock_(clock), settings_(settings) {
+  for (int16_t i = 0; i < com::kPortCount; ++i) ports_[i] = std::make_unique<Port>(*this, i);
+}
+
+ComDriver::~ComDriver() {
+  for (int16_t i = 0; i < com::kPortCount; ++i) com_close(i, 0);
+}
+
+ComDriver::Port* ComDriver::port_at(int16_t port) {
+  return port >= 0 && port < com::kPortCount ? ports_[port].get() : nullptr;
+}
+const ComDriver::Port* ComDriver::port_at(int16_t port) const {
+  return port >= 0 && port < com::kPortCount ? ports_[port].get() : nullptr;
+}
+
+void ComDriver::plug(uint16_t io_base, std::shared_ptr<SerialDevice> device) {
+  if (device)
+    plugged_[io_base] = std::move(device);
+  else
+    plugged_.erase(io_base);
+}
+
+void ComDriver::com_set_board_base(int16_t address) { board_base_ = address; }
+
+void ComDriver::com_select_board_channel(int16_t n) {
+  ports_[1]->base = int16_t(board_base_ + (n - 1) * 8);
+}
+
+void ComDriver::com_set_base(int16_t port, int16_t address) {
+  if (Port* p = port_at(port)) p->base = address;
+}
+
+void ComDriver::com_set_line(int16_t port, int16_t rate, int16_t parity, int16_t stop_bits,
+                             int16_t data_bits, int16_t& status) {
+  status = com::kFailed;
+  Port* p = port_at(port);
+  if (!p) return;
+  const RateEntry* entry = std::find_if(std::begin(kRates), std::end(kRates),
+                                        [&](const RateEntry& e) { return e.rate == rate; });
+  if (entry == std::end(kRates)) return;
+  // Beyond the old checks: codes that name no UART setting would have spilled
+  // into the neighbouring line-control bits, so they are refused too.
+  if (parity < 0 || parity > LineSettings::kNone) return;
+  if (data_bits < 5 || data_bits > 8) return;
+  if (stop_bits != 1 && stop_bits != 2) return;
+  LineSettings line;
+  line.rate = rate;
+  line.divisor = entry->divisor;
+  line.lcr = uint8_t(kParityBits[parity] | (data_bits - 5) | ((stop_bits - 1) << 2));
+  if (p->device && !p->device->set_line(line)) return;
+  p->line = line;
+  p->lcr = line.lcr;
+  status = 0;
+}
+
+std::shared_ptr<SerialDevice> ComDriver::device_for(Port& p, std::string& error) {
+  const uint16_t base = uint16_t(p.base);
+  if (auto it = plugged_.find(base); it != plugged_.end()) return it->second;
+  if (auto it = settings_.ports.find(base); it != settings_.ports.end() && !it->second.empty())
+    return std::make_shared<TtyDevice>(it->second, clock_);
+  error = fmt::format("No serial device is set for I/O address 0x{:X} (port {}): add it to "
+                      "[ports] in {}",
+                      base, p.index, settings_.source.empty() ? "morb.toml" : settings_.source);
+  return nullptr;
+}
+
+void ComDriver::com_open(int16_t port) {
+  Port* p = port_at(port);
+  if (!p) return;
+  // A second open without a close would leave the first device held for good.
+  if (p->device) com_close(port, 1);
+  // The buffer is ready before the device starts delivering, so that nothing
+  // arriving right after the open is thrown away.
+  {
+    std::lock_guard lock(p->mu);
+    p->open = 1;
+    p->failed = true;  // until the device is had
+    p->error.clear();
+    p->event = 0;
+  }
+  com_flush(port);
+  std::string error;
+  std::shared_ptr<SerialDevice> device = device_for(*p, error);
+  if (device && !device->open(p->sink, error)) device = nullptr;
+  if (device && p->line.rate != 0 && !device->set_line(p->line)) {
+    error = fmt::format("Serial device {} does not accept {} bit/s, {} data bits, {} stop bits",
+                        device->name(), p->line.rate, p->line.data_bits(), p->line.stop_bits());
+    device->close(false);
+    device = nullptr;
+  }
+  if (device) {
+    // Reading the status registers clears stale conditions.
+    device->line_status();
+    p->msr_seen = device->modem_lines();
+    device->watch_modem(p->modem_events != 0);
+  }
+  p->device = device;
+  {
+    std::lock_guard lock(p->mu);
+    p->failed = !device;
+    p->error = error;
+  }
+  p->mcr = com::kMcrOpen;
+  apply_modem_control(*p);
+}
+
+void ComDriver::com_close(int16_t port, int16_t keep_lines) {
+  Port* p = port_at(port);
+  if (!p) return;
+  {
+    std::lock_guard lock(p->mu);
+    if (!p->open) return;
+    p->modem_events = 0;
+    p->event = 0;
+    p->filter = 0;
+    p->open = 0;
+    p->ier = com::kIerOff;
+  }
+  p->mcr = keep_lines ? com::kMcrKeepLines : 0;
+  if (p->device) {
+    p->device->set_modem_control(p->mcr);
+    p->device->close(keep_lines != 0);
+    p->device = nullptr;
+  }
+  p->arrived.notify_all();
+}
+
+void ComDriver::apply_modem_control(Port& p) {
+  if (p.device) p.device->set_modem_control(p.mcr);
+}
+
+namespace {
+uint8_t with_bit(uint8_t reg, uint8_t bit, int16_t value) {
+  return uint8_t(value ? (reg | bit) : (reg & ~bit));
+}
+}  // namespace
+
+void ComDriver::com_set_dtr(int16_t port, int16_t value) {
+  if (Port* p = port_at(port)) {
+    p->mcr = with_bit(p->mcr, kMcrDtr, value);
+    apply_modem_control(*p);
+  }
+}
+
+void ComDriver::com_set_out1(int16_t port, int16_t value) {
+  if (Port* p = port_at(port)) {
+    p->mcr = with_bit(p->mcr, kMcrOut1, value);
+    apply_modem_control(*p);
+  }
+}
+
+void ComDriver::com_set_out2(int16_t port, int16_t value) {
+  if (Port* p = port_at(port)) {
+    p->mcr = with_bit(p->mcr, kMcrOut2, value);
+    apply_modem_control(*p);
+  }
+}
+
+void ComDriver::com_write_char(int16_t port, uint8_t ch, int16_t& status) {
+  status = com::kFailed;
+  Port* p = port_at(port);
+  if (!p || !p->device) return;
+  {
+    std::lock_guard lock(p->mu);
+    if (!p->usable()) return;
+  }
+  short_wait(clock_, p->tx_wait);
+  if (p->device->write(ch)) status = 0;
+}
+
+void ComDriver::com_rx_count(int16_t port, int16_t& count) {
+  count = 0;
+  if (Port* p = port_at(port)) {
+    std::lock_guard lock(p->mu);
+    if (p->usable()) count = p->count;
+  }
+}
+
+void ComDriver::com_read_char(int16_t port, uint8_t& ch, int16_t& status) {
+  status = com::kFailed;
+  Port* p = port_at(port);
+  if (!p) return;
+  std::lock_guard lock(p->mu);
+  if (!p->usable() || p->count == 0) return;
+  const uint16_t entry = p->buffer[p->read_index];
+  ch = uint8_t(entry & 0xFF);
+  status = int16_t(entry >> 8);
+  p->read_index = int16_t((p->read_index + 1) % com::kBufferSize);
+  --p->count;
+}
+
+void ComDriver::com_flush(int16_t port) {
+  Port* p = port_at(port);
+  if (!p) return;
+  std::lock_guard lock(p->mu);
+  if (!p->open) return;
+  p->count = 0;
+  p->write_index = 0;
+  p->read_index = 0;
+  p->ier = p->modem_events ? com::kIerReceiveModem : com::kIerReceive;
+}
+
+void ComDriver::com_read_register(int16_t port, int16_t offset, int16_t& value) {
+  Port* p = port_at(port);
+  if (!p) {
+    value = 0xFF;
+    return;
+  }
+  switch (offset) {
+    case com::kRegData: {
+      std::lock_guard lock(p->mu);
+      value = p->last_rx;
+      break;
+    }
+    case com::kRegInterruptEnable: {
+      std::lock_guard lock(p->mu);
+      value = p->ier;
+      break;
+    }
+    case com::kRegInterruptId:
+      // The reader thread takes every character at once: nothing stays pending.
+      value = com::kIirNonePending;
+      break;
+    case com::kRegLineControl:
+      value = p->lcr;
+      break;
+    case com::kRegModemControl:
+      value = p->mcr;
+      break;
+    case com::kRegLineStatus:
+      value = p->device ? p->device->line_status() : (kLsrTxEmpty | kLsrTxIdle);
+      break;
+    case com::kRegModemStatus: {
+      const uint8_t lines = p->device ? p->device->modem_lines() : 0;
+      value = uint8_t(lines | msr_deltas(p->msr_seen, lines));
+      p->msr_seen = lines;
+      break;
+    }
+    default:
+      value = 0xFF;  // no register there: an open bus reads all ones
+  }
+}
+
+void ComDriver::com_read_msr(int16_t port, int16_t& value) {
+  com_read_register(port, com::kRegModemStatus, value);
+}
+void ComDriver::com_read_mcr(int16_t port, int16_t& value) {
+  com_read_register(port, com::kRegModemControl, value);
+}
+void ComDriver::com_read_lsr(int16_t port, int16_t& value) {
+  com_read_register(port, com::kRegLineStatus, value);
+}
+
+void ComDriver::com_carrier_detect(int16_t port, int16_t& value) {
+  com_read_msr(port, value);
+  value = (value & kMsrDcd) ? 1 : 0;
+}
+
+void ComDriver::com_set_tx_wait(int16_t port, int16_t units) {
+  if (Port* p = port_at(port)) p->tx_wait = units;
+}
+
+void ComDriver::com_set_filter(int16_t port, int16_t on) {
+  if (Port* p = port_at(port)) {
+    std::lock_guard lock(p->mu);
+    p->filter = on;
+  }
+}
+
+void ComDriver::com_take_event(int16_t port, int16_t& value) {
+  value = 0;
+  if (Port* p = port_at(port)) {
+    std::lock_guard lock(p->mu);
+    value = p->event;
+    p->event = 0;
+  }
+}
+
+void ComDriver::com_enable_modem_events(int16_t port, int16_t on) {
+  Port* p = port_at(port);
+  if (!p) return;
+  {
+    std::lock_guard lock(p->mu);
+    if (!p->open) return;
+    p->event = 0;
+    p->modem_events = uint8_t(on);
+    p->ier = uint8_t(on ? (p->ier | 0x08) : (p->ier & ~0x08));
+  }
+  if (p->device) p->device->watch_modem(on != 0);
+}
+
+void ComDriver::com_send_break(int16_t port) {
+  Port* p = port_at(port);
+  if (!p || !com_is_open(port)) return;
+  p->lcr |= com::kLcrBreak;
+  if (p->device) p->device->set_break(true);
+  short_wait(clock_, com::kBreakUnits);
+  if (p->device) p->device->set_break(false);
+  p->lcr &= uint8_t(~com::kLcrBreak);
+}
+
+void ComDriver::com_wait_rx(int16_t port, int32_t timeout_ms, int16_t& count) {
+  count = 0;
+  Port* p = port_at(port);
+  const int64_t until = clock_.monotonic_us() + int64_t(std::max(timeout_ms, 0)) * 1000;
+  if (!p) {
+    clock_.sleep_us(until - clock_.monotonic_us());
+    return;
+  }
+  for (;;) {
+    bool usable = false;
+    {
+      std::lock_guard lock(p->mu);
+      if (p->usable()) {
+        usable = true;
+        count = p->count;
+      }
+    }
+    if (count > 0) return;
+    const int64_t now = clock_.monotonic_us();
+    if (now >= until) return;
+    if (!usable) {
+      clock_.sleep_us(until - now);  // closed or lost: nothing can come
+      continue;
+    }
+    if (p->device->virtual_time()) {
+      const int64_t next = std::min(until, p->device->next_arrival_us());
+      clock_.sleep_us(std::max<int64_t>(next - now, 1));
+      continue;
+    }
+    // A real device delivers from its reader thread, which wakes us.
+    clock_.sleep_us(0);
+    std::unique_lock lock(p->mu);
+    const bool woken = p->arrived.wait_for(lock, std::chrono::microseconds(until - now), [&] {
+      return !p->usable() || p->count > 0;
+    });
+    if (!woken) return;  // timed out (also when a fake clock stands still)
+  }
+}
+
+std::string ComDriver::com_error(int16_t port) const {
+  const Port* p = port_at(port);
+  if (!p) return {};
+  std::lock_guard lock(p->mu);
+  return p->error;
+}
+
+std::string ComDriver::com_device_name(int16_t port) const {
+  const Port* p = port_at(port);
+  if (!p) return {};
+  if (p->device) return p->device->name();
+  const uint16_t base = uint16_t(p->base);
+  if (auto it = plugged_.find(base); it != plugged_.end()) return it->second->name();
+  if (auto it = settings_.ports.find(base); it != settings_.ports.end()) return it->second;
+  return {};
+}
+
+int16_t ComDriver::com_base(int16_t port) const {
+  const Port* p = port_at(port);
+  return p ? p->base : 0;
+}
+
+LineSettings ComDriver::com_line(int16_t port) const {
+  const Port* p = port_at(port);
+  return p ? p->line : LineSettings{};
+}
+
+bool ComDriver::com_is_open(int16_t port) const {
+  const Port* p = port_at(port);
+  if (!p) return false;
+  std::lock_guard lock(p->mu);
+  return p->open != 0;
+}
+
+void ComDriver::receive(Port& p, uint8_t ch, uint8_t status) {
+  {
+    std::lock_guard lock(p.mu);
+    if (!p.open) return;
+    if (p.filter && filtered(ch)) return;
+    p.last_rx = ch;
+    if (p.count == com::kBufferSize) {
+      // Full: port 0 gives up its oldest entry, port 1 the new character.
+      if (p.index != 0) return;
+      p.read_index = int16_t((p.read_index + 1) % com::kBufferSize);
+      --p.count;
+    }
+    p.buffer[p.write_index] = uint16_t(ch | (status << 8));
+    p.write_index = int16_t((p.write_index + 1) % com::kBufferSize);
+    ++p.count;
+  }
+  p.arrived.notify_all();
+}
+
+void ComDriver::modem_change(Port& p) {
+  std::lock_guard lock(p.mu);
+  if (p.open && p.modem_events) p.event = 1;
+}
+
+void ComDriver::lost(Port& p, const std::string& error) {
+  {
+    std::lock_guard lock(p.mu);
+    p.failed = true;
+    p.error = error;
+  }
+  p.arrived.notify_all();
+}
+
+}  // namespace morb

@@ -1,0 +1,21 @@
+#pragma once
+// The status read starts by setting the PC clock quietly from the GPS receiver
+// when one is fitted, and compares the transmitter clock only when the GPS has
+// not already taken the time in this run. The GPS reading plugs in here; with
+// nothing plugged in, the status read goes on as after a failed GPS reading.
+namespace morb {
+
+struct Morb;
+
+class GpsClockLink {
+ public:
+  virtual ~GpsClockLink() = default;
+  // Opens the receiver's port, sets the PC clock from it in quiet mode (no echo,
+  // no key wait) and closes the port.
+  virtual void set_clock_quietly(Morb& m) = 0;
+  // The GPS session's time flag: true once a GPS reading in this run has taken
+  // the time from the receiver.
+  virtual bool took_time(const Morb& m) const = 0;
+};
+
+}  // namespace morb

@@ -1,0 +1,65 @@
+#include "goes/schedule.hpp"
+
+#include "driver/morb.hpp"
+
+namespace morb {
+
+namespace {
+int32_t floor_mod(int32_t n, int32_t d) {
+  const int32_t r = n % d;
+  return r < 0 ? r + d : r;
+}
+}  // namespace
+
+int32_t hhmmss_to_seconds(int32_t hhmmss) {
+  return hhmmss / 10000 * 3600 + hhmmss / 100 % 100 * 60 + hhmmss % 100;
+}
+
+int32_t seconds_to_hhmmss(int32_t seconds) {
+  const int32_t of_day = floor_mod(seconds, kSecondsPerDay);
+  return of_day / 3600 * 10000 + of_day / 60 % 60 * 100 + of_day % 60;
+}
+
+// Remainder of truncating division, as on the coded numbers: for whole-hour
+// intervals the same first slot as the HHMMSS arithmetic gives.
+int32_t first_slot_of_day(int32_t time_hhmmss, int32_t interval_hhmmss) {
+  return hhmmss_to_seconds(time_hhmmss) % hhmmss_to_seconds(interval_hhmmss);
+}
+
+int32_t bring_transmit_time_up_to_date(int32_t now_hhmmss, int32_t time_hhmmss,
+                                       int32_t interval_hhmmss) {
+  if (interval_hhmmss <= 0) return time_hhmmss;
+  const int32_t interval = hhmmss_to_seconds(interval_hhmmss);
+  const int32_t now = hhmmss_to_seconds(now_hhmmss);
+  const int32_t first = first_slot_of_day(time_hhmmss, interval_hhmmss);
+  int32_t t = now - now % interval + first;
+  if (t < now) t += interval;
+  if (t >= kSecondsPerDay) t = first;
+  return seconds_to_hhmmss(t);
+}
+
+bool transmit_slot_at(int32_t now_of_day, int32_t& time_hhmmss, int32_t interval_hhmmss) {
+  if (interval_hhmmss <= 0) return false;
+  const int32_t interval = hhmmss_to_seconds(interval_hhmmss);
+  const int32_t first = first_slot_of_day(time_hhmmss, interval_hhmmss);
+  int32_t next = first;
+  if (first <= now_of_day) {
+    const int32_t latest = first + (now_of_day - first) / interval * interval;
+    if (now_of_day - latest <= kWindowAfterSeconds) {
+      time_hhmmss = seconds_to_hhmmss(latest);
+      return true;
+    }
+    next = latest + interval;
+  }
+  time_hhmmss = seconds_to_hhmmss(next);  // past midnight: its time on the next day
+  return next - now_of_day <= kWindowBeforeSeconds;
+}
+
+bool next_transmit_time(Morb& m, int32_t& time_hhmmss, int32_t interval_hhmmss) {
+  ClockRecord& c = m.clock_record;
+  pc_clock_now(m, c.pc_seconds, c.pc_time);
+  const int32_t now_of_day = c.pc_time.hour * 3600 + c.pc_time.minute * 60 + c.pc_time.second;
+  return transmit_slot_at(now_of_day, time_hhmmss, interval_hhmmss);
+}
+
+}  // namespace morb

@@ -1,0 +1,106 @@
+#include "goes/sutron_exchange.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+#include "driver/morb.hpp"
+#include "driver/prompts.hpp"
+#include "goes/console_line.hpp"
+#include "goes/goes_open_port.hpp"
+
+namespace morb {
+
+int sutron_prompt_position(std::span<const char> buffer) {
+  auto it = std::search(buffer.begin(), buffer.end(), kSutronPrompt.begin(), kSutronPrompt.end());
+  return it == buffer.end() ? 0 : int(it - buffer.begin()) + 1;
+}
+
+namespace {
+
+// Poll count once the command is out.
+constexpr int16_t kCommandSent = -1;
+// Every entry of the driver's buffer can be taken in one poll; the bound keeps a
+// line that never stops sending from holding the exchange in one poll for ever.
+constexpr int kMaxReadsPerPoll = com::kBufferSize;
+
+void fail(Morb& m, int16_t port, int16_t& status) {
+  m.com.com_close(port, 0);
+  // A device that could not be had says why; the old program could only fall silent.
+  std::string device_error = m.com.com_error(port);
+  if (!device_error.empty()) console_line(m, " " + device_error);
+  console_line(m, sutron::kNoPromptText);
+  status = sutron::kExchangeFailed;
+}
+
+}  // namespace
+
+void sutron_exchange(Morb& m, std::string_view command, std::span<char> reply, int16_t& status) {
+  const int16_t port = m.goes.port;
+  const int capacity = int(reply.size());
+  // The command may live in the same buffer as the reply: keep it before the
+  // reply is blanked.
+  std::array<char, 600> cmd{};
+  std::string_view trimmed = trim_right(command);
+  const size_t length = std::min(trimmed.size(), cmd.size());
+  std::copy_n(trimmed.begin(), length, cmd.begin());
+  const std::string_view to_send(cmd.data(), length);
+
+  int16_t polls = 0;
+  int16_t answer_polls = 0;  // polls since the command went out
+  int next = 1;              // 1-based position of the next character
+  auto restart = [&] {
+    goes_open_port(m);
+    next = 1;
+    std::fill(reply.begin(), reply.end(), ' ');
+  };
+  restart();
+  for (;;) {
+    const int p = sutron_prompt_position(reply);
+    if (p > 0 && p + 7 < next && p + 8 <= capacity)
+      m.goes.last_error_code = int16_t(uint8_t(reply[p + 8 - 1]) & 7);
+
+    if (p == 0) {
+      if (polls >= 0) ++polls;
+      delay_ms(m.pf.clock, sutron::kPollMs);
+      int16_t count = 0;
+      m.com.com_rx_count(port, count);
+      for (int reads = 0; count > 0 && reads < kMaxReadsPerPoll; ++reads) {
+        uint8_t ch = 0;
+        int16_t line_status = 0;
+        m.com.com_read_char(port, ch, line_status);
+        if (next <= capacity) reply[next++ - 1] = char(ch);  // a full reply drops the rest
+        m.com.com_rx_count(port, count);
+      }
+      if (polls == kCommandSent) {
+        // The text waits for the returning prompt without end; a transmitter that
+        // falls silent mid-answer must not hang the program.
+        if (++answer_polls >= sutron::kGiveUpPolls) return fail(m, port, status);
+        continue;
+      }
+      if (polls % sutron::kRestartPolls != 0) continue;
+      if (check_escape(m, false) || polls >= sutron::kGiveUpPolls) return fail(m, port, status);
+      console_line(m, fmt::format(" Restarted port{:2} (Hit ESC to abort)", port));
+      restart();
+      continue;
+    }
+    if (polls >= 0) {
+      m.trace.write_line(fmt::format(" send string |{}|", to_send));
+      next = 1;
+      std::fill(reply.begin(), reply.end(), ' ');
+      int16_t write_status = 0;
+      for (char c : to_send) m.com.com_write_char(port, uint8_t(c), write_status);
+      m.com.com_write_char(port, 0x0D, write_status);
+      polls = kCommandSent;
+      continue;
+    }
+    // The prompt is back. At position 1 nothing came before it: an empty answer.
+    status = int16_t(p - 1);
+    m.trace.write_line(fmt::format(" return{:2} |{}|", status, std::string_view(reply.data(), size_t(p - 1))));
+    m.com.com_close(port, 0);
+    return;
+  }
+}
+
+}  // namespace morb

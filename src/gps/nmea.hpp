@@ -1,0 +1,62 @@
+#pragma once
+// The NMEA 0183 sentences GPZDA, GPGGA and GPRMC turned into clock and position
+// values. Checksums are not verified. Each parser changes the sentence text in
+// place (nmea_prepare) and never reads past the end of the span it is given, NUL
+// or no NUL.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "gps/clock_convert.hpp"
+#include "reports/position.hpp"
+
+namespace morb {
+
+struct Morb;
+
+// The sentence as the GPS reading leaves it: "$", the id, the fields separated by
+// commas with the checksum still on the last one, then NUL and blanks.
+constexpr size_t kGpsSentenceLength = 82;
+using GpsSentence = std::array<char, kGpsSentenceLength>;
+
+// Result of a parser that converted the whole sentence.
+constexpr int16_t kNmeaParsed = 0;
+constexpr int16_t kNmeaFailed = -1;
+
+// Commas become blanks, counting the fields, until the first blank or NUL (made a
+// NUL, ending the text) or the first empty field (",,": the second comma and all
+// behind it stay as they are). Returns the number of fields passed, id included;
+// with an empty field, the fields before it plus 1.
+int16_t nmea_prepare(std::span<char> text);
+
+// The scan templates, as C's formatted scan reads them.
+inline constexpr const char* kZdaTemplate = "%s%2d%2d%2d %d %d %d";
+inline constexpr const char* kGgaTemplate = "%s%2d%2d%f %f %c %f %c %d %d";
+inline constexpr const char* kRmcTemplate = "%s%2d%2d%f %c %f %c %f %c %f %f %2d%2d%2d";
+
+// $GPZDA,201530,04,07,2002,00,00*60 -> pc_time 20:15:30, 4 July 2002.
+// result 0 when all seven items were read (a decimal fraction in the time ends
+// the scan: failure), else -1. Items read before a failure stay stored.
+void parse_gpzda(std::span<char> text, BrokenDownTime& pc_time, int16_t& result);
+
+// $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47 -> work_time
+// 12:35:19 (seconds truncated), 48 7.038 N, 11 31.000 E, fix 1, 8 satellites.
+// result 0, or the field count of nmea_prepare (nonzero) when fewer than 9 fields
+// or fewer than the 10 items were read; items read before that stay stored.
+void parse_gpgga(std::span<char> text, BrokenDownTime& work_time, PositionWork& position,
+                 int16_t& fix, int16_t& satellites, int16_t& result);
+
+// $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A ->
+// work_time 23 March 1994 12:35:19 (seconds rounded), fix 1 for status "A", else 0;
+// two-digit years below 80 are 20xx. result as for GGA (14 items).
+void parse_gprmc(std::span<char> text, BrokenDownTime& work_time, PositionWork& position,
+                 int16_t& fix, int16_t& result);
+
+// The same on the program-wide records: pc_time or work_time of m.clock_record,
+// m.position, m.gps_fix and m.gps_satellites.
+void parse_gpzda(Morb& m, std::span<char> text, int16_t& result);
+void parse_gpgga(Morb& m, std::span<char> text, int16_t& result);
+void parse_gprmc(Morb& m, std::span<char> text, int16_t& result);
+
+}  // namespace morb

@@ -1,0 +1,174 @@
+// The Linux side of the PC services: settings, paths, clocks, printer, shell.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "devices/atomic_file.hpp"
+#include "devices/dos_paths.hpp"
+#include "devices/printer.hpp"
+#include "devices/settings.hpp"
+#include "devices/shell.hpp"
+#include "support/fakes.hpp"
+
+namespace morb {
+namespace {
+
+using test::TempDir;
+
+TEST(Settings, FullFileIsRead) {
+  TempDir d;
+  d.write("morb.toml", R"([ports]
+"0x3F8" = "/dev/ttyUSB0"
+"0x308" = "/dev/ttyS7"
+
+[drives]
+c = "/srv/ship"
+
+[printer]
+queue = "deck"
+
+[clock]
+mode = "virtual"
+
+[shell]
+path = "/bin/bash"
+
+[banner]
+organisation = "Ocean Service"
+country = "Nowhere"
+
+[synergetics]
+access_word = "SECRET"
+)");
+  std::string error;
+  auto s = load_settings(d.file("morb.toml"), error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->ports.size(), 2u);
+  EXPECT_EQ(s->ports.at(0x3F8), "/dev/ttyUSB0");
+  EXPECT_EQ(s->ports.at(0x308), "/dev/ttyS7");
+  EXPECT_EQ(s->drives.at('C'), "/srv/ship");
+  EXPECT_EQ(s->printer.kind, PrinterSettings::Kind::Queue);
+  EXPECT_EQ(s->printer.target, "deck");
+  EXPECT_EQ(s->clock_mode, Settings::ClockMode::Virtual);
+  EXPECT_EQ(s->shell, "/bin/bash");
+  EXPECT_EQ(s->organisation, "Ocean Service");
+  EXPECT_EQ(s->access_word, "SECRET");
+}
+
+TEST(Settings, DefaultsWithoutAFile) {
+  Settings s;
+  EXPECT_EQ(s.ports.at(0x3F8), "/dev/ttyS0");
+  EXPECT_EQ(s.ports.at(0x2F8), "/dev/ttyS1");
+  EXPECT_EQ(s.access_word, "KLOV*");
+  EXPECT_EQ(s.clock_mode, Settings::ClockMode::System);
+}
+
+TEST(Settings, ErrorsNameFileLineAndKey) {
+  struct Case {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"[clock]\nmode = \"fast\"\n", "t.toml:2: clock.mode: expected \"system\" or \"virtual\""},
+      {"\n[ports]\nCOM1 = \"/dev/ttyS0\"\n", "t.toml:3: ports.COM1: expected an I/O address"},
+      {"[ports]\n\"0x3F8\" = 5\n", "t.toml:2: ports.0x3F8: expected a text in quotes"},
+      {"[printer]\ndevice = \"/dev/lp0\"\nfile = \"x\"\n", "t.toml:3: printer.file: give only one"},
+      {"[colours]\nx = 1\n", "t.toml:1: colours: unknown section"},
+      {"[drives]\nCD = \"/\"\n", "t.toml:2: drives.CD: expected a drive letter"},
+      {"[banner]\nmotto = \"x\"\n", "t.toml:2: banner.motto: unknown key"},
+      {"[banner\n", "t.toml:1:"},
+  };
+  for (const auto& c : cases) {
+    TempDir d;
+    d.write("t.toml", c.text);
+    std::string error;
+    EXPECT_FALSE(load_settings(d.file("t.toml"), error)) << c.text;
+    EXPECT_EQ(error.find(d.file(c.error)), 0u) << error;
+  }
+}
+
+TEST(DosPaths, DrivesBackslashesAndCase) {
+  TempDir station, drive;
+  drive.write("Data/PROBE.dir", "x");
+  station.write("SData/tesac.dat", "y");
+  DosPaths p(station.path(), {{'C', drive.path()}});
+  EXPECT_EQ(p.resolve("C:\\DATA\\PROBE.DIR"), drive.path() + "/Data/PROBE.dir");
+  EXPECT_EQ(p.resolve("c:\\data\\probe.dir  "), drive.path() + "/Data/PROBE.dir");
+  EXPECT_EQ(p.resolve("SDATA\\TESAC.DAT"), station.path() + "/SData/tesac.dat");
+  EXPECT_EQ(p.resolve("C:\\DATA\\NEW.DAT"), drive.path() + "/Data/NEW.DAT");  // a new file keeps its case
+  EXPECT_EQ(p.resolve("CFSYS.CFG"), station.path() + "/CFSYS.CFG");
+  EXPECT_EQ(p.resolve("Q:\\X.DAT"), "");  // a drive without a directory
+}
+
+TEST(AtomicFile, ReplacesWholeAndLeavesNoTemporary) {
+  TempDir d;
+  d.write("CFSYS.CFG", std::string(72, 'a'));
+  bool created = false;
+  EXPECT_EQ(write_file_atomically(d.file("CFSYS.CFG"), std::string(72, 'b'), &created), 0);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(d.read("CFSYS.CFG"), std::string(72, 'b'));
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(d.path())) (void)e, ++files;
+  EXPECT_EQ(files, 1);
+  EXPECT_NE(write_file_atomically(d.file("no/such/dir/CFSYS.CFG"), "x", &created), 0);
+  EXPECT_FALSE(created);
+}
+
+TEST(VirtualClock, OffsetSurvivesARestart) {
+  TempDir d;
+  const std::string state = d.file("morb-clock.state");
+  {
+    VirtualClock c(state);
+    const int64_t target = int64_t(946684800) * 1000000;  // 2000-01-01
+    ASSERT_TRUE(c.set_utc(target));
+    EXPECT_LT(std::llabs(c.utc_us() - target), 2000000);
+  }
+  VirtualClock again(state);
+  EXPECT_LT(std::llabs(again.utc_us() - int64_t(946684800) * 1000000), 2000000);
+}
+
+TEST(VirtualClock, UnwritableStateIsAClearRefusal) {
+  VirtualClock c("/nonexistent-dir/morb-clock.state");
+  EXPECT_FALSE(c.set_utc(0));
+  EXPECT_NE(c.error_text().find("can not be set"), std::string::npos);
+}
+
+TEST(SystemClockSetting, RefusalIsNeverSuccess) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may set the clock; not tried";
+  SystemClock c;
+  EXPECT_FALSE(c.set_utc(c.utc_us()));
+  EXPECT_NE(c.error_text().find("CAP_SYS_TIME"), std::string::npos);
+}
+
+TEST(Printer, ReadyRuleOfTheStatusBits) {
+  EXPECT_EQ(printer_ready_from_bits(0x10), 0);
+  EXPECT_EQ(printer_ready_from_bits(0x10 | 0x80 | 0x40), 0);  // other bits are not looked at
+  EXPECT_EQ(printer_ready_from_bits(0x00), -1);
+  EXPECT_EQ(printer_ready_from_bits(0x10 | 0x20), -1);
+  EXPECT_EQ(printer_ready_from_bits(0x10 | 0x08), -1);
+}
+
+TEST(Printer, FileBackendAppends) {
+  TempDir d;
+  d.write("prn.txt", "old\n");
+  auto p = make_printer({PrinterSettings::Kind::File, d.file("prn.txt")});
+  EXPECT_EQ(p->status(), 0);
+  for (char c : std::string("new\r\n\f")) p->put(c);
+  p->end_job();
+  EXPECT_EQ(d.read("prn.txt"), "old\nnew\r\n\f");
+  EXPECT_EQ(make_printer({PrinterSettings::Kind::File, "/nonexistent-dir/p"})->status(), -1);
+  EXPECT_EQ(make_printer({})->status(), -1);
+  EXPECT_EQ(make_printer({PrinterSettings::Kind::Device, "/nonexistent-lp"})->status(), -1);
+}
+
+TEST(PosixShellRun, RunsWithDashCAndReportsAMissingShell) {
+  TempDir d;
+  PosixShell sh("/bin/sh", nullptr);
+  EXPECT_EQ(sh.run("echo ran > " + d.file("out")), 0);
+  EXPECT_EQ(d.read("out"), "ran\n");
+  EXPECT_EQ(sh.run("exit 3"), 0);  // the command's own status is not looked at
+  PosixShell none("/nonexistent/shell", nullptr);
+  EXPECT_EQ(none.run("true"), 10);
+}
+
+}  // namespace
+}  // namespace morb
