@@ -1,5 +1,7 @@
 #include "devices/clock.hpp"
 
+#include "devices/signals.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,8 +41,8 @@ void SystemClock::do_sleep_us(int64_t us) {
   timespec ts{};
   ts.tv_sec = time_t(us / 1000000);
   ts.tv_nsec = long(us % 1000000) * 1000;
-  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &ts, &ts) == EINTR) {
-  }
+  // A termination signal cuts the sleep short and ends the program from here.
+  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &ts, &ts) == EINTR) check_termination();
 }
 
 VirtualClock::VirtualClock(std::string state_file) : state_file_(std::move(state_file)) {

@@ -53,6 +53,7 @@ struct Morb {
   OutputChannel listing;  // status listing on the screen or the printer
   std::string work_selector = std::string(40, ' ');
   int64_t clock_shown_second = -1;  // the clock of get_key is redrawn when this changes
+  bool clock_refusal_shown = false;  // the platform refused to set the clock, said once
 
   // Message configuration and report data.
   ReportValues report;

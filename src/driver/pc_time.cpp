@@ -1,0 +1,61 @@
+#include "driver/pc_time.hpp"
+
+#include <string>
+
+#include "driver/morb.hpp"
+
+namespace morb {
+
+namespace {
+
+constexpr int64_t kUsPerDay = int64_t(86400) * 1000000;
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+int64_t days_from_civil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+bool valid_date(int y, int m, int d) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  // DOS keeps dates from 1980 to 2099.
+  if (y < 1980 || y > 2099 || m < 1 || m > 12 || d < 1) return false;
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+bool set_clock(Morb& m, int64_t utc_us) {
+  if (m.pf.clock.set_utc(utc_us)) return true;
+  if (!m.clock_refusal_shown) {
+    m.clock_refusal_shown = true;
+    m.pf.screen.new_line();
+    m.pf.screen.write(" " + m.pf.clock.error_text(), m.colours.fg, m.colours.bg);
+    m.pf.screen.new_line();
+  }
+  return false;
+}
+
+}  // namespace
+
+bool set_pc_time(Morb& m, int hours, int minutes, int seconds) {
+  if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59)
+    return false;
+  const int64_t day = floor_div(m.pf.clock.utc_us(), kUsPerDay);
+  return set_clock(m, day * kUsPerDay + ((hours * 60 + minutes) * 60 + seconds) * int64_t(1000000));
+}
+
+bool set_pc_date(Morb& m, int year, int month, int day) {
+  if (year >= 0 && year <= 100) year += 1900;
+  if (!valid_date(year, month, day)) return false;
+  const int64_t now = m.pf.clock.utc_us();
+  const int64_t time_of_day = now - floor_div(now, kUsPerDay) * kUsPerDay;
+  return set_clock(m, days_from_civil(year, month, day) * kUsPerDay + time_of_day);
+}
+
+}  // namespace morb
