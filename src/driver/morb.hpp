@@ -66,7 +66,6 @@ struct Morb {
   MessageText message;
   LineBuffer line_buffer;
   GpsClockLink* gps_clock = nullptr;  // the GPS reading, once it is plugged in
-  bool clock_refusal_shown = false;   // a refused PC clock setting is reported once
 
   // GPS and clock.
   GpsConfig gps;
