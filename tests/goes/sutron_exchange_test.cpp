@@ -1,0 +1,195 @@
+#include "goes/sutron_exchange.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "driver/morb.hpp"
+#include "driver/prompts.hpp"
+#include "goes/goes_test_rig.hpp"
+
+namespace morb::test {
+namespace {
+
+struct SutronExchangeTest : ::testing::Test {
+  // Runs one exchange with reply capacity cap (guard bytes around it) and returns
+  // the status; the reply lands in reply_text.
+  int16_t run(std::string_view command, int cap = 80) {
+    buffer.fill('#');
+    int16_t status = -5;
+    sutron_exchange(r.morb(), command, std::span<char>(buffer.data() + 1, size_t(cap)), status);
+    reply_text.assign(buffer.data() + 1, size_t(cap));
+    EXPECT_EQ(buffer[0], '#') << "written before the reply buffer";
+    EXPECT_EQ(buffer[size_t(cap) + 1], '#') << "written past the reply buffer";
+    EXPECT_FALSE(r.morb().com.com_is_open(0)) << "the port stays open";
+    return status;
+  }
+  int64_t elapsed_ms() { return (r.rig.clock.monotonic_us() - start_us) / 1000; }
+
+  GoesRig r;
+  std::array<char, 700> buffer{};
+  std::string reply_text;
+  int64_t start_us = r.rig.clock.monotonic_us();
+};
+
+TEST_F(SutronExchangeTest, SendsTheCommandWithoutTrailingBlanksAndOneCarriageReturn) {
+  const std::string padded = "C1" + std::string(78, ' ');
+  for (std::string_view command : {std::string_view("E0"), std::string_view(padded)}) {
+    r.peer->port->written.clear();
+    run(command);
+    std::string expected = std::string(trim_right(command)) + "\r";
+    EXPECT_EQ(r.peer->port->written_text(), expected);
+  }
+}
+
+TEST_F(SutronExchangeTest, CountsTheAnswerBeforeThePromptAndTakesTheErrorCodeAfterIt) {
+  r.peer->answers["E0"] = "AB";
+  r.peer->error_char = '3';
+  EXPECT_EQ(run("E0"), 4);
+  EXPECT_EQ(reply_text.substr(0, 13), "AB\r\n" + kPrompt + "3");
+  EXPECT_EQ(reply_text.substr(13), std::string(80 - 13, ' '));
+  EXPECT_EQ(r.morb().goes.last_error_code, 3);
+
+  // The low three bits only; nothing after the prompt reads as the blank fill (0).
+  r.peer->error_char = 'O';  // 0x4F
+  run("E0");
+  EXPECT_EQ(r.morb().goes.last_error_code, 7);
+  r.peer->error_char = 0;
+  EXPECT_EQ(run("E0"), 4);
+  EXPECT_EQ(r.morb().goes.last_error_code, 0);
+}
+
+TEST_F(SutronExchangeTest, WritesBothTraceLines) {
+  r.peer->answers["G"] = "14:05:07";
+  EXPECT_EQ(run("G    "), 10);
+  EXPECT_EQ(r.trace(), " send string |G|\r\n return10 |14:05:07\r\n|\r\n");
+}
+
+TEST_F(SutronExchangeTest, LooksForTheFirstPromptEvery500MsAndAnswersAtTheNextPoll) {
+  r.peer->prompt_delay_us = 1200000;  // found at the third poll, 1.5 s after the open
+  EXPECT_EQ(run("E0"), 4);  // "OK" CR LF
+  ASSERT_EQ(r.peer->port->written.size(), 3u);
+  EXPECT_EQ(r.peer->port->written[0].at_us - start_us, 1500000);
+  EXPECT_EQ(elapsed_ms(), 2000);  // the answer is found one poll later
+}
+
+TEST_F(SutronExchangeTest, FindsAPromptSplitOverTwoPollsOnceItsLastByteIsIn) {
+  r.peer->prompt_delay_us = 400000;
+  r.peer->split_gap_us = 500000;  // "\r\nCm" before the first poll, the rest before the second
+  EXPECT_EQ(run("E0"), 4);
+  EXPECT_EQ(r.peer->port->written[0].at_us - start_us, 1000000);
+}
+
+TEST_F(SutronExchangeTest, SilentTransmitterRestartsFiveTimesThenGivesUp) {
+  r.peer->silent = true;
+  EXPECT_EQ(run("E0"), -1);
+  EXPECT_EQ(elapsed_ms(), 30000);
+  EXPECT_TRUE(r.peer->port->written.empty());
+  EXPECT_EQ(r.peer->port->opens, 6);
+  const std::string restart = " Restarted port 0 (Hit ESC to abort)";
+  std::string expected;
+  for (int i = 0; i < 5; ++i) expected += restart + "\n";
+  expected += " Sutron GOES failed to respond with valid prompt.";
+  EXPECT_NE(r.screen().find(expected), std::string::npos) << r.screen();
+}
+
+TEST_F(SutronExchangeTest, RestartLineNamesPortOne) {
+  r.morb().goes.port = 1;
+  r.morb().com.plug(0x2F8, r.peer);
+  r.peer->silent = true;
+  run("E0");  // port 0 is never opened: the guard check still holds
+  EXPECT_NE(r.screen().find(" Restarted port 1 (Hit ESC to abort)"), std::string::npos);
+}
+
+TEST_F(SutronExchangeTest, EscIsActedOnAtTheNextFiveSecondMarkWithoutARestart) {
+  r.peer->silent = true;
+  r.rig.keyboard.press(keys::kEsc, false, start_us + 2000000);
+  EXPECT_EQ(run("E0"), -1);
+  EXPECT_EQ(elapsed_ms(), 5000);
+  EXPECT_EQ(r.screen().find("Restarted"), std::string::npos);
+  EXPECT_NE(r.screen().find(" Sutron GOES failed to respond with valid prompt."), std::string::npos);
+  EXPECT_EQ(r.rig.keyboard.left(), 0u);
+}
+
+TEST_F(SutronExchangeTest, OtherKeysAreDiscardedAndTheWaitGoesOn) {
+  r.peer->prompt_delay_us = 6000000;  // after the first restart
+  r.rig.keyboard.type("x");
+  EXPECT_EQ(run("E0"), 4);
+  EXPECT_EQ(r.rig.keyboard.left(), 0u);
+  EXPECT_EQ(r.peer->dtr_rises, 2);
+}
+
+TEST_F(SutronExchangeTest, TransmitterSilentAfterTheCommandEndsAfter60Polls) {
+  r.peer->answer_for = [](const std::string&, std::string&) { return false; };
+  EXPECT_EQ(run("E0"), -1);
+  EXPECT_EQ(elapsed_ms(), 500 + 60 * 500);
+  EXPECT_NE(r.screen().find(" Sutron GOES failed to respond with valid prompt."), std::string::npos);
+}
+
+TEST_F(SutronExchangeTest, PromptBackWithNothingBeforeItIsAnEmptyAnswer) {
+  r.peer->answer_for = [&](const std::string&, std::string&) {
+    r.peer->send_prompt(20000);
+    return false;
+  };
+  EXPECT_EQ(run("C1"), 0);
+  EXPECT_EQ(elapsed_ms(), 1000);
+}
+
+TEST_F(SutronExchangeTest, EndlessDataNeverOverrunsTheReplyAndEndsInFailure) {
+  // Garbage instead of a prompt, then garbage without a returning prompt.
+  r.peer->silent = true;
+  r.peer->port->send_after(0, std::string(5000, 'z'), 2000);
+  EXPECT_EQ(run("E0", 16), -1);
+  EXPECT_EQ(reply_text, std::string(16, ' '));  // discarded with the restart
+
+  r.peer->silent = false;
+  r.peer->answer_for = [&](const std::string&, std::string&) {
+    r.peer->port->send_after(0, std::string(40000, 'y'), 1000);
+    return false;
+  };
+  EXPECT_EQ(run("E0", 16), -1);
+  EXPECT_EQ(reply_text, std::string(16, 'y'));
+}
+
+TEST_F(SutronExchangeTest, PromptAtTheVeryEndOfTheBufferCompletesWithoutAnErrorCode) {
+  r.peer->answers["E0"] = "ABCDEF";  // answer and CR LF fill 8, the prompt 9..16
+  r.peer->error_char = '5';
+  r.peer->answer_for = [&](const std::string&, std::string&) {
+    r.peer->error_char = '6';  // after the returning prompt, beyond the buffer
+    return true;
+  };
+  EXPECT_EQ(run("E0", 16), 8);
+  EXPECT_EQ(reply_text, "ABCDEF\r\n" + kPrompt);
+  EXPECT_EQ(r.morb().goes.last_error_code, 5) << "kept from the first prompt";
+  r.peer->answer_for = nullptr;
+  // With no prompt inside the buffer but one cut at its end: no completion.
+  r.peer->answers["E0"] = "ABCDEFGHIJ";
+  EXPECT_EQ(run("E0", 16), -1);
+}
+
+TEST_F(SutronExchangeTest, CommandMayShareTheReplyBuffer) {
+  LineBuffer& lb = r.morb().line_buffer;
+  lb.blank();
+  lb.put(1, "S2");
+  int16_t status = 0;
+  sutron_exchange(r.morb(), lb.view(), lb.chars, status);
+  EXPECT_EQ(status, 4);
+  EXPECT_EQ(r.peer->commands, std::vector<std::string>{"S2"});
+}
+
+TEST_F(SutronExchangeTest, PromptPositionIsTheFirstWholeOccurrence) {
+  struct Case {
+    std::string text;
+    int position;
+  } cases[] = {
+      {"", 0},
+      {kPrompt, 1},
+      {"ab" + kPrompt + "x" + kPrompt, 3},
+      {"ab" + kPrompt.substr(0, 7), 0},
+      {kPrompt.substr(0, 7) + " ", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sutron_prompt_position(c.text), c.position) << c.text;
+}
+
+}  // namespace
+}  // namespace morb::test
