@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "devices/atomic_file.hpp"
+#include "devices/le_bytes.hpp"
 #include "driver/file_access.hpp"
 #include "driver/morb.hpp"
 
@@ -17,7 +18,7 @@ int16_t saturate16(int32_t v) {
   return int16_t(std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
-// Walks the file layout once for both directions, so the two can not disagree.
+// The file layout, walked by the reader and the writer alike.
 template <class Bytes, class Config>
 void layout(Bytes& io, Config& g) {
   io.i16(g.port);
@@ -54,36 +55,6 @@ void layout(Bytes& io, Config& g) {
   io.i16(g.model);
 }
 
-struct Writer {
-  uint8_t* p;
-  void i16(int16_t v) {
-    *p++ = uint8_t(uint16_t(v));
-    *p++ = uint8_t(uint16_t(v) >> 8);
-  }
-  void i32(int32_t v) {
-    for (int i = 0; i < 4; ++i) *p++ = uint8_t(uint32_t(v) >> (8 * i));
-  }
-  void text(const std::string& s, size_t n) {
-    for (size_t i = 0; i < n; ++i) *p++ = i < s.size() ? uint8_t(s[i]) : uint8_t(' ');
-  }
-};
-
-struct Reader {
-  const uint8_t* p;
-  void i16(int16_t& v) {
-    v = int16_t(uint16_t(p[0] | p[1] << 8));
-    p += 2;
-  }
-  void i32(int32_t& v) {
-    v = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-    p += 4;
-  }
-  void text(std::string& s, size_t n) {
-    s.assign(reinterpret_cast<const char*>(p), n);
-    p += n;
-  }
-};
-
 }  // namespace
 
 void apply_buffer_room(GoesConfig& goes, int32_t bathy_room, int32_t met_room) {
@@ -101,14 +72,16 @@ bool buffer_spaces_valid(const GoesConfig& goes) {
 }
 
 std::array<uint8_t, kGoesConfigFileSize> encode_goes_config(const GoesConfig& goes) {
-  std::array<uint8_t, kGoesConfigFileSize> bytes{};
-  Writer w{bytes.data()};
+  std::vector<uint8_t> out;
+  LeWriter w(out);
   layout(w, goes);
+  std::array<uint8_t, kGoesConfigFileSize> bytes{};
+  std::copy(out.begin(), out.end(), bytes.begin());
   return bytes;
 }
 
 void decode_goes_config(const uint8_t* bytes, GoesConfig& goes) {
-  Reader r{bytes};
+  LeReader r({bytes, kGoesConfigFileSize});
   layout(r, goes);
 }
 

@@ -1,6 +1,10 @@
 #include "goes/schedule.hpp"
 
+#include <string>
+
 #include "driver/morb.hpp"
+#include "driver/prompts.hpp"
+#include "reports/time_text.hpp"
 
 namespace morb {
 
@@ -60,6 +64,29 @@ bool next_transmit_time(Morb& m, int32_t& time_hhmmss, int32_t interval_hhmmss) 
   pc_clock_now(m, c.pc_seconds, c.pc_time);
   const int32_t now_of_day = c.pc_time.hour * 3600 + c.pc_time.minute * 60 + c.pc_time.second;
   return transmit_slot_at(now_of_day, time_hhmmss, interval_hhmmss);
+}
+
+void transmit_window_wait(Morb& m, int16_t& status) {
+  GoesConfig& g = m.goes;
+  for (;;) {
+    // The met time is brought forward only when the bathy buffer is clear.
+    if (!next_transmit_time(m, g.bathy_time, g.bathy_interval) &&
+        !next_transmit_time(m, g.met_time, g.met_interval)) {
+      status = kNoTransmissionDue;
+      return;
+    }
+    for (const std::string& line : {std::string("Waiting for completion of GOES transmission cycle.     "),
+                                    "Next Bathy transmission is at " + format_hms(g.bathy_time),
+                                    "Next Met   transmission is at " + format_hms(g.met_time)}) {
+      m.pf.screen.new_line();
+      m.pf.screen.write_plain(line);
+    }
+    if (ask_yes_no(m, "Do you want to abort set up at this time.")) {
+      status = kWindowAborted;
+      return;
+    }
+    delay_ms(m.pf.clock, m.system.message_delay_ms());
+  }
 }
 
 }  // namespace morb

@@ -42,7 +42,9 @@ int32_t bring_transmit_time_up_to_date(int32_t now_hhmmss, int32_t time_hhmmss,
 // less: false, time unchanged.
 bool transmit_slot_at(int32_t now_of_day, int32_t& time_hhmmss, int32_t interval_hhmmss);
 
-// transmit_slot_at for the PC clock's time of day now.
+// transmit_slot_at for the PC clock's time of day now. The PC clock reading is
+// left in m.clock_record (pc_seconds, pc_time), where callers that wait for a
+// particular second of the minute look at it.
 bool next_transmit_time(Morb& m, int32_t& time_hhmmss, int32_t interval_hhmmss);
 
 // Holds the operator while the bathy or met buffer is in its transmit window:

@@ -44,10 +44,11 @@ using Target = std::variant<Discard, int16_t*, float*, char*>;
 // One formatted scan of text with a template of the kinds the sentences need
 // ("%s", "%d", "%Nd", "%f", "%c", blanks), with the rules of C's sscanf: each
 // conversion but %c skips blanks first; a width counts the sign; a real has an
-// optional sign, digits with an optional point and an optional exponent (a
-// dangling "e" is a matching failure). Returns the number of items stored, -1
-// when the text ends before the first one. Integers beyond 16 bits are held at
-// the 16-bit limits.
+// optional sign, digits with an optional point and an optional exponent. Returns
+// the number of items stored, -1 when the text ends before the first one.
+// Deliberately narrower than the C library in two ways a receiver never needs:
+// no "inf", "nan" or hexadecimal reals, and integers beyond 16 bits are held at
+// the 16-bit limits instead of wrapping into a plausible value.
 class Scanner {
  public:
   explicit Scanner(std::string_view text) : s_(text) {}
@@ -118,10 +119,12 @@ class Scanner {
       digits += skip_digits();
     }
     if (digits == 0) return false;
+    // The C library takes an exponent mark without digits with the number ("1e"
+    // reads as 1 and is used up), and so do we.
     if (!at_end() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
       ++pos_;
       if (!at_end() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
-      if (skip_digits() == 0) return false;
+      skip_digits();
     }
     out = parse_float(std::string(s_.substr(start, pos_ - start)));
     return true;

@@ -1,7 +1,237 @@
 #include "reports/xbt_drop.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "devices/file_lock.hpp"
+#include "driver/driver_flow.hpp"
+#include "driver/file_access.hpp"
+#include "driver/morb.hpp"
+#include "reports/drop_file.hpp"
+#include "reports/fall_rate.hpp"
+#include "reports/number_fields.hpp"
+#include "reports/probe_dir.hpp"
+
 namespace morb {
 
-std::string drop_file_name(const Morb&) { return "00000000.000"; }
+namespace {
+
+// Drop files hold at most 32767 samples (about 66 kB); nothing beyond this is
+// ever part of the record that is read.
+constexpr size_t kDropFileReadLimit = 1 << 20;
+
+constexpr int32_t kNoBottomDepth = 9999;
+constexpr int32_t kNoValue326 = 999;
+constexpr int32_t kValue355Low = -50;
+constexpr int32_t kValue355High = 500;
+constexpr int16_t kOldFormatBelow = 400;
+constexpr int16_t kRecorderFlagA = 3;
+constexpr int16_t kRecorderFlagB = 5;
+constexpr int16_t kRecorderUnknown = 99;
+
+int16_t read_whole(int fd, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  uint8_t buffer[8192];
+  while (bytes.size() < kDropFileReadLimit) {
+    ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return int16_t(errno);
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  return 0;
+}
+
+// A two-digit year below 80 is in the 2000s; the month is kept 0-based.
+void adjust_year_month(int16_t& year, int16_t& month) {
+  if (year < 80) year = int16_t(year + 100);
+  month = int16_t(month - 1);
+}
+
+// Seconds since 1970 of the drop time; fields beyond their range carry over.
+int32_t seconds_of(const DropTime& t) {
+  using namespace std::chrono;
+  const year_month ym = year_month(year(1900 + t.year), January) + months(t.month);
+  const sys_seconds s = sys_days(ym / 1) + days(t.day - 1) + hours(t.hour) + minutes(t.minute) + seconds(t.second);
+  const int64_t count = s.time_since_epoch().count();
+  return count >= INT32_MIN && count <= INT32_MAX ? int32_t(count) : -1;
+}
+
+// The extended or short drop record into the drop and the report values.
+void take_record(Morb& m, DropRecord& r, bool extended) {
+  DropInfo& d = m.drop;
+  ReportValues& rv = m.report;
+  auto& v = rv.values;
+  d.probe_code = r.probe_code;
+  d.drop_number = r.drop_number;
+  d.time = DropTime{r.year, r.month, r.day, r.hour, r.minute, 0};
+  adjust_year_month(d.time.year, d.time.month);
+  d.time_seconds = seconds_of(d.time);
+  d.sample_count = r.sample_count;
+  d.latitude = r.latitude;
+  d.longitude = r.longitude;
+  d.sent_mark = r.sent_mark;
+  d.format_version = r.format_version;
+  d.point_count = r.point_count;
+  d.point_depth = r.point_depth;
+  d.point_temp = r.point_temp;
+  d.samples = std::move(r.samples);
+  rv.set_text(13, r.text13);
+  rv.set_text(1, r.text1);
+  if (extended) {
+    for (size_t i = 0; i < kExtendedDropValues.size(); ++i) v[size_t(kExtendedDropValues[i])] = r.extended_values[i];
+    rv.set_text(kProbeDirText, r.text11);
+    d.new_equation = r.new_equation;
+    d.instrument_time = DropTime{r.year2, r.month2, r.day2, r.hour2, r.minute2, r.second2};
+    adjust_year_month(d.instrument_time.year, d.instrument_time.month);
+  } else {
+    for (int i : kExtendedDropValues) v[size_t(i)] = MISSING_INT;
+    v[358] = 1;
+    d.new_equation = 0;
+    rv.set_text(kProbeDirText, "");
+    v[kRecorderValue] = m.system.recorder_flag_a()   ? kRecorderFlagA
+                        : m.system.recorder_flag_b() ? kRecorderFlagB
+                                                     : kRecorderUnknown;
+  }
+
+  v[kMessageTypeValue] = kMessageTypeBathy;
+  v[kPointCountValue] = d.point_count;
+  for (int i = 1; i <= d.point_count; ++i) {
+    v[size_t(kPointDepthValues + i)] = d.point_depth[size_t(i - 1)];
+    v[size_t(kPointTempValues + i)] = d.point_temp[size_t(i - 1)];
+  }
+  v[kBottomDepthValue] = r.bottom_depth == kNoBottomDepth ? MISSING_INT : r.bottom_depth;
+  v[kValue326] = r.value_326 == kNoValue326 || r.value_326 < 0 ? MISSING_INT : r.value_326;
+  v[kValue355] = r.value_355 < kValue355Low || r.value_355 > kValue355High ? MISSING_INT : r.value_355;
+
+  if (d.format_version < 100) d.format_version = int16_t(d.format_version * 10);
+  v[kInstrumentValue] = d.format_version < kOldFormatBelow ? instrument_of_old_probe_code(d.probe_code) : d.probe_code;
+  select_fall_rate(m);
+  if (d.depth_reached > 0) d.depth_reached = depth_at(d, d.sample_count);
+}
+
+}  // namespace
+
+int16_t year_of_century(int16_t year) { return year >= 100 ? int16_t(year - 100) : year; }
+
+std::string drop_file_name(const Morb& m) {
+  const DropInfo& d = m.drop;
+  auto two = [](int v) { return format_int_field(v, 2, 2); };
+  return two(d.probe_code) + two(year_of_century(d.time.year)) + two(d.time.month + 1) + two(d.time.day) + "." +
+         format_int_field(d.drop_number, 3, 3);
+}
+
+void read_drop_file(Morb& m) {
+  DropInfo& d = m.drop;
+  FileChannel channel;
+  std::string name;
+  int16_t status = 0;
+  if (!open_file(m, file_kind::kDropFile, name, status, "OLD", true, channel)) {
+    d.found = 0;
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  DropRecord record;
+  bool extended = false;
+  status = read_whole(channel.fd(), bytes);
+  if (status == 0) status = read_drop_bytes(bytes, record, extended);
+  // At most 29 points are selected: more is a damaged file, not a profile.
+  if (status == 0 && (record.point_count < 0 || record.point_count > kMaxProfilePoints)) status = kBadDropField;
+  if (status != 0) {
+    // A drop that could not be read is not found, whatever the operator answered.
+    check_read(m, name, status);
+    d.found = 0;
+    return;
+  }
+  take_record(m, record, extended);
+  channel.close();
+  d.found = 1;
+}
+
+void find_drop(Morb& m, int16_t& status) {
+  DropInfo& d = m.drop;
+  d.updated = 0;
+  ProbeDirFile dir;
+  if (open_probe_dir(m, dir, status, true)) {
+    for (int32_t n = 1;; ++n) {
+      read_probe_dir_record(m, dir, status, n);
+      if (status != 0) break;
+      if (int32_t(d.drop_number) == m.report.requested_drop()) {
+        dir.channel.close();
+        read_drop_file(m);
+        if (d.found == 1) {
+          status = 0;
+          return;
+        }
+        break;
+      }
+    }
+  }
+  status = kStatusFailed;
+  d.found = 0;
+  d.drop_number = 0;
+  d.probe_code = 0;
+}
+
+void mark_drop_sent(Morb& m) {
+  DropInfo& d = m.drop;
+  if (d.updated != 0) return;
+  const int32_t requested = m.report.requested_drop();
+  int16_t status = 0;
+  {
+    ProbeDirFile dir;
+    if (!open_probe_dir(m, dir, status, true)) return;
+    int32_t n = 1;
+    for (;; ++n) {
+      read_probe_dir_record(m, dir, status, n);
+      if (status != 0) return;
+      if (int32_t(d.drop_number) == requested) break;
+    }
+    const int16_t state = m.goes.transmitter_state;
+    int32_t mark = m.system.sent_mark_code();
+    if (state < 0) mark -= (int32_t(state) + 1) * 30;
+    d.sent_mark = int16_t(mark);
+    write_probe_dir_record(m, dir, status, n);
+  }
+
+  FileChannel channel;
+  std::string name;
+  if (!open_file(m, file_kind::kDropFile, name, status, "OLD", true, channel)) {
+    m.pf.screen.new_line();
+    m.pf.screen.write(" Drop" + format_int_field(requested, 4, 1) + " not found", m.colours.fg, m.colours.bg);
+    return;
+  }
+  // Read, check and stamp under one lock, so no other program meets half a change.
+  FileLock lock(m.pf.clock, channel.fd(), true, 0, 0);
+  status = int16_t(lock.status());
+  std::vector<uint8_t> bytes;
+  DropRecord record;
+  RecordSpan where;
+  if (status == 0) status = read_whole(channel.fd(), bytes);
+  if (status == 0) status = check_sequential_mark(bytes);
+  if (status == 0) {
+    size_t pos = 1;
+    std::vector<uint8_t> raw;
+    status = read_sequential_record(bytes, pos, raw, &where);
+    if (status == 0) status = decode_drop_record(raw, true, record);
+  }
+  if (check_read(m, name, status)) return;
+  // Only the sent mark changes: the record keeps every other byte, its length and
+  // its framing, which is what rewriting it in the same layout gives.
+  const uint16_t mark = uint16_t(d.sent_mark);
+  for (size_t i = 0; i < 2 && status == 0; ++i) {
+    const uint8_t byte = uint8_t(mark >> (8 * i));
+    ssize_t put;
+    do put = ::pwrite(channel.fd(), &byte, 1, off_t(where.file_offset(kDropSentMarkOffset + i)));
+    while (put < 0 && errno == EINTR);
+    if (put != 1) status = put < 0 ? int16_t(errno) : int16_t(EIO);
+  }
+  if (status == 0 && ::fsync(channel.fd()) != 0) status = int16_t(errno);
+  check_write(m, name, status);
+}
 
 }  // namespace morb

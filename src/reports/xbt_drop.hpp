@@ -1,14 +1,84 @@
 #pragma once
-// DropInfo and the XBT drop directory and drop files (placeholder).
+// DropInfo, the current XBT drop, and the routines that find it in PROBE.DIR,
+// read its drop file and stamp it as sent.
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace morb {
 
 struct Morb;
-struct DropInfo {};
+
+constexpr int kMaxProfilePoints = 29;
+
+// Report values and texts the drop fills besides the profile points.
+constexpr int kProbeDirText = 11;          // text in PROBE.DIR columns 37-39 and the drop file
+constexpr int kPointCountValue = 45;
+constexpr int kPointDepthValues = 89;      // value 89 + i: depth of point i (tenths of a metre)
+constexpr int kPointTempValues = 119;      // value 119 + i: temperature of point i (hundredths of a degree)
+constexpr int kBottomDepthValue = 325;
+constexpr int kValue326 = 326;
+constexpr int kInstrumentValue = 327;      // instrument index (WMO table 1770 without its last digit)
+constexpr int kRecorderValue = 349;        // WMO table 4770
+constexpr int kValue355 = 355;
+constexpr int kFallRateVariantValue = 356;
+constexpr int kMaxDepthValue = 366;        // maximum depth of the probe type, metres
+constexpr int kInstrumentCodeValue = 367;  // instrument index * 10 + variant
+
+// The drop date and time. After reading: year since 1900 (a two-digit year below
+// 80 plus 100), month 0-11.
+struct DropTime {
+  int16_t year = 0;
+  int16_t month = 0;
+  int16_t day = 0;
+  int16_t hour = 0;
+  int16_t minute = 0;
+  int16_t second = 0;
+};
+
+struct DropInfo {
+  float depth_reached = 0;  // metres: maximum depth of the probe type, then depth at the last sample
+  int16_t sample_count = 0;
+  float coef_a = 0;  // fall rate: depth = coef_a * t - coef_b * t^2, t in seconds
+  float coef_b = 0;
+  int16_t format_version = 0;  // of the acquisition program (below 100: times 10)
+  int16_t drop_number = 0;
+  int16_t updated = 0;  // cleared when a search starts
+  int16_t found = 0;    // 1 when the requested drop was found and read
+  int16_t point_count = 0;                            // selected profile points, 0 to 29
+  std::array<int16_t, kMaxProfilePoints> point_depth{};  // tenths of a metre
+  std::array<int16_t, kMaxProfilePoints> point_temp{};   // hundredths of a degree C
+  int16_t sent_mark = 0;     // nonzero when the drop was sent
+  int16_t new_equation = 0;  // nonzero: the file carries the instrument group data
+  int16_t probe_code = 0;
+  DropTime time;
+  int32_t time_seconds = 0;  // the drop time (second 0) as seconds since 1970 UTC
+  DropTime instrument_time;  // the second date-time of the extended layout
+  float latitude = 0;        // degrees, north positive
+  float longitude = 0;       // degrees, east positive
+  std::vector<int16_t> samples;  // the raw profile, 10 samples a second
+};
+
+// The two-digit year of a drop year held as years since 1900 (105 gives 5).
+int16_t year_of_century(int16_t year);
 
 // The drop file name of the current drop: probe code, year of century, month,
 // day, ".", drop number ("05990307.023").
 std::string drop_file_name(const Morb& m);
+
+// Finds the drop numbered ReportValues value 364 in PROBE.DIR and reads its drop
+// file. status 0 when found and read; -1 otherwise (found, drop_number and
+// probe_code are then 0).
+void find_drop(Morb& m, int16_t& status);
+
+// Reads the drop file of the current PROBE.DIR record into m.drop and the report
+// values: the extended layout first, the short one of earlier acquisition
+// programs second. found tells the outcome.
+void read_drop_file(Morb& m);
+
+// Stamps the drop as sent in PROBE.DIR and in its drop file, each in place
+// under a lock and flushed to disk.
+void mark_drop_sent(Morb& m);
 
 }  // namespace morb

@@ -1,0 +1,180 @@
+#include "reports/probe_dir.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "devices/file_lock.hpp"
+#include "driver/morb.hpp"
+#include "reports/number_fields.hpp"
+
+namespace morb {
+
+namespace {
+
+// Columns 1..39: start (0-based) and width of each numeric field in order.
+struct Column {
+  size_t start;
+  size_t width;
+};
+constexpr Column kProbe{0, 2}, kDrop{2, 3}, kYear{5, 2}, kMonth{7, 2}, kDay{9, 2}, kHour{11, 2},
+    kMinute{13, 2}, kSamples{15, 4}, kLatitude{19, 7}, kLongitude{26, 8}, kSent{34, 2}, kText{36, 3};
+constexpr int kDecimals = 3;
+
+bool read_int16(std::string_view text, Column c, int16_t& out) {
+  int32_t v = 0;
+  if (!read_int_field(text.substr(c.start, c.width), v)) return false;
+  out = int16_t(v);  // four columns at most: always within 16 bits
+  return true;
+}
+
+int16_t io_status(ssize_t done, size_t wanted) {
+  if (done < 0) return int16_t(errno);
+  return size_t(done) == wanted ? 0 : int16_t(EIO);
+}
+
+}  // namespace
+
+int16_t parse_probe_dir_record(std::string_view text, ProbeDirRecord& record) {
+  std::string t(text.substr(0, kProbeDirRecordLength));
+  t.resize(kProbeDirRecordLength, ' ');
+  ProbeDirRecord r;
+  if (!read_int16(t, kProbe, r.probe_code) || !read_int16(t, kDrop, r.drop_number) ||
+      !read_int16(t, kYear, r.year) || !read_int16(t, kMonth, r.month) || !read_int16(t, kDay, r.day) ||
+      !read_int16(t, kHour, r.hour) || !read_int16(t, kMinute, r.minute) ||
+      !read_int16(t, kSamples, r.sample_count) ||
+      !read_real_field(std::string_view(t).substr(kLatitude.start, kLatitude.width), kDecimals, r.latitude) ||
+      !read_real_field(std::string_view(t).substr(kLongitude.start, kLongitude.width), kDecimals, r.longitude) ||
+      !read_int16(t, kSent, r.sent_mark))
+    return kBadField;
+  r.text = t.substr(kText.start, kText.width);
+  record = std::move(r);
+  return 0;
+}
+
+int16_t format_probe_dir_record(const ProbeDirRecord& r, std::string& text) {
+  auto i = [](int32_t v, Column c) { return format_int_field(v, int(c.width), int(c.width)); };
+  std::string fields[] = {
+      i(r.probe_code, kProbe), i(r.drop_number, kDrop), i(r.year, kYear), i(r.month, kMonth), i(r.day, kDay),
+      i(r.hour, kHour), i(r.minute, kMinute), i(r.sample_count, kSamples),
+      format_real_field(r.latitude, int(kLatitude.width), kDecimals),
+      format_real_field(r.longitude, int(kLongitude.width), kDecimals), i(r.sent_mark, kSent)};
+  std::string out;
+  for (const auto& f : fields) {
+    if (field_overflowed(f)) return kFieldDoesNotFit;
+    out += f;
+  }
+  std::string t = r.text.substr(0, kText.width);
+  t.resize(kText.width, ' ');
+  out += t;
+  out.resize(kProbeDirRecordLength, ' ');
+  text = std::move(out);
+  return 0;
+}
+
+ProbeDirForm probe_dir_form(std::string_view head) {
+  ProbeDirForm form;
+  size_t lf = head.substr(0, kProbeDirRecordLength + 2).find('\n');
+  if (lf == std::string_view::npos || lf < kProbeDirDataColumns) return form;
+  form.record_length = lf + 1;
+  form.line_end = lf > 0 && head[lf - 1] == '\r' ? 2 : 1;
+  if (form.data_length() < kProbeDirDataColumns) form = ProbeDirForm{};
+  return form;
+}
+
+bool open_probe_dir(Morb& m, ProbeDirFile& file, int16_t& status, bool report) {
+  if (!open_file(m, file_kind::kProbeDir, file.name, status, "OLD", report, file.channel)) return false;
+  char head[kProbeDirRecordLength + 2];
+  ssize_t n = pread(file.channel.fd(), head, sizeof head, 0);
+  file.form = probe_dir_form(std::string_view(head, n > 0 ? size_t(n) : 0));
+  return true;
+}
+
+void read_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_t n) {
+  const ProbeDirForm& form = file.form;
+  status = kEndOfFile;
+  if (n < 1) return;
+  const off_t offset = off_t(n - 1) * off_t(form.record_length);
+  std::string bytes(form.record_length, ' ');
+  ssize_t got;
+  {
+    FileLock lock(m.pf.clock, file.channel.fd(), false, offset, off_t(form.record_length));
+    if ((status = int16_t(lock.status())) != 0) {
+      check_read(m, file.name, status);
+      return;
+    }
+    do got = pread(file.channel.fd(), bytes.data(), bytes.size(), offset);
+    while (got < 0 && errno == EINTR);
+  }
+  if (got < 0) {
+    status = int16_t(errno);
+    check_read(m, file.name, status);
+    return;
+  }
+  // A last record still being appended, or cut before its data columns, is not
+  // there yet; a last record without its line end is whole.
+  if (size_t(got) < kProbeDirDataColumns) {
+    status = kEndOfFile;
+    return;
+  }
+  bytes.resize(size_t(got));
+  if (form.line_end && bytes.size() == form.record_length) {
+    std::string_view end = std::string_view(bytes).substr(form.data_length());
+    if (end != (form.line_end == 2 ? "\r\n" : "\n")) status = kBadField;
+  }
+  ProbeDirRecord r;
+  if (status != kBadField) {
+    bytes.resize(std::min(bytes.size(), form.data_length()));
+    status = parse_probe_dir_record(bytes, r);
+  }
+  if (check_read(m, file.name, status)) return;
+  DropInfo& d = m.drop;
+  d.probe_code = r.probe_code;
+  d.drop_number = r.drop_number;
+  d.time.year = int16_t(r.year < 80 ? r.year + 100 : r.year);
+  d.time.month = int16_t(r.month - 1);
+  d.time.day = r.day;
+  d.time.hour = r.hour;
+  d.time.minute = r.minute;
+  d.sample_count = r.sample_count;
+  d.latitude = r.latitude;
+  d.longitude = r.longitude;
+  d.sent_mark = r.sent_mark;
+  m.report.set_text(kProbeDirText, r.text);
+}
+
+void write_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_t n) {
+  const DropInfo& d = m.drop;
+  ProbeDirRecord r;
+  r.probe_code = d.probe_code;
+  r.drop_number = d.drop_number;
+  r.year = year_of_century(d.time.year);
+  r.month = int16_t(d.time.month + 1);
+  r.day = d.time.day;
+  r.hour = d.time.hour;
+  r.minute = d.time.minute;
+  r.sample_count = d.sample_count;
+  r.latitude = d.latitude;
+  r.longitude = d.longitude;
+  r.sent_mark = d.sent_mark;
+  r.text = m.report.texts[kProbeDirText];
+  std::string text;
+  status = n < 1 ? int16_t(EINVAL) : format_probe_dir_record(r, text);
+  if (status == 0) {
+    // Only the data columns: the record's own line end stays as the file has it.
+    text.resize(file.form.data_length(), ' ');
+    const off_t offset = off_t(n - 1) * off_t(file.form.record_length);
+    FileLock lock(m.pf.clock, file.channel.fd(), true, offset, off_t(file.form.record_length));
+    status = int16_t(lock.status());
+    if (status == 0) {
+      ssize_t put;
+      do put = pwrite(file.channel.fd(), text.data(), text.size(), offset);
+      while (put < 0 && errno == EINTR);
+      status = io_status(put, text.size());
+      if (status == 0 && fsync(file.channel.fd()) != 0) status = int16_t(errno);
+    }
+  }
+  check_write(m, file.name, status);
+}
+
+}  // namespace morb
