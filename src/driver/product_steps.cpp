@@ -19,9 +19,7 @@ void not_in_build(Morb& m, std::string_view what, int16_t& status, int16_t failu
 
 class ProductSteps : public DriverSteps {
  public:
-  void read_goes_config(Morb& m, int16_t& status) override {
-    not_in_build(m, "Reading CFGOES.CFG", status, 1);
-  }
+  void read_goes_config(Morb& m, int16_t& status) override { morb::read_goes_config(m, status); }
   void read_gps_config(Morb& m, int16_t& status) override {
     not_in_build(m, "Reading CFGPS.CFG", status, 1);
   }
@@ -57,7 +55,7 @@ class ProductSteps : public DriverSteps {
   void status_listing(Morb& m, int16_t destination, int16_t& status, int16_t pause) override {
     goes_status_listing(m, destination, status, pause);
   }
-  void write_goes_config(Morb&, int16_t& status) override { status = 0; }
+  void write_goes_config(Morb& m, int16_t& status) override { morb::write_goes_config(m, status); }
 };
 
 }  // namespace
