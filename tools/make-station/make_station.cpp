@@ -10,7 +10,9 @@
 #include "devices/clock.hpp"
 #include "devices/dos_paths.hpp"
 #include "driver/morb.hpp"
+#include "driver/goes_config.hpp"
 #include "driver/startup.hpp"
+#include "gps/gps_config.hpp"
 
 namespace {
 
@@ -40,9 +42,41 @@ bool write_text(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+// The sample transmitter on port 0: both slots set up (first transmissions a few
+// minutes after the hour, every three hours), buffer sizes as the transmitter has them.
+void sample_goes(morb::GoesConfig& g, bool synergetics) {
+  g.port = 0;
+  g.line_rate = synergetics ? 1200 : 9600;
+  g.parity = 4;  // none
+  g.stop_bits = 1;
+  g.data_bits = 8;
+  g.transmitter_state = morb::kTransmitterEnabled;
+  g.model = synergetics ? morb::kModelSynergetics : morb::kModelSutron;
+  g.name = synergetics ? "SYNERGETICS         " : "SUTRON              ";
+  g.bathy_id = "1234ABCD";
+  g.bathy_channel = 95;
+  g.bathy_preamble = 0;
+  g.bathy_interval = 30000;
+  g.bathy_time = 1500;
+  g.bathy_enabled = 1;
+  g.met_id = "5678EF01";
+  g.met_channel = 97;
+  g.met_preamble = 0;
+  g.met_interval = 30000;
+  g.met_time = 4500;
+  g.met_enabled = 1;
+  g.bathy_buffer_space = morb::kBathyUsableSize;
+  g.met_buffer_space = morb::kMetUsableSize;
+  g.bathy_physical_buffer_size = morb::kBathyUsableSize;
+  g.met_physical_buffer_size = morb::kMetUsableSize;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "Usage: make-station DIR\nWrites a sample station directory into DIR.\n");
+  const std::string model = argc == 3 ? argv[2] : "sutron";
+  if (argc < 2 || argc > 3 || (model != "sutron" && model != "synergetics")) {
+    std::fprintf(stderr,
+                 "Usage: make-station DIR [sutron|synergetics]\nWrites a sample station directory into DIR,\n"
+                 "its transmitter of the model named (default sutron).\n");
     return 2;
   }
   const std::string dir = argv[1];
@@ -72,6 +106,13 @@ int main(int argc, char** argv) {
   morb::write_system_config(m, status);
   if (status != 0) {
     std::fprintf(stderr, "make-station: CFSYS.CFG can not be written in %s\n", dir.c_str());
+    return 1;
+  }
+  sample_goes(m.goes, model == "synergetics");
+  morb::write_goes_config(m, status);
+  // No GPS receiver (kind 0): the PC clock is kept from the transmitter.
+  if (status != 0 || !write_text(dir + "/CFGPS.CFG", std::string(morb::kGpsConfigFileSize, '\0'))) {
+    std::fprintf(stderr, "make-station: CFGOES.CFG or CFGPS.CFG can not be written in %s\n", dir.c_str());
     return 1;
   }
   write_text(dir + "/install.cfg", "C\r\n");
