@@ -14,17 +14,7 @@ constexpr int64_t kSecondsPerDay = 86400;
 int64_t floor_div(int64_t n, int64_t d) { return n / d - ((n % d != 0) && ((n < 0) != (d < 0))); }
 int64_t floor_mod(int64_t n, int64_t d) { return n - floor_div(n, d) * d; }
 
-// Days since 1970-01-01 of a proleptic Gregorian date (month 1-12), and back.
-// Civil-date arithmetic of our own, so that no time zone ever enters.
-int64_t days_from_civil(int64_t year, int64_t month, int64_t day) {
-  year -= month <= 2;
-  const int64_t era = floor_div(year, 400);
-  const int64_t year_of_era = year - era * 400;
-  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
-}
-
+// The civil date of a day count since 1970-01-01 (the reverse of days_from_civil).
 struct CivilDate {
   int64_t year, month, day;  // month 1-12
 };
@@ -64,6 +54,16 @@ bool fits_32(int64_t value) {
 }
 
 }  // namespace
+
+// Civil-date arithmetic of our own, so that no time zone ever enters.
+int64_t days_from_civil(int64_t year, int64_t month, int64_t day) {
+  year -= month <= 2;
+  const int64_t era = floor_div(year, 400);
+  const int64_t year_of_era = year - era * 400;
+  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
 
 void pc_clock_now(Morb& m, int32_t& seconds, BrokenDownTime& time) {
   const int64_t now = floor_div(m.pf.clock.utc_us(), 1000000);

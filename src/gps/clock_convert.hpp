@@ -30,6 +30,10 @@ struct ClockRecord {
   BrokenDownTime work_time;  // clock-work value, also the date-time work record
 };
 
+// Days from 1970-01-01 to a proleptic Gregorian date (month 1-12; any day, also
+// beyond the month, counts on from the first).
+int64_t days_from_civil(int64_t year, int64_t month, int64_t day);
+
 // seconds and time := the PC clock (m.pf.clock), whole seconds, broken down as UTC.
 void pc_clock_now(Morb& m, int32_t& seconds, BrokenDownTime& time);
 

@@ -27,7 +27,7 @@ struct GpsConfig {
   // Characters as stored. For NMEA receivers characters 10-12 "RMC" select RMC
   // instead of GGA, characters 16-18 "ZDA" make kind 7 read ZDA as well.
   std::string gps_name = std::string(kGpsNameLength, '\0');
-  std::array<uint8_t, 4> reserved{};  // read with the record, not used here
+  std::string reserved = std::string(4, '\0');  // read with the record, not used here
 };
 
 // The 40 bytes of CFGPS.CFG (little-endian; the port-open flag is not stored).

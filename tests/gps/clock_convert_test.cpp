@@ -61,6 +61,16 @@ TEST(SecondsToUtc, AgreesWithGmtimeOverTheRange) {
   }
 }
 
+TEST(DaysFromCivil, AroundTheEpochAndLeapDays) {
+  EXPECT_EQ(days_from_civil(1970, 1, 1), 0);
+  EXPECT_EQ(days_from_civil(1969, 12, 31), -1);
+  EXPECT_EQ(days_from_civil(2000, 2, 29), 11016);
+  EXPECT_EQ(days_from_civil(2000, 3, 1), 11017);
+  EXPECT_EQ(days_from_civil(2100, 3, 1) - days_from_civil(2100, 2, 28), 1);  // 2100 is no leap year
+  EXPECT_EQ(days_from_civil(2026, 12, 31), 20818);
+  EXPECT_EQ(days_from_civil(2026, 1, 366), 20819);  // days beyond the month count on
+}
+
 struct NormaliseCase {
   const char* legend;
   BrokenDownTime in;

@@ -235,7 +235,8 @@ TEST(NmeaReceiverLogs, ThePlaceOfTheHeaderAndTheTimeOfTheNeighbouringSentence) {
   }
 
   // The timing receiver follows each GPZDA with its own "$PFEC,GPtps,YYMMDDhhmmss".
-  std::optional<BrokenDownTime> zda;
+  BrokenDownTime zda;
+  bool have_zda = false;
   int checked = 0;
   for (const std::string& line : lines_of(nmea_logs() / "hp58534a.log")) {
     if (line.rfind("$GPZDA", 0) == 0) {
@@ -245,13 +246,14 @@ TEST(NmeaReceiverLogs, ThePlaceOfTheHeaderAndTheTimeOfTheNeighbouringSentence) {
       parse_gpzda(s, t, result);
       ASSERT_EQ(result, 0) << line;
       zda = t;
-    } else if (line.rfind("$PFEC,GPtps,", 0) == 0 && zda) {
+      have_zda = true;
+    } else if (line.rfind("$PFEC,GPtps,", 0) == 0 && have_zda) {
       char expected[40];
-      std::snprintf(expected, sizeof expected, "%02d%02d%02d%02d%02d%02d", zda->year % 100, zda->month + 1,
-                    zda->day, zda->hour, zda->minute, zda->second);
+      std::snprintf(expected, sizeof expected, "%02d%02d%02d%02d%02d%02d", zda.year % 100, zda.month + 1, zda.day,
+                    zda.hour, zda.minute, zda.second);
       EXPECT_EQ(line.substr(12, 12), expected) << line;
       ++checked;
-      zda.reset();
+      have_zda = false;
     }
   }
   EXPECT_GT(checked, 0);

@@ -68,6 +68,8 @@ TEST(ParseGpzda, DateAndTimeIntoTheRecord) {
       {"$GPZDA,081411.000,26,05,2014,,*5D", -1, {11, 14, 8, 54, 55, 56, 5, 57, 0}},
       {"$GPZDA,201530,04,07*60", -1, kStartTime},  // four fields: not scanned
       {"$GPZDA,,04,07,2002,00,00*60", -1, kStartTime},
+      // A width counts the sign: "-12345" reads as -1, 23, 45.
+      {"$GPZDA,-12345,04,07,2002,00,00*60", 0, {45, 23, -1, 4, 6, 102, 5, 57, 0}},
       // The template does not know where fields begin: a short time takes the day.
       {"$GPZDA,2015,04,07,2002,00,00*60", 0, {4, 15, 20, 7, 2001, -1900, 5, 57, 0}},
   };

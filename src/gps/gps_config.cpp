@@ -1,0 +1,56 @@
+#include "gps/gps_config.hpp"
+
+#include <vector>
+
+#include "devices/le_bytes.hpp"
+#include "driver/file_access.hpp"
+#include "driver/morb.hpp"
+
+namespace morb {
+
+namespace {
+
+constexpr const char* kFileName = "CFGPS.CFG";
+
+// The file layout, walked by the reader and the writer alike. The port-open flag
+// lies between the data bits and the card base in the record, but not in the file.
+template <class Bytes, class Config>
+void layout(Bytes& io, Config& g) {
+  io.i16(g.gps_kind);
+  io.i16(g.gps_port);
+  io.i16(g.gps_board_channel);
+  io.i16(g.gps_rate);
+  io.i16(g.gps_parity);
+  io.i16(g.gps_stop_bits);
+  io.i16(g.gps_data_bits);
+  io.i16(g.gps_card_base);
+  io.text(g.gps_name, kGpsNameLength);
+  io.text(g.reserved, 4);
+}
+
+}  // namespace
+
+void decode_gps_config(const uint8_t* bytes, GpsConfig& gps) {
+  LeReader r({bytes, kGpsConfigFileSize});
+  layout(r, gps);
+}
+
+std::array<uint8_t, kGpsConfigFileSize> encode_gps_config(const GpsConfig& gps) {
+  std::vector<uint8_t> out;
+  LeWriter w(out);
+  layout(w, gps);
+  std::array<uint8_t, kGpsConfigFileSize> bytes{};
+  std::copy(out.begin(), out.end(), bytes.begin());
+  return bytes;
+}
+
+void read_gps_config(Morb& m, int16_t& status) {
+  FileChannel channel;
+  std::string name = kFileName;
+  if (!open_file(m, file_kind::kBinary, name, status, "OLD", false, channel)) return;
+  std::array<uint8_t, kGpsConfigFileSize> bytes{};
+  status = channel.read_exact(bytes.data(), bytes.size());
+  if (status == 0) decode_gps_config(bytes.data(), m.gps);
+}
+
+}  // namespace morb
