@@ -20,9 +20,7 @@ void not_in_build(Morb& m, std::string_view what, int16_t& status, int16_t failu
 class ProductSteps : public DriverSteps {
  public:
   void read_goes_config(Morb& m, int16_t& status) override { morb::read_goes_config(m, status); }
-  void read_gps_config(Morb& m, int16_t& status) override {
-    not_in_build(m, "Reading CFGPS.CFG", status, 1);
-  }
+  void read_gps_config(Morb& m, int16_t& status) override { morb::read_gps_config(m, status); }
   void init_report_values(Morb&) override {}
   void read_bufrs_config(Morb&) override {}
   void read_xbtmet_config(Morb& m, int16_t& status) override {

@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
   sample_goes(m.goes, model == "synergetics");
   morb::write_goes_config(m, status);
   // No GPS receiver (kind 0): the PC clock is kept from the transmitter.
-  if (status != 0 || !write_text(dir + "/CFGPS.CFG", std::string(morb::kGpsConfigFileSize, '\0'))) {
+  const auto gps = morb::encode_gps_config(morb::GpsConfig{});
+  if (status != 0 || !write_text(dir + "/CFGPS.CFG", std::string(gps.begin(), gps.end()))) {
     std::fprintf(stderr, "make-station: CFGOES.CFG or CFGPS.CFG can not be written in %s\n", dir.c_str());
     return 1;
   }
