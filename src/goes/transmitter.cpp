@@ -2,16 +2,20 @@
 
 #include "driver/morb.hpp"
 #include "goes/sutron_transmitter.hpp"
+#include "goes/synergetics_transmitter.hpp"
 
 namespace morb {
 
 Transmitter& transmitter_for(int16_t model) {
   static SutronTransmitter sutron;
+  static SynergeticsTransmitter synergetics;
   static NoTransmitter none;
   switch (model) {
     case kModelSutron:
       return sutron;
-    default:  // the Synergetics model joins here with its dialogues
+    case kModelSynergetics:
+      return synergetics;
+    default:
       return none;
   }
 }

@@ -28,6 +28,7 @@ namespace {
 
 const ModelEntry kModels[] = {
     {"sutron", kSutronUsage, make_sutron_model},
+    {"synergetics", kSynergeticsUsage, make_synergetics_model},
 };
 
 volatile sig_atomic_t g_stop = 0;

@@ -88,5 +88,7 @@ struct ModelEntry {
 
 std::unique_ptr<Model> make_sutron_model(OptionReader& options, SimClock& clock);
 extern const std::string_view kSutronUsage;
+std::unique_ptr<Model> make_synergetics_model(OptionReader& options, SimClock& clock);
+extern const std::string_view kSynergeticsUsage;
 
 }  // namespace goes_sim

@@ -1,0 +1,156 @@
+#include "goes/synergetics_status.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "driver/morb.hpp"
+#include "goes/clock_from_transmitter.hpp"
+#include "goes/goes_open_port.hpp"
+#include "goes/sutron_setup.hpp"
+#include "goes/synergetics_line.hpp"
+#include "goes/synergetics_setup.hpp"
+#include "goes/transmitter.hpp"
+#include "gps/clock_convert.hpp"
+#include "reports/number_fields.hpp"
+
+namespace morb {
+
+namespace {
+
+using namespace synergetics;
+
+// The clock is compared only between seconds 3 and 55, away from the turn of the
+// minute.
+constexpr int kEarliestSecond = 3;
+constexpr int kLatestSecond = 55;
+constexpr int32_t kDayHhmmss = 240000;
+constexpr int kDateYearsBehind = 4;
+constexpr int32_t kFourYears = 40000;  // in YYMMDD
+constexpr int kCenturyPivot = 80;      // two-digit years below this are after 1999
+
+// The text at 1-based positions first..last; a line shorter than that reads as
+// blanks.
+std::string at(const std::string& line, int first, int last) {
+  std::string out(size_t(last - first + 1), ' ');
+  for (int p = first; p <= last && p <= int(line.size()); ++p) out[size_t(p - first)] = line[size_t(p - 1)];
+  return out;
+}
+
+bool marked(const std::string& line, int position) { return at(line, position, position) == "X"; }
+
+template <class T>
+bool number(const std::string& line, int first, int last, T& out) {
+  int32_t v = 0;
+  if (!read_int_field(at(line, first, last), v)) return false;
+  out = T(v);
+  return true;
+}
+
+bool read_time_field(const std::string& line, int first, int32_t& out) {
+  if (!number(line, first, first + 5, out)) return false;
+  out %= kDayHhmmss;
+  return true;
+}
+
+bool read_slot(const std::string& line_a, const std::string& line_b, const SynergeticsSlot& s) {
+  s.id = at(line_a, 1, 8);
+  if (marked(line_a, 10)) {
+    s.channel = -1;
+  } else if (!number(line_a, 10, 12, s.channel)) {
+    return false;
+  }
+  if (!number(line_a, 14, 14, s.preamble)) return false;
+  s.enabled = 1;
+  if (marked(line_b, 1)) {
+    s.enabled = 0;
+  } else if (!number(line_b, 1, 6, s.interval)) {
+    return false;
+  }
+  if (marked(line_b, 8)) {
+    s.enabled = 0;
+    return true;
+  }
+  return read_time_field(line_b, 8, s.time);
+}
+
+// The transmitter clock against the PC clock read before "l".
+void compare_clocks(Morb& m, int16_t& clock_difference) {
+  const GoesConfig& g = m.goes;
+  ClockRecord& c = m.clock_record;
+  clock_difference = 0;
+  if (g.transmitter_time < 0) return;
+  clock_difference = transmitter_clock_difference(c.pc_time, g.transmitter_time);
+  if (!transmitter_may_set_clock(m) || std::abs(clock_difference) <= 2) return;
+  c.work_time.hour = int16_t(g.transmitter_time / 10000);
+  c.work_time.minute = int16_t(g.transmitter_time / 100 % 100);
+  c.work_time.second = int16_t(g.transmitter_time % 100);
+  c.work_time.year = 0;  // no date: the PC's date is kept
+  if (g.transmitter_date >= 0) {
+    const int32_t year = g.transmitter_date / 10000;
+    c.work_time.year = int16_t(year < kCenturyPivot ? year + 100 : year);
+    // The work record counts months from 0.
+    c.work_time.month = int16_t(g.transmitter_date / 100 % 100 - 1);
+    c.work_time.day = int16_t(g.transmitter_date % 100);
+  }
+  adopt_transmitter_clock(m);
+  clock_difference = 0;
+}
+
+}  // namespace
+
+bool read_synergetics_status_lines(const std::array<std::string, kSynergeticsStatusLines>& lines,
+                                   GoesConfig& g, BufferRoom& room) {
+  const auto slots = synergetics_slots(g);
+  if (!read_slot(lines[1], lines[2], slots[0]) || !read_slot(lines[3], lines[4], slots[1])) return false;
+  const std::string& clock = lines[5];
+  if (marked(clock, 1)) {
+    g.transmitter_date = -1;
+  } else if (!number(clock, 1, 6, g.transmitter_date)) {
+    return false;
+  }
+  if (marked(clock, 8)) {
+    g.transmitter_time = -1;
+  } else if (!read_time_field(clock, 8, g.transmitter_time)) {
+    return false;
+  }
+  const std::string& s = lines[6];
+  return number(s, 1, 4, room.bathy) && number(s, 5, 8, room.met) && number(s, 9, 11, g.battery) &&
+         number(s, 12, 14, g.temperature) && number(s, 15, 16, g.forward_power) &&
+         number(s, 17, 18, g.reflected_power) && number(s, 19, 20, g.last_error_code);
+}
+
+void synergetics_read_status(Morb& m, BufferRoom& room, int16_t& clock_difference, int16_t& status) {
+  GoesConfig& g = m.goes;
+  ClockRecord& c = m.clock_record;
+  auto end = [&](int16_t result) {
+    status = result;
+    m.com.com_close(g.port, 0);
+  };
+  goes_open_port(m);
+  char mode = ' ';
+  synergetics_mode(m, mode, status);
+  if ((mode != kRunMode && mode != kSetupMode) || status != 0) return end(status);
+
+  for (pc_clock_now(m, c.pc_seconds, c.pc_time);
+       c.pc_time.second < kEarliestSecond || c.pc_time.second > kLatestSecond;
+       pc_clock_now(m, c.pc_seconds, c.pc_time))
+    sleep_to_next_second(m);
+  // This reading is what the transmitter clock is compared with: the transmitter
+  // takes its time for the answer right after it.
+
+  synergetics_send_line(m, "l");
+  std::array<std::string, kSynergeticsStatusLines> lines;
+  for (std::string& line : lines) {
+    synergetics_read_line(m, m.line_buffer.chars, status);
+    if (status < 0) return end(kFailed);
+    line.assign(m.line_buffer.view());
+  }
+  if (!read_synergetics_status_lines(lines, g, room)) return end(kFailed);
+
+  if (g.transmitter_date >= 0 && c.pc_time.year - g.transmitter_date / 10000 == kDateYearsBehind)
+    g.transmitter_date += kFourYears;
+  compare_clocks(m, clock_difference);
+  end(0);
+}
+
+}  // namespace morb
