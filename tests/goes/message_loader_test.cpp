@@ -7,6 +7,7 @@
 
 #include "driver/morb.hpp"
 #include "goes/goes_test_rig.hpp"
+#include "goes/synergetics_test_rig.hpp"
 #include "goes/transmitter.hpp"
 
 namespace morb::test {
@@ -267,6 +268,104 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ControlBytes,
                                            ControlCase{"nul", std::string("12\0" "45", 5), 0},
                                            ControlCase{"unit_separator", "12\x1f", 31}),
                          [](const auto& info) { return std::string(info.param.legend); });
+
+// A Synergetics transmitter in run mode.
+struct SynergeticsLoad {
+  SynergeticsLoad() {
+    r.morb().trace.close();
+    r.morb().goes.met_buffer_space = kMetUsableSize;
+    r.morb().goes.bathy_buffer_space = kBathyUsableSize;
+  }
+  int16_t load(int16_t message_number, const std::vector<std::string>& items) {
+    int16_t status = 0;
+    goes_start_message(r.morb(), message_number, status);
+    for (size_t i = 0; i + 1 < items.size(); ++i) goes_add_group(r.morb(), items[i], status);
+    goes_end_message(r.morb(), items.back(), status);
+    r.morb().com.com_close(r.morb().goes.port, 0);
+    return status;
+  }
+  // Virtual times (us) at which each byte of text went out, from the first byte
+  // after the buffer selection line.
+  std::vector<std::pair<char, int64_t>> sent_after_selection() const {
+    std::vector<std::pair<char, int64_t>> out;
+    bool selected = false;
+    std::string line;
+    for (const auto& w : r.peer->port->written) {
+      if (selected) out.push_back({char(w.ch), w.at_us});
+      line += char(w.ch);
+      if (w.ch == '\r') {
+        selected = selected || line.find("ENTER.") != std::string::npos;
+        line.clear();
+      }
+    }
+    return out;
+  }
+  SynergeticsRig r;
+};
+
+TEST(SynergeticsLoad, PrepareSendComparesWithTheRoomTheTransmitterReported) {
+  for (int16_t length : {400, 401}) {
+    SynergeticsLoad b;  // the peer reports 480 free in BATHY, 400 in MET
+    Morb& m = b.r.morb();
+    m.system.word(kGoesEnabledWord) = 1;
+    m.goes.bathy_physical_buffer_size = 500;
+    m.goes.met_physical_buffer_size = 426;
+    if (length > 400) b.r.rig.keyboard.press('x', false, b.r.now_us() + 500000000);
+    int16_t status = 42;
+    goes_prepare_send(m, "MET", 1, length, status);
+    EXPECT_EQ(status, length > 400 ? goes_status::kNoRoom : goes_status::kOk);
+    EXPECT_EQ(b.r.peer->texts(), (std::vector<std::string>{"", "", "l"}));
+  }
+}
+
+TEST(SynergeticsLoad, ItemsArePacedAt100MsAndEndWithEtx) {
+  SynergeticsLoad b;
+  EXPECT_EQ(b.load(1, {"BBXX", "AB  ", "123"}), goes_status::kOk);
+  EXPECT_EQ(b.r.peer->met_text, "DATA BBXX AB 123");
+  const auto sent = b.sent_after_selection();
+  std::string bytes;
+  for (const auto& [c, at] : sent) bytes += c;
+  ASSERT_EQ(bytes, "DATA BBXX AB 123\x03");
+  // Each piece goes out at once; 100 ms pass after "DATA " and after each item.
+  auto at = [&](size_t i) { return sent[i].second; };
+  EXPECT_EQ(at(4) - at(0), 0);            // "DATA " in one go
+  EXPECT_EQ(at(5) - at(4), 100000);       // BBXX 100 ms after DATA
+  EXPECT_EQ(at(9) - at(5), 0);            // BBXX and its blank
+  EXPECT_EQ(at(10) - at(9), 100000);      // AB
+  EXPECT_EQ(at(13) - at(12), 100000);     // 123
+  EXPECT_EQ(at(16) - at(13), 100000);     // ETX 100 ms after the last item
+  EXPECT_EQ(b.r.rig.clock.monotonic_us() - at(16), 500000);  // and 500 ms after ETX
+}
+
+TEST(SynergeticsLoad, BufferHoldingDataGetsABlankBeforeTheItems) {
+  SynergeticsLoad b;
+  b.r.morb().goes.bathy_buffer_space = 10;
+  EXPECT_EQ(b.load(2, {"JJXX", "END"}), goes_status::kOk);
+  EXPECT_EQ(b.r.peer->bathy_text, "DATA  JJXX END");
+  EXPECT_EQ(b.r.peer->met_text, "");
+}
+
+TEST(SynergeticsLoad, NotInRunModeSendsNoText) {
+  SynergeticsLoad b;
+  b.r.peer->mode = 'S';
+  // Typed after the mode query's drain, which would take it for a possible ESC.
+  b.r.rig.keyboard.press('x', false, b.r.now_us() + 100000000);
+  EXPECT_EQ(b.load(1, {"BBXX", "END"}), goes_status::kFailed);
+  EXPECT_EQ(b.r.peer->texts(), (std::vector<std::string>{""}));
+  EXPECT_NE(b.r.screen().find("GOES is not in RUN mode.  Transmission aborted."), std::string::npos);
+  EXPECT_EQ(b.r.screen().find("BBXX"), std::string::npos);
+}
+
+TEST(SynergeticsLoad, ControlByteEndsTheLoadWithoutEtx) {
+  SynergeticsLoad b;
+  EXPECT_EQ(b.load(1, {"BBXX", "12\x03" "45", "END"}), goes_status::kFailed);
+  std::string bytes;
+  for (const auto& [c, at] : b.sent_after_selection()) bytes += c;
+  // The text so far stays unended: no ETX commits half a report.
+  EXPECT_EQ(bytes, "DATA BBXX ");
+  EXPECT_NE(b.r.screen().find(" Report item refused: it holds control character 3.  Load stopped."),
+            std::string::npos);
+}
 
 }  // namespace
 }  // namespace morb::test

@@ -8,6 +8,7 @@
 #include "driver/listing.hpp"
 #include "driver/morb.hpp"
 #include "goes/goes_test_rig.hpp"
+#include "goes/synergetics_test_rig.hpp"
 #include "goes/transmitter.hpp"
 
 namespace morb::test {
@@ -420,6 +421,70 @@ TEST(BufferCheck, FollowsAFullListingAndOverridesItsStatus) {
   EXPECT_EQ(b.records().size(), 5u + stored_tables().size());
   EXPECT_NE(b.r.rig.screen.dump().find("Incorrect buffer length.  Initialize GOES transmitter."),
             std::string::npos);
+}
+
+struct SynergeticsListingBench {
+  SynergeticsListingBench() {
+    Morb& m = r.morb();
+    m.trace.close();
+    m.colours = {7, 1, 4};
+    m.system.word(kGoesEnabledWord) = 1;
+    m.goes.bathy_physical_buffer_size = 500;
+    m.goes.met_physical_buffer_size = 426;
+    r.set_time_of_day(12, 0, 4);
+  }
+  int16_t list(int16_t destination = listing::kPrinter) {
+    int16_t status = 42;
+    goes_status_listing(r.morb(), destination, status, 0);
+    return status;
+  }
+  SynergeticsRig r;
+};
+
+TEST(SynergeticsStatusListing, RunModeGivesTheFullListing) {
+  SynergeticsListingBench b;
+  b.r.peer->status_lines[6] = " 480 400125 2545 321";  // last error 21
+  EXPECT_EQ(b.list(), goes_status::kOk);
+  const std::vector<std::string> expected = {
+      " SYNERGETICS transmitter software selected.  Getting complete status.",
+      "",
+      kSystemStatus,
+      "",
+      " GOES enabled and running.",
+      "",
+      kSlotHeader2,
+      kSlotHeader3,
+      " BATHY   1234ABCD      097       0         03:00:00   15:15:00    480    1(on)",
+      " MET     5678EF01      101       1         06:00:00   18:00:00    400    1(on)",
+      "",
+      kTxHeader2,
+      kTxHeader3,
+      "   12:00:05  26/12/31   12.5        45         3          25          21",
+      "",
+      " Last error code 21=Two transmissions within 70 seconds.",
+      ""};
+  EXPECT_EQ(printed_records(b.r.rig.printer.output), expected);
+  EXPECT_EQ(b.r.morb().goes.transmitter_state, kTransmitterEnabled);
+}
+
+TEST(SynergeticsStatusListing, SetupModeNeedsInitialisation) {
+  SynergeticsListingBench b;
+  b.r.peer->mode = 'S';
+  EXPECT_EQ(b.list(), goes_status::kNeedsInitialise);
+  EXPECT_EQ(printed_records(b.r.rig.printer.output),
+            (std::vector<std::string>{"", "", " Transmitter in mode=S status flag= 0", ""}));
+  EXPECT_EQ(b.r.morb().goes.transmitter_state, kTransmitterNotEnabled);
+  // Only the mode was asked: a carriage return, no "l".
+  EXPECT_EQ(b.r.peer->texts(), (std::vector<std::string>{""}));
+  EXPECT_NE(b.r.screen().find(" You should re-initialize GOES immediately"), std::string::npos);
+}
+
+TEST(SynergeticsStatusListing, NoModeAnswerShowsStatusMinusOne) {
+  SynergeticsListingBench b;
+  b.r.peer->mode = 'P';  // a mode letter the query does not take
+  EXPECT_EQ(b.list(), goes_status::kNeedsInitialise);
+  EXPECT_EQ(printed_records(b.r.rig.printer.output),
+            (std::vector<std::string>{"", "", " Transmitter in mode=P status flag=-1", ""}));
 }
 
 }  // namespace
