@@ -212,6 +212,65 @@ TEST(MorbListing, SutronStatusListingEndToEnd) {
   EXPECT_EQ(cfsys[2 * kReportModeWord] & 0xFF, 0);
 }
 
+TEST(MorbListing, SynergeticsStatusListingEndToEnd) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  SimProcess sim({"--model", "synergetics", "--error", "19", "--temperature", "31"});
+  ASSERT_FALSE(sim.tty().empty());
+  Station station(sim.tty(), stored_goes(kModelSynergetics));
+  test::TmuxSession t(station.dir.path(), kMorb + " 4");
+  ASSERT_TRUE(t.wait_for("Hit any key to continue>", 90000)) << t.screen();
+  const std::string screen = screen_from(t.screen(), " SYNERGETICS transmitter");
+  const std::string date = today_ymd();
+  // The simulator's slots are not set up: IDs and channels of X, no times read
+  // (the stored ones are shown).
+  const std::string expected =
+      " SYNERGETICS transmitter software selected.  Getting complete status.\n"
+      "\n"
+      "                            GOES SYSTEM STATUS\n"
+      "\n"
+      " GOES enabled and running.\n"
+      "\n"
+      "             ID      Channel  Preamble/    Transmit   Transmit   Buffer Enabled\n"
+      "                              Postamble    Interval     Time     Space\n"
+      " BATHY   XXXXXXXX      ***       0         00:00:00   00:15:00    500    0(off)\n"
+      " MET     XXXXXXXX      ***       0         00:00:00   00:45:00    426    0(off)\n"
+      "\n"
+      "     GOES      GOES    BATTERY   TRANSMITTER POWER    TRANSMITTER     LAST\n"
+      "     TIME      DATE    VOLTAGE   FORWARD   REFLECTED  TEMPERATURE  ERROR CODE\n";
+  ASSERT_EQ(screen.substr(0, expected.size()), expected) << t.screen();
+  const std::string row = screen.substr(expected.size());
+  ASSERT_GE(row.size(), 72u) << row;
+  EXPECT_EQ(row.substr(0, 3) + row.substr(11),
+            "     " + date +
+                "   12.5        45         3          31          19\n"
+                "\n"
+                " Last error code 19=Circular buffer fill error.\n"
+                "\n"
+                "Hit any key to continue>");
+  t.send("x", true);
+  EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
+  // Two mode queries (a bare carriage return each), then the status command.
+  EXPECT_EQ(sim.received(), "\r\rl\r");
+
+  const GoesConfig g = station.goes();
+  GoesConfig expected_goes = stored_goes(kModelSynergetics);
+  expected_goes.bathy_id = expected_goes.met_id = "XXXXXXXX";
+  expected_goes.bathy_channel = expected_goes.met_channel = -1;
+  expected_goes.bathy_preamble = expected_goes.met_preamble = 0;
+  expected_goes.bathy_enabled = expected_goes.met_enabled = 0;
+  expected_goes.bathy_buffer_space = 500;
+  expected_goes.met_buffer_space = 426;
+  expected_goes.battery = 125;
+  expected_goes.temperature = 31;
+  expected_goes.forward_power = 45;
+  expected_goes.reflected_power = 3;
+  expected_goes.last_error_code = 19;
+  expected_goes.transmitter_date = std::stoi(date.substr(0, 2) + date.substr(3, 2) + date.substr(6, 2));
+  expected_goes.transmitter_time = g.transmitter_time;
+  EXPECT_EQ(g, expected_goes);
+  EXPECT_EQ(format_hms(g.transmitter_time), row.substr(3, 8));
+}
+
 // A transmitter that never offers its prompt: the exchange gives up after 60
 // polls (30 s), the listing says so, and the run still ends in order.
 TEST(MorbListing, SilentSutronShowsTheFailureAndEndsInOrder) {
