@@ -149,6 +149,23 @@ std::string today_ymd() {
   return b;
 }
 
+// The listing from its first line to the transmitter table's heads.
+std::string listing_head(const std::string& name, const std::string& bathy_row, const std::string& met_row) {
+  return " " + name + " transmitter software selected.  Getting complete status.\n"
+         "\n"
+         "                            GOES SYSTEM STATUS\n"
+         "\n"
+         " GOES enabled and running.\n"
+         "\n"
+         "             ID      Channel  Preamble/    Transmit   Transmit   Buffer Enabled\n"
+         "                              Postamble    Interval     Time     Space\n" +
+         bathy_row + "\n" + met_row +
+         "\n"
+         "\n"
+         "     GOES      GOES    BATTERY   TRANSMITTER POWER    TRANSMITTER     LAST\n"
+         "     TIME      DATE    VOLTAGE   FORWARD   REFLECTED  TEMPERATURE  ERROR CODE\n";
+}
+
 TEST(MorbListing, SutronStatusListingEndToEnd) {
   if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
   SimProcess sim({"--model", "sutron", "--battery", "131", "--reflected", "7"});
@@ -160,19 +177,8 @@ TEST(MorbListing, SutronStatusListingEndToEnd) {
   const std::string screen = screen_from(t.screen(), " SUTRON transmitter");
   const std::string date = today_ymd();
   const std::string expected =
-      " SUTRON transmitter software selected.  Getting complete status.\n"
-      "\n"
-      "                            GOES SYSTEM STATUS\n"
-      "\n"
-      " GOES enabled and running.\n"
-      "\n"
-      "             ID      Channel  Preamble/    Transmit   Transmit   Buffer Enabled\n"
-      "                              Postamble    Interval     Time     Space\n"
-      " BATHY   00000000      000       0         00:00:00   00:00:00    500    0(off)\n"
-      " MET     00000000      000       0         00:00:00   00:00:00    426    0(off)\n"
-      "\n"
-      "     GOES      GOES    BATTERY   TRANSMITTER POWER    TRANSMITTER     LAST\n"
-      "     TIME      DATE    VOLTAGE   FORWARD   REFLECTED  TEMPERATURE  ERROR CODE\n";
+      listing_head("SUTRON", " BATHY   00000000      000       0         00:00:00   00:00:00    500    0(off)",
+                   " MET     00000000      000       0         00:00:00   00:00:00    426    0(off)");
   ASSERT_EQ(screen.substr(0, expected.size()), expected) << t.screen();
   const std::string row = screen.substr(expected.size());
   // The transmitter's clock is the host's: only its form is known in advance.
@@ -224,19 +230,8 @@ TEST(MorbListing, SynergeticsStatusListingEndToEnd) {
   // The simulator's slots are not set up: IDs and channels of X, no times read
   // (the stored ones are shown).
   const std::string expected =
-      " SYNERGETICS transmitter software selected.  Getting complete status.\n"
-      "\n"
-      "                            GOES SYSTEM STATUS\n"
-      "\n"
-      " GOES enabled and running.\n"
-      "\n"
-      "             ID      Channel  Preamble/    Transmit   Transmit   Buffer Enabled\n"
-      "                              Postamble    Interval     Time     Space\n"
-      " BATHY   XXXXXXXX      ***       0         00:00:00   00:15:00    500    0(off)\n"
-      " MET     XXXXXXXX      ***       0         00:00:00   00:45:00    426    0(off)\n"
-      "\n"
-      "     GOES      GOES    BATTERY   TRANSMITTER POWER    TRANSMITTER     LAST\n"
-      "     TIME      DATE    VOLTAGE   FORWARD   REFLECTED  TEMPERATURE  ERROR CODE\n";
+      listing_head("SYNERGETICS", " BATHY   XXXXXXXX      ***       0         00:00:00   00:15:00    500    0(off)",
+                   " MET     XXXXXXXX      ***       0         00:00:00   00:45:00    426    0(off)");
   ASSERT_EQ(screen.substr(0, expected.size()), expected) << t.screen();
   const std::string row = screen.substr(expected.size());
   ASSERT_GE(row.size(), 72u) << row;
