@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "devices/signals.hpp"
 
 #include "devices/tty_device.hpp"
 
@@ -55,7 +60,12 @@ class ComDriver::Sink : public ReceiveSink {
 };
 
 struct ComDriver::Port {
-  Port(ComDriver& driver, int16_t i) : index(i), base(com::kDefaultBase[i]), sink(driver, *this) {}
+  Port(ComDriver& driver, int16_t i)
+      : index(i), base(com::kDefaultBase[i]), sink(driver, *this),
+        wake_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~Port() {
+    if (wake_fd >= 0) ::close(wake_fd);
+  }
 
   const int16_t index;
   int16_t base;
@@ -70,7 +80,10 @@ struct ComDriver::Port {
 
   // Shared with the device's delivering thread: everything below, under mu.
   mutable std::mutex mu;
-  std::condition_variable arrived;
+  // Written when the buffer fills from empty, the device is lost or the port
+  // closes: a waiting foreground sleeps in poll() on it, where a termination
+  // signal also reaches it.
+  int wake_fd = -1;
   int16_t open = 0;
   bool failed = false;  // open failed or the device was lost: acts as closed
   std::string error;
@@ -172,8 +185,9 @@ void ComDriver::com_open(int16_t port) {
   std::shared_ptr<SerialDevice> device = device_for(*p, error);
   if (device && !device->open(p->sink, error)) device = nullptr;
   if (device && p->line.rate != 0 && !device->set_line(p->line)) {
-    error = fmt::format("Serial device {} does not accept {} bit/s, {} data bits, {} stop bits",
-                        device->name(), p->line.rate, p->line.data_bits(), p->line.stop_bits());
+    error = fmt::format("Serial device {} does not accept {} bit/s {}{}{}", device->name(),
+                        p->line.rate, p->line.data_bits(), "EOSMN"[p->line.parity()],
+                        p->line.stop_bits());
     device->close(false);
     device = nullptr;
   }
@@ -211,7 +225,7 @@ void ComDriver::com_close(int16_t port, int16_t keep_lines) {
     p->device->close(keep_lines != 0);
     p->device = nullptr;
   }
-  p->arrived.notify_all();
+  wake(*p);
 }
 
 void ComDriver::apply_modem_control(Port& p) {
@@ -419,11 +433,16 @@ void ComDriver::com_wait_rx(int16_t port, int32_t timeout_ms, int16_t& count) {
     }
     // A real device delivers from its reader thread, which wakes us.
     clock_.sleep_us(0);
-    std::unique_lock lock(p->mu);
-    const bool woken = p->arrived.wait_for(lock, std::chrono::microseconds(until - now), [&] {
-      return !p->usable() || p->count > 0;
-    });
-    if (!woken) return;  // timed out (also when a fake clock stands still)
+    pollfd pfd{p->wake_fd, POLLIN, 0};
+    const int ready = poll(&pfd, 1, int((until - now + 999) / 1000));
+    // Cut short by a signal: a termination request ends the program from here.
+    if (ready < 0) {
+      check_termination();
+      return;
+    }
+    if (ready == 0) return;  // timed out (also when a fake clock stands still)
+    uint64_t value = 0;
+    [[maybe_unused]] ssize_t n = ::read(p->wake_fd, &value, sizeof value);
   }
 }
 
@@ -462,6 +481,7 @@ bool ComDriver::com_is_open(int16_t port) const {
 }
 
 void ComDriver::receive(Port& p, uint8_t ch, uint8_t status) {
+  bool was_empty = false;
   {
     std::lock_guard lock(p.mu);
     if (!p.open) return;
@@ -475,9 +495,15 @@ void ComDriver::receive(Port& p, uint8_t ch, uint8_t status) {
     }
     p.buffer[p.write_index] = uint16_t(ch | (status << 8));
     p.write_index = int16_t((p.write_index + 1) % com::kBufferSize);
-    ++p.count;
+    was_empty = p.count++ == 0;
   }
-  p.arrived.notify_all();
+  // Waiters wait only for an empty buffer to fill.
+  if (was_empty) wake(p);
+}
+
+void ComDriver::wake(Port& p) {
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(p.wake_fd, &one, sizeof one);
 }
 
 void ComDriver::modem_change(Port& p) {
@@ -491,7 +517,7 @@ void ComDriver::lost(Port& p, const std::string& error) {
     p.failed = true;
     p.error = error;
   }
-  p.arrived.notify_all();
+  wake(p);
 }
 
 }  // namespace morb

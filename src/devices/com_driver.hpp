@@ -7,7 +7,6 @@
 // Which device sits behind a port is found from its I/O base address: a device
 // plugged for that address (tests, simulators), else the settings' [ports] table
 // (morb.toml: "0x3F8" = "/dev/ttyS0"), opened as a tty with termios.
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -135,6 +134,7 @@ class ComDriver {
   void receive(Port& p, uint8_t ch, uint8_t status);
   void modem_change(Port& p);
   void lost(Port& p, const std::string& error);
+  static void wake(Port& p);
 
   Clock& clock_;
   const Settings& settings_;

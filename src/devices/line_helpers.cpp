@@ -1,6 +1,7 @@
 #include "devices/line_helpers.hpp"
 
 #include "driver/morb.hpp"
+#include "driver/prompts.hpp"
 
 namespace morb {
 
@@ -9,17 +10,8 @@ namespace {
 constexpr uint8_t kLowestStored = 0x20;
 constexpr uint8_t kDel = 0x7F;
 
-// The console's escape check without a prompt: takes every waiting keystroke
-// and answers whether one was the plain ESC key; never waits.
-// TODO(merge): becomes check_escape(m, false) from driver/prompts.hpp.
-bool escape_pressed(Morb& m) {
-  bool esc = false;
-  while (m.pf.keyboard.waiting()) {
-    const Key k = m.pf.keyboard.read();
-    if (k.code == keys::kEsc && !k.extended) esc = true;
-  }
-  return esc;
-}
+// The console's escape check without a prompt: never waits.
+bool escape_pressed(Morb& m) { return check_escape(m, false); }
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -94,6 +96,22 @@ int ParmrkDecoder::feed(uint8_t byte, Char out[2]) {
   }
 }
 
+uint8_t mark_status(uint8_t ch, LineErrorCounts& left, bool counted, bool parity_on) {
+  if (ch == 0 && (left.brk > 0 || !counted)) {
+    if (left.brk > 0) --left.brk;
+    return kLsrBreak;
+  }
+  if (left.parity > 0) {
+    --left.parity;
+    return kLsrParity;
+  }
+  if (left.frame > 0) {
+    --left.frame;
+    return kLsrFraming;
+  }
+  return parity_on ? kLsrParity : kLsrFraming;
+}
+
 TtyDevice::TtyDevice(std::string path, Clock& clock) : path_(std::move(path)), clock_(clock) {}
 
 TtyDevice::~TtyDevice() { close(false); }
@@ -147,7 +165,13 @@ bool TtyDevice::open(ReceiveSink& sink, std::string& error) {
   read_counters(rx_counts_);
   sink_ = &sink;
   stop_ = false;
+  // Signals belong to the foreground: its interrupted waits are how a
+  // termination request ends the program.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
   thread_ = std::thread([this] { reader(); });
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return true;
 }
 
@@ -363,22 +387,7 @@ void TtyDevice::deliver(const uint8_t* bytes, size_t n) {
       uint8_t status = kLsrDataReady | dcd;
       if (first && delta.overrun > 0) status |= kLsrOverrun;
       first = false;
-      if (out[k].marked) {
-        // The kernel marks parity errors, framing errors and breaks alike; the
-        // counters tell them apart where the driver keeps them.
-        if (out[k].ch == 0 && (delta.brk > 0 || !counted)) {
-          status |= kLsrBreak;
-          if (delta.brk > 0) --delta.brk;
-        } else if (delta.parity > 0) {
-          status |= kLsrParity;
-          --delta.parity;
-        } else if (delta.frame > 0) {
-          status |= kLsrFraming;
-          --delta.frame;
-        } else {
-          status |= parity_on_ ? kLsrParity : kLsrFraming;
-        }
-      }
+      if (out[k].marked) status |= mark_status(out[k].ch, delta, counted, parity_on_);
       sink_->receive(out[k].ch, status);
     }
   }

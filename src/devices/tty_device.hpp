@@ -31,6 +31,19 @@ class ParmrkDecoder {
   int state_ = 0;  // 0 plain, 1 after 0xFF, 2 after 0xFF 0x00
 };
 
+// The kernel's line error counters (TIOCGICOUNT), or what is left of their rise
+// over one read.
+struct LineErrorCounts {
+  uint32_t overrun = 0, parity = 0, frame = 0, brk = 0, modem = 0;
+};
+
+// Line status bits of one character that came with a PARMRK mark. The kernel
+// marks parity errors, framing errors and breaks alike: the counters' rise
+// (left, used up as marks are given out) tells them apart; a device without
+// counters (counted false) gives a break for a marked NUL, else a parity error
+// when parity is on and a framing error when it is not.
+uint8_t mark_status(uint8_t ch, LineErrorCounts& left, bool counted, bool parity_on);
+
 class TtyDevice : public SerialDevice {
  public:
   // clock paces transmission (sleeps while the line drains).
@@ -49,9 +62,7 @@ class TtyDevice : public SerialDevice {
   void watch_modem(bool on) override;
 
  private:
-  struct Counters {
-    uint32_t overrun = 0, parity = 0, frame = 0, brk = 0, modem = 0;
-  };
+  using Counters = LineErrorCounts;
   bool read_counters(Counters& out);
   void reader();
   void deliver(const uint8_t* bytes, size_t n);

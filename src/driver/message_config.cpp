@@ -1,5 +1,7 @@
 #include "driver/message_config.hpp"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "devices/le_bytes.hpp"
 #include "driver/file_access.hpp"
 #include "driver/morb.hpp"
 #include "reports/number_fields.hpp"
@@ -21,11 +24,14 @@ constexpr size_t kBufrsTextLength = 30;
 constexpr int16_t kEndOfValuesAbove = 370;
 
 int16_t le16(const char* p) {
-  return int16_t(uint16_t(uint8_t(p[0])) | uint16_t(uint8_t(p[1])) << 8);
+  int16_t v = 0;
+  LeReader(std::span(reinterpret_cast<const uint8_t*>(p), 2)).i16(v);
+  return v;
 }
 int32_t le32(const char* p) {
-  return int32_t(uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16 |
-                 uint32_t(uint8_t(p[3])) << 24);
+  int32_t v = 0;
+  LeReader(std::span(reinterpret_cast<const uint8_t*>(p), 4)).i32(v);
+  return v;
 }
 
 // Columns first..first+width-1 (1-based) of a line, padded with blanks.
@@ -62,10 +68,12 @@ void read_bufrs_config(Morb& m) {
   // The file is only read: one we may not write to still gives its values.
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
+  // Far more than any set-up program writes; a larger file is read that far.
+  constexpr size_t kMaxBufrsBytes = size_t(1) << 20;
   std::string bytes;
   char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (bytes.size() < kMaxBufrsBytes) {
+    ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, kMaxBufrsBytes - bytes.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     bytes.append(buffer, size_t(n));

@@ -2,9 +2,13 @@
 
 #include "driver/driver_flow.hpp"
 #include "driver/driver_steps.hpp"
+#include "driver/goes_config.hpp"
+#include "driver/message_config.hpp"
 #include "driver/morb.hpp"
 #include "driver/prompts.hpp"
 #include "goes/status_listing.hpp"
+#include "gps/gps_config.hpp"
+#include "reports/xbt_drop.hpp"
 
 namespace morb {
 
@@ -21,26 +25,22 @@ class ProductSteps : public DriverSteps {
  public:
   void read_goes_config(Morb& m, int16_t& status) override { morb::read_goes_config(m, status); }
   void read_gps_config(Morb& m, int16_t& status) override { morb::read_gps_config(m, status); }
-  void init_report_values(Morb&) override {}
-  void read_bufrs_config(Morb&) override {}
-  void read_xbtmet_config(Morb& m, int16_t& status) override {
-    not_in_build(m, "Reading xbtmet.cfg", status, 1);
-  }
-  int32_t message_type(Morb&) override { return 2147483647; }
-  int32_t requested_drop(Morb&) override { return 0; }
+  void init_report_values(Morb& m) override { morb::init_report_values(m); }
+  void read_bufrs_config(Morb& m) override { morb::read_bufrs_config(m); }
+  void read_xbtmet_config(Morb& m, int16_t& status) override { morb::read_xbtmet_config(m, status); }
+  int32_t message_type(Morb& m) override { return m.report.message_type(); }
+  int32_t requested_drop(Morb& m) override { return m.report.requested_drop(); }
   void ship_report(Morb& m, int16_t& status) override {
     not_in_build(m, "The SHIP report", status, kStatusFailed);
   }
-  void find_drop(Morb& m, int16_t& status) override {
-    not_in_build(m, "The XBT drop directory", status, kStatusFailed);
-  }
-  int32_t drop_point_count(Morb&) override { return 0; }
-  int32_t drop_sent_mark(Morb&) override { return 0; }
+  void find_drop(Morb& m, int16_t& status) override { morb::find_drop(m, status); }
+  int32_t drop_point_count(Morb& m) override { return m.drop.point_count; }
+  int32_t drop_sent_mark(Morb& m) override { return m.drop.sent_mark; }
   void prepare_bathy(Morb&) override {}
   void bathy_report(Morb& m, int16_t& status) override {
     not_in_build(m, "The BATHY report", status, kStatusFailed);
   }
-  void mark_drop_sent(Morb&) override {}
+  void mark_drop_sent(Morb& m) override { morb::mark_drop_sent(m); }
   void validate_tesac(Morb& m, std::string_view, int16_t& status) override {
     not_in_build(m, "The TESAC message check", status, kStatusFailed);
   }

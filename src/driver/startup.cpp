@@ -97,6 +97,7 @@ void startup(Morb& m, std::string_view tail) {
   int16_t status = 0;
   read_system_config(m, status);
   if (status != 0 && !tolerate_missing) config_missing_stop(m, "CFSYS");
+  m.com.com_set_board_base(m.system.board_base());
 
   m.colours.fg = 7;
   m.colours.bg = 0;

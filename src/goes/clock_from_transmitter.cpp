@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/morb.hpp"
+#include "driver/pc_time.hpp"
 #include "driver/prompts.hpp"
 #include "goes/console_line.hpp"
 #include "goes/gps_clock_link.hpp"
@@ -30,12 +31,9 @@ bool set_clock_from_transmitter(Morb& m) {
     t.minute = c.work_time.minute;
     t.second = c.work_time.second;
   }
-  const int32_t seconds = utc_to_seconds(t, 1);
-  if (!m.pf.clock.set_utc(int64_t(seconds) * 1000000)) {
-    if (!m.clock_refusal_shown) console_line(m, " " + m.pf.clock.error_text());
-    m.clock_refusal_shown = true;
-    return false;
-  }
+  const int32_t seconds = utc_to_seconds(t, 1);  // normalised
+  if (!set_pc_time(m, t.hour, t.minute, t.second)) return false;
+  set_pc_date(m, t.year + 1900, t.month + 1, t.day);
   c.work_seconds = seconds;
   pc_clock_now(m, c.pc_seconds, c.pc_time);
   return true;

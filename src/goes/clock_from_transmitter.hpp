@@ -14,7 +14,7 @@ struct BrokenDownTime;
 // midnight (PC time 23:58:00 to 00:02:59), so the date can not land on the wrong
 // day. After a setting, work_seconds holds the value set and pc_seconds/pc_time a
 // fresh reading. True when the clock was set; a platform that refuses (no right
-// to set the clock) is reported once on the console, and false returned.
+// to set the clock) is reported once on the screen, and false returned.
 bool set_clock_from_transmitter(Morb& m);
 
 // PC time of day minus transmitter time (HHMMSS), in seconds the shorter way

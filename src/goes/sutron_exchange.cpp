@@ -9,6 +9,7 @@
 #include "driver/prompts.hpp"
 #include "goes/console_line.hpp"
 #include "goes/goes_open_port.hpp"
+#include "reports/number_fields.hpp"
 
 namespace morb {
 
@@ -97,7 +98,9 @@ void sutron_exchange(Morb& m, std::string_view command, std::span<char> reply, i
     }
     // The prompt is back. At position 1 nothing came before it: an empty answer.
     status = int16_t(p - 1);
-    m.trace.write_line(fmt::format(" return{:2} |{}|", status, std::string_view(reply.data(), size_t(p - 1))));
+    // Two positions, asterisks for a longer answer count, as the trace always had.
+    m.trace.write_line(" return" + format_int_field(status, 2, 1) + " |" +
+                       std::string(reply.data(), size_t(p - 1)) + "|");
     m.com.com_close(port, 0);
     return;
   }

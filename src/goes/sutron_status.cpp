@@ -1,5 +1,8 @@
 #include "goes/sutron_status.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "driver/morb.hpp"
 #include "goes/clock_from_transmitter.hpp"
 #include "goes/schedule.hpp"
@@ -39,6 +42,8 @@ bool read_number(std::string_view text, int first, int last, T& out) {
 int32_t read_time_of_day(std::string_view text, int16_t& hour, int16_t& minute, int16_t& second) {
   ThreeFields f;
   if (!read_three_fields(text.substr(0, 8), f) || f.separator == '/') return -1;
+  // A field with a sign, or a minute or second past 59, is no time of day either.
+  if (f.a < 0 || f.b < 0 || f.b > 59 || f.c < 0 || f.c > 59) return -1;
   hour = int16_t(f.a % 24);
   minute = f.b;
   second = f.c;
@@ -46,6 +51,7 @@ int32_t read_time_of_day(std::string_view text, int16_t& hour, int16_t& minute, 
 }
 
 bool read_sutron_slot_reply(std::string_view reply, int buffer, GoesConfig& g) {
+  if (int(reply.size()) < kSutronSlotReplyLength) return false;
   const bool bathy = buffer == 1;
   (bathy ? g.bathy_id : g.met_id) = field(reply, 2, 9);
   BrokenDownTime scratch;
@@ -60,6 +66,7 @@ bool read_sutron_slot_reply(std::string_view reply, int buffer, GoesConfig& g) {
 }
 
 bool read_sutron_status_reply(std::string_view reply, GoesConfig& g, BufferRoom& room) {
+  if (int(reply.size()) < kSutronStatusReplyLength) return false;
   int32_t unused = 0;
   float real_unused = 0;
   return read_number(reply, 1, 3, g.battery) && read_number(reply, 4, 6, unused) &&
@@ -102,12 +109,13 @@ void sutron_read_status(Morb& m, BufferRoom& room, int16_t& clock_difference, in
   }
   g.transmitter_date = (c.pc_time.year % 100) * 10000 + (c.pc_time.month + 1) * 100 + c.pc_time.day;
 
+  auto answer = [&] { return m.line_buffer.view().substr(0, size_t(std::max<int16_t>(status, 0))); };
   sutron_exchange(m, "S2", m.line_buffer.chars, status);
-  if (status < 0 || !read_sutron_slot_reply(m.line_buffer.view(), 2, g)) return fail();
+  if (status < 0 || !read_sutron_slot_reply(answer(), 2, g)) return fail();
   sutron_exchange(m, "S1", m.line_buffer.chars, status);
-  if (status < 0 || !read_sutron_slot_reply(m.line_buffer.view(), 1, g)) return fail();
+  if (status < 0 || !read_sutron_slot_reply(answer(), 1, g)) return fail();
   sutron_exchange(m, "?", m.line_buffer.chars, status);
-  if (status < 0 || !read_sutron_status_reply(m.line_buffer.view(), g, room)) return fail();
+  if (status < 0 || !read_sutron_status_reply(answer(), g, room)) return fail();
   g.temperature = 0;  // the Sutron reports none
   status = 0;
 }

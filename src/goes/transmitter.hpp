@@ -82,8 +82,8 @@ class Transmitter {
   virtual void end_message(Morb& m, int16_t& status) = 0;
 };
 
-// The implementation for a model code; codes other than 1 and 2 get the "no
-// supported transmitter" one, which sends nothing (set-up succeeds at once, status
+// The implementation for a model code (kModelSynergetics, kModelSutron of
+// goes_config.hpp); any other code gets the "no supported transmitter" one, which sends nothing (set-up succeeds at once, status
 // reads fail).
 Transmitter& transmitter_for(int16_t model);
 // The implementation for the model configured in m.goes.

@@ -82,6 +82,17 @@ ProbeDirForm probe_dir_form(std::string_view head) {
   return form;
 }
 
+int16_t decode_probe_dir_bytes(std::string_view bytes, const ProbeDirForm& form, ProbeDirRecord& record) {
+  // A last record still being appended, or cut before its data columns, is not
+  // there yet; a last record without its line end is whole.
+  if (bytes.size() < kProbeDirDataColumns) return kEndOfFile;
+  bytes = bytes.substr(0, form.record_length);
+  if (form.line_end && bytes.size() == form.record_length &&
+      bytes.substr(form.data_length()) != (form.line_end == 2 ? "\r\n" : "\n"))
+    return kBadField;
+  return parse_probe_dir_record(bytes.substr(0, form.data_length()), record);
+}
+
 bool open_probe_dir(Morb& m, ProbeDirFile& file, int16_t& status, bool report) {
   if (!open_file(m, file_kind::kProbeDir, file.name, status, "OLD", report, file.channel)) return false;
   char head[kProbeDirRecordLength + 2];
@@ -111,28 +122,17 @@ void read_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_t
     check_read(m, file.name, status);
     return;
   }
-  // A last record still being appended, or cut before its data columns, is not
-  // there yet; a last record without its line end is whole.
-  if (size_t(got) < kProbeDirDataColumns) {
-    status = kEndOfFile;
-    return;
-  }
   bytes.resize(size_t(got));
-  if (form.line_end && bytes.size() == form.record_length) {
-    std::string_view end = std::string_view(bytes).substr(form.data_length());
-    if (end != (form.line_end == 2 ? "\r\n" : "\n")) status = kBadField;
-  }
   ProbeDirRecord r;
-  if (status != kBadField) {
-    bytes.resize(std::min(bytes.size(), form.data_length()));
-    status = parse_probe_dir_record(bytes, r);
-  }
+  status = decode_probe_dir_bytes(bytes, form, r);
+  if (status == kEndOfFile) return;
   if (check_read(m, file.name, status)) return;
   DropInfo& d = m.drop;
   d.probe_code = r.probe_code;
   d.drop_number = r.drop_number;
-  d.time.year = int16_t(r.year < 80 ? r.year + 100 : r.year);
-  d.time.month = int16_t(r.month - 1);
+  d.time.year = r.year;
+  d.time.month = r.month;
+  adjust_drop_year_month(d.time.year, d.time.month);
   d.time.day = r.day;
   d.time.hour = r.hour;
   d.time.minute = r.minute;
@@ -161,8 +161,9 @@ void write_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_
   std::string text;
   status = n < 1 ? int16_t(EINVAL) : format_probe_dir_record(r, text);
   if (status == 0) {
-    // Only the data columns: the record's own line end stays as the file has it.
-    text.resize(file.form.data_length(), ' ');
+    // Only the columns that hold fields: the blank columns 40-50 and the record's
+    // own line end stay as the file has them.
+    text.resize(kProbeDirDataColumns);
     const off_t offset = off_t(n - 1) * off_t(file.form.record_length);
     FileLock lock(m.pf.clock, file.channel.fd(), true, offset, off_t(file.form.record_length));
     status = int16_t(lock.status());

@@ -57,6 +57,11 @@ struct ProbeDirForm {
 // bytes without line ends.
 ProbeDirForm probe_dir_form(std::string_view head);
 
+// The record at the start of bytes (what the file holds from the record's offset
+// on, at most one record length) in the given form. 0, kBadField (also for a line
+// end out of its place), or kEndOfFile when fewer than the data columns are there.
+int16_t decode_probe_dir_bytes(std::string_view bytes, const ProbeDirForm& form, ProbeDirRecord& record);
+
 // PROBE.DIR open on the file channel, with the name the error dialog shows.
 struct ProbeDirFile {
   FileChannel channel;
@@ -73,8 +78,9 @@ bool open_probe_dir(Morb& m, ProbeDirFile& file, int16_t& status, bool report);
 // (returned at once); another read failure goes through check_read.
 void read_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_t n);
 
-// Writes the current drop back into record n in place (month as 1-12, year of
-// century), under a lock and flushed to disk; the status goes to check_write.
+// Writes the current drop back into columns 1-39 of record n in place (month as
+// 1-12, year of century), under a lock and flushed to disk; the status goes to
+// check_write. A value that does not fit its columns writes nothing.
 void write_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_t n);
 
 }  // namespace morb

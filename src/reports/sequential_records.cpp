@@ -29,7 +29,7 @@ int16_t read_sequential_record(std::span<const uint8_t> file, size_t& pos, std::
     uint8_t lead = file[at];
     size_t size;
     if (lead == kBlockContinued) size = kBlockMax;
-    else if (lead <= kBlockMax) size = lead;  // 0: an empty record
+    else if (lead >= 1 && lead <= kBlockMax) size = lead;
     else return kBadRecordFraming;
     if (file.size() - at < size + 2) return kBadRecordFraming;  // block cut short
     if (file[at + 1 + size] != lead) return kBadRecordFraming;

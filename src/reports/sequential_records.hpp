@@ -41,7 +41,8 @@ int16_t read_sequential_record(std::span<const uint8_t> file, size_t& pos, std::
 // Checks the leading "K": 0 or kBadRecordFraming.
 int16_t check_sequential_mark(std::span<const uint8_t> file);
 
-// One record in blocks with its length bytes (without the "K" or the end mark).
+// One record (at least one byte) in blocks with its length bytes, without the
+// "K" or the end mark.
 std::vector<uint8_t> frame_sequential_record(std::span<const uint8_t> record);
 
 // A whole file of the given records: "K", the framed records, the end mark.

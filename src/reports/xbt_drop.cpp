@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 #include <fmt/format.h>
 
@@ -11,6 +11,7 @@
 #include "driver/driver_flow.hpp"
 #include "driver/file_access.hpp"
 #include "driver/morb.hpp"
+#include "gps/clock_convert.hpp"
 #include "reports/drop_file.hpp"
 #include "reports/fall_rate.hpp"
 #include "reports/number_fields.hpp"
@@ -46,19 +47,13 @@ int16_t read_whole(int fd, std::vector<uint8_t>& bytes) {
   return 0;
 }
 
-// A two-digit year below 80 is in the 2000s; the month is kept 0-based.
-void adjust_year_month(int16_t& year, int16_t& month) {
-  if (year < 80) year = int16_t(year + 100);
-  month = int16_t(month - 1);
-}
-
-// Seconds since 1970 of the drop time; fields beyond their range carry over.
-int32_t seconds_of(const DropTime& t) {
-  using namespace std::chrono;
-  const year_month ym = year_month(year(1900 + t.year), January) + months(t.month);
-  const sys_seconds s = sys_days(ym / 1) + days(t.day - 1) + hours(t.hour) + minutes(t.minute) + seconds(t.second);
-  const int64_t count = s.time_since_epoch().count();
-  return count >= INT32_MIN && count <= INT32_MAX ? int32_t(count) : -1;
+// The drop time as seconds since 1970 through the clock conversion, which also
+// carries fields beyond their range into the larger ones, as it does everywhere.
+void convert_drop_time(DropInfo& d) {
+  BrokenDownTime t{.second = d.time.second, .minute = d.time.minute, .hour = d.time.hour, .day = d.time.day,
+                   .month = d.time.month, .year = d.time.year};
+  d.time_seconds = utc_to_seconds(t, 0);
+  d.time = DropTime{t.year, t.month, t.day, t.hour, t.minute, t.second};
 }
 
 // The extended or short drop record into the drop and the report values.
@@ -69,8 +64,8 @@ void take_record(Morb& m, DropRecord& r, bool extended) {
   d.probe_code = r.probe_code;
   d.drop_number = r.drop_number;
   d.time = DropTime{r.year, r.month, r.day, r.hour, r.minute, 0};
-  adjust_year_month(d.time.year, d.time.month);
-  d.time_seconds = seconds_of(d.time);
+  adjust_drop_year_month(d.time.year, d.time.month);
+  convert_drop_time(d);
   d.sample_count = r.sample_count;
   d.latitude = r.latitude;
   d.longitude = r.longitude;
@@ -87,7 +82,7 @@ void take_record(Morb& m, DropRecord& r, bool extended) {
     rv.set_text(kProbeDirText, r.text11);
     d.new_equation = r.new_equation;
     d.instrument_time = DropTime{r.year2, r.month2, r.day2, r.hour2, r.minute2, r.second2};
-    adjust_year_month(d.instrument_time.year, d.instrument_time.month);
+    adjust_drop_year_month(d.instrument_time.year, d.instrument_time.month);
   } else {
     for (int i : kExtendedDropValues) v[size_t(i)] = MISSING_INT;
     v[358] = 1;
@@ -115,6 +110,11 @@ void take_record(Morb& m, DropRecord& r, bool extended) {
 }
 
 }  // namespace
+
+void adjust_drop_year_month(int16_t& year, int16_t& month) {
+  if (year < 80) year = int16_t(year + 100);
+  month = int16_t(month - 1);
+}
 
 int16_t year_of_century(int16_t year) { return year >= 100 ? int16_t(year - 100) : year; }
 
@@ -194,7 +194,8 @@ void mark_drop_sent(Morb& m) {
     const int16_t state = m.goes.transmitter_state;
     int32_t mark = m.system.sent_mark_code();
     if (state < 0) mark -= (int32_t(state) + 1) * 30;
-    d.sent_mark = int16_t(mark);
+    // Held at the 16-bit limits: a wrapped value could pass for a two-digit mark.
+    d.sent_mark = int16_t(std::clamp<int32_t>(mark, INT16_MIN, INT16_MAX));
     write_probe_dir_record(m, dir, status, n);
   }
 
@@ -207,11 +208,11 @@ void mark_drop_sent(Morb& m) {
   }
   // Read, check and stamp under one lock, so no other program meets half a change.
   FileLock lock(m.pf.clock, channel.fd(), true, 0, 0);
-  status = int16_t(lock.status());
+  if (check_write(m, name, int16_t(lock.status()))) return;
   std::vector<uint8_t> bytes;
   DropRecord record;
   RecordSpan where;
-  if (status == 0) status = read_whole(channel.fd(), bytes);
+  status = read_whole(channel.fd(), bytes);
   if (status == 0) status = check_sequential_mark(bytes);
   if (status == 0) {
     size_t pos = 1;

@@ -60,6 +60,10 @@ struct DropInfo {
   std::vector<int16_t> samples;  // the raw profile, 10 samples a second
 };
 
+// A stored two-digit year below 80 is in the 2000s (plus 100); the stored month
+// 1-12 is held 0-based.
+void adjust_drop_year_month(int16_t& year, int16_t& month);
+
 // The two-digit year of a drop year held as years since 1900 (105 gives 5).
 int16_t year_of_century(int16_t year);
 

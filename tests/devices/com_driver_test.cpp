@@ -176,6 +176,17 @@ TEST_F(ComDriverTest, SetLineBeforeOpenReachesTheDeviceAtOpen) {
   EXPECT_EQ(dev[1]->line.lcr, 0x1A);
 }
 
+TEST_F(ComDriverTest, DeviceRefusingTheLineAtOpenIsAnOpenError) {
+  int16_t status = -5;
+  com().com_set_line(0, 2400, 0, 2, 7, status);
+  dev[0]->refuse_line = true;
+  com().com_open(0);
+  EXPECT_EQ(com().com_error(0), "Serial device port A does not accept 2400 bit/s 7E2");
+  EXPECT_FALSE(dev[0]->is_open);
+  com().com_write_char(0, 'A', status);
+  EXPECT_EQ(status, -1);
+}
+
 TEST_F(ComDriverTest, DeviceRefusingTheLineIsAFailure) {
   open(0);
   dev[0]->refuse_line = true;

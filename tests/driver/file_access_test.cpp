@@ -49,6 +49,21 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"", "", 'c', 5, "C:\\ASCII.MOR"},
                       NameCase{"", "E:\\ASC\\", 'c', 5, "E:\\ASC\\ASCII.MOR"}));
 
+TEST(OpenFile, DropFileNameAfterTheDataDirectory) {
+  Rig rig;
+  rig.morb.xbtmet.data_dir = "C:\\XBT\\";
+  rig.morb.drop.probe_code = 5;
+  rig.morb.drop.time.year = 99;   // years since 1900
+  rig.morb.drop.time.month = 2;   // March (months from 0)
+  rig.morb.drop.time.day = 7;
+  rig.morb.drop.drop_number = 23;
+  std::string name;
+  int16_t status = 0;
+  FileChannel f;
+  EXPECT_FALSE(open_file(rig.morb, file_kind::kDropFile, name, status, "OLD", false, f));
+  EXPECT_EQ(name, "C:\\XBT\\05990307.023");
+}
+
 TEST(OpenFile, AsciiKindNeedsNoTransmitter) {
   Rig rig;
   rig.morb.goes.transmitter_state = 1;

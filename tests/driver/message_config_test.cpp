@@ -2,35 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "driver/file_access.hpp"
-#include "support/fakes.hpp"
+#include "reports/data_fixtures.hpp"
 
 namespace morb {
 namespace {
 
 using test::Rig;
 
-std::string value_record(int16_t index, int32_t value) {
-  std::string r(6, '\0');
-  std::memcpy(r.data(), &index, 2);  // the test machine is little-endian, as the files are
-  std::memcpy(r.data() + 2, &value, 4);
-  return r;
-}
+using test::bufrs_text;
+using test::bufrs_value;
 
-std::string text_record(int16_t index, std::string text) {
-  std::string r(2, '\0');
-  std::memcpy(r.data(), &index, 2);
-  text.resize(30, ' ');
-  return r + text;
-}
-
-const std::string kEnd = value_record(9999, 0);
+const std::string kEnd = bufrs_value(9999, 0);
 
 TEST(BufrsConfig, BothSectionsAndTheEndRecord) {
   ReportValues v;
-  apply_bufrs_bytes(value_record(47, 9) + value_record(364, 23) + kEnd + text_record(0, "CALLSIGN"), v);
+  apply_bufrs_bytes(bufrs_value(47, 9) + bufrs_value(364, 23) + kEnd + bufrs_text(0, "CALLSIGN"), v);
   EXPECT_EQ(v.message_type(), 9);
   EXPECT_EQ(v.requested_drop(), 23);
   EXPECT_EQ(v.call_sign(), "CALLSIGN" + std::string(56, ' '));
@@ -50,16 +38,16 @@ TEST(BufrsConfig, RecordRules) {
     int text_index;
     std::string text30;  // "" = text stays blank
   } cases[] = {
-      {"later record overwrites", value_record(10, 1) + value_record(10, 2) + kEnd, 10, 2, 0, ""},
+      {"later record overwrites", bufrs_value(10, 1) + bufrs_value(10, 2) + kEnd, 10, 2, 0, ""},
       {"index 370 neither ends section 1 nor stores",
-       value_record(370, 5) + value_record(11, 6) + kEnd, 11, 6, 0, ""},
-      {"index 371 ends section 1", value_record(371, 0) + text_record(3, "ABC"), 371, 0, 3, "ABC"},
-      {"negative index is ignored", value_record(-1, 5) + value_record(0, 7) + kEnd, 0, 7, 0, ""},
-      {"short remainder of section 1 ignored", value_record(5, 55) + std::string(5, '\x01'), 5, 55, 0, ""},
-      {"short remainder of section 2 ignored", kEnd + text_record(2, "XY") + std::string(31, 'Q'), -1, 0, 2,
+       bufrs_value(370, 5) + bufrs_value(11, 6) + kEnd, 11, 6, 0, ""},
+      {"index 371 ends section 1", bufrs_value(371, 0) + bufrs_text(3, "ABC"), 371, 0, 3, "ABC"},
+      {"negative index is ignored", bufrs_value(-1, 5) + bufrs_value(0, 7) + kEnd, 0, 7, 0, ""},
+      {"short remainder of section 1 ignored", bufrs_value(5, 55) + std::string(5, '\x01'), 5, 55, 0, ""},
+      {"short remainder of section 2 ignored", kEnd + bufrs_text(2, "XY") + std::string(31, 'Q'), -1, 0, 2,
        "XY"},
-      {"text index beyond 31 ignored", kEnd + text_record(32, "NO") + text_record(31, "YES"), -1, 0, 31, "YES"},
-      {"text keeps every byte", kEnd + text_record(4, std::string("A\0\x01\xff", 4)), -1, 0, 4,
+      {"text index beyond 31 ignored", kEnd + bufrs_text(32, "NO") + bufrs_text(31, "YES"), -1, 0, 31, "YES"},
+      {"text keeps every byte", kEnd + bufrs_text(4, std::string("A\0\x01\xff", 4)), -1, 0, 4,
        std::string("A\0\x01\xff", 4)},
   };
   for (const auto& c : cases) {
@@ -79,7 +67,7 @@ TEST(BufrsConfig, RecordRules) {
 TEST(BufrsConfig, WithoutEndRecordTextRecordsReadAsValueRecords) {
   ReportValues v;
   // 32 bytes: index 2, then "ABCD..." - read as six-byte records instead.
-  std::string bytes = text_record(2, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
+  std::string bytes = bufrs_text(2, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
   apply_bufrs_bytes(bytes, v);
   int32_t abcd;
   std::memcpy(&abcd, "ABCD", 4);
@@ -97,7 +85,7 @@ TEST(BufrsConfig, FileIsCreatedEmptyWhenMissing) {
   EXPECT_EQ(rig.dir.read("bufrs.cfg"), "");
   EXPECT_EQ(rig.morb.report.message_type(), MISSING_INT);
 
-  rig.dir.write("bufrs.cfg", value_record(47, 8) + kEnd + text_record(0, "DBBH"));
+  rig.dir.write("bufrs.cfg", bufrs_value(47, 8) + kEnd + bufrs_text(0, "DBBH"));
   read_bufrs_config(rig.morb);
   EXPECT_EQ(rig.morb.report.message_type(), 8);
   EXPECT_EQ(rig.morb.report.call_sign().substr(0, 5), "DBBH ");
@@ -105,7 +93,7 @@ TEST(BufrsConfig, FileIsCreatedEmptyWhenMissing) {
 
 TEST(BufrsConfig, DosCaseNameAndReadOnlyFile) {
   Rig rig;
-  rig.dir.write("BUFRS.CFG", value_record(47, 10) + kEnd);  // DOS case
+  rig.dir.write("BUFRS.CFG", bufrs_value(47, 10) + kEnd);  // DOS case
   chmod(rig.dir.file("BUFRS.CFG").c_str(), 0444);
   read_bufrs_config(rig.morb);
   EXPECT_EQ(rig.morb.report.message_type(), 10);

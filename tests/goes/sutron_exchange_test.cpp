@@ -63,6 +63,14 @@ TEST_F(SutronExchangeTest, WritesBothTraceLines) {
   r.peer->answers["G"] = "14:05:07";
   EXPECT_EQ(run("G    "), 10);
   EXPECT_EQ(r.trace(), " send string |G|\r\n return10 |14:05:07\r\n|\r\n");
+  r.rig.printer.output.clear();
+  r.peer->answers["G"] = "1";
+  run("G");
+  EXPECT_EQ(r.trace(), " send string |G|\r\n return 3 |1\r\n|\r\n");
+  r.rig.printer.output.clear();
+  r.peer->answers["?"] = std::string(98, 'a');
+  EXPECT_EQ(run("?", 200), 100);
+  EXPECT_EQ(r.trace(), " send string |?|\r\n return** |" + std::string(98, 'a') + "\r\n|\r\n");
 }
 
 TEST_F(SutronExchangeTest, LooksForTheFirstPromptEvery500MsAndAnswersAtTheNextPoll) {
@@ -189,6 +197,28 @@ TEST_F(SutronExchangeTest, PromptPositionIsTheFirstWholeOccurrence) {
       {kPrompt.substr(0, 7) + " ", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(sutron_prompt_position(c.text), c.position) << c.text;
+}
+
+}  // namespace
+}  // namespace morb::test
+
+namespace morb::test {
+namespace {
+
+TEST(SutronExchangeDevice, ADeviceThatCannotBeHadIsNamedWithTheFailure) {
+  Settings s;
+  s.ports[0x3F8] = "/nonexistent/ttyGOES";
+  Rig rig(s);
+  int16_t status = -5;
+  sutron_exchange(rig.morb, "E0", rig.morb.message.text.chars, status);
+  EXPECT_EQ(status, -1);
+  const std::string screen = rig.screen.dump();
+  const std::string error = rig.morb.com.com_error(0);
+  ASSERT_FALSE(error.empty());
+  EXPECT_NE(error.find("/nonexistent/ttyGOES"), std::string::npos);
+  EXPECT_NE(screen.find(" " + error + "\n Sutron GOES failed to respond with valid prompt."),
+            std::string::npos)
+      << screen;
 }
 
 }  // namespace

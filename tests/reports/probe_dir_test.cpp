@@ -5,7 +5,7 @@
 
 #include "devices/file_lock.hpp"
 #include "driver/morb.hpp"
-#include "reports/drop_fixtures.hpp"
+#include "reports/data_fixtures.hpp"
 
 namespace morb {
 namespace {
@@ -161,6 +161,23 @@ TEST(ProbeDir, ValueThatDoesNotFitIsNotWritten) {
   EXPECT_EQ(status, kFieldDoesNotFit);
   EXPECT_NE(rig.screen.row_text(12).find("writing  DATA\\PROBE.DIR"), std::string::npos);
   f.channel.close();
+  EXPECT_EQ(rig.probe_dir(), r1);
+}
+
+TEST(ProbeDir, RewriteKeepsColumnsBeyondTheFields) {
+  DropRig rig;
+  std::string r1 = probe_line(5, 22, 99, 3, 7, 12, 34, 150, " 12.508", "-145.250", 0);
+  r1.replace(39, 11, "kept as is!");
+  rig.probe_dir(r1);
+  ProbeDirFile f;
+  int16_t status = 0;
+  ASSERT_TRUE(open_probe_dir(rig.morb, f, status, true));
+  read_probe_dir_record(rig.morb, f, status, 1);
+  rig.morb.drop.sent_mark = 5;
+  write_probe_dir_record(rig.morb, f, status, 1);
+  EXPECT_EQ(status, 0);
+  f.channel.close();
+  r1.replace(34, 2, "05");
   EXPECT_EQ(rig.probe_dir(), r1);
 }
 

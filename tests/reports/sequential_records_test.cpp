@@ -82,6 +82,8 @@ TEST(SequentialRecords, FaultsAreReadErrors) {
       {"no end mark after the record", Bytes(good.begin(), good.end() - 1)},
       {"length byte beyond 130", cat({{75, 200, 1, 200, 130}})},
       {"empty file after the K", {75}},
+      {"length byte 0", {75, 0, 0, 130}},
+      {"full block followed by an empty one", cat({{75, 129}, pattern(128), {129, 0, 0, 130}})},
   };
   for (const auto& c : cases) {
     size_t pos = 1;

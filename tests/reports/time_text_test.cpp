@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gps/clock_convert.hpp"
+
 namespace morb {
 namespace {
 
@@ -82,6 +84,17 @@ TEST(TimeText, ReadFailureGivesMinusOneAndLeavesRecord) {
   int32_t value = 5;
   EXPECT_TRUE(parse_three_fields("", value, s));
   EXPECT_EQ(value, 0);
+}
+
+TEST(TimeText, ParsesIntoTheClockWorkRecord) {
+  BrokenDownTime t{.second = 1, .minute = 2, .hour = 3, .day = 4, .month = 5, .year = 106};
+  int32_t value = 0;
+  EXPECT_TRUE(parse_three_fields("23:59:58", value, t));
+  EXPECT_EQ(value, 235958);
+  EXPECT_TRUE(parse_three_fields("02/01/31", value, t));
+  EXPECT_EQ(value, 20131);
+  const BrokenDownTime expected{.second = 58, .minute = 59, .hour = 23, .day = 31, .month = 0, .year = 102};
+  EXPECT_TRUE(t == expected);
 }
 
 TEST(TimeText, AppendText) {

@@ -9,10 +9,10 @@
 #include "devices/atomic_file.hpp"
 #include "devices/clock.hpp"
 #include "devices/dos_paths.hpp"
-#include "driver/morb.hpp"
 #include "driver/goes_config.hpp"
-#include "driver/startup.hpp"
+#include "driver/morb.hpp"
 #include "gps/gps_config.hpp"
+#include "driver/startup.hpp"
 
 namespace {
 
@@ -34,6 +34,11 @@ class NoShell : public morb::Shell {
   int run(const std::string&) override { return 10; }
 };
 
+std::string pad(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
 bool write_text(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
@@ -42,47 +47,30 @@ bool write_text(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-// The sample transmitter on port 0: both slots set up (first transmissions a few
-// minutes after the hour, every three hours), buffer sizes as the transmitter has them.
-void sample_goes(morb::GoesConfig& g, bool synergetics) {
-  g.port = 0;
-  g.line_rate = synergetics ? 1200 : 9600;
-  g.parity = 4;  // none
-  g.stop_bits = 1;
-  g.data_bits = 8;
-  g.transmitter_state = morb::kTransmitterEnabled;
-  g.model = synergetics ? morb::kModelSynergetics : morb::kModelSutron;
-  g.name = synergetics ? "SYNERGETICS         " : "SUTRON              ";
-  g.bathy_id = "1234ABCD";
-  g.bathy_channel = 95;
-  g.bathy_preamble = 0;
-  g.bathy_interval = 30000;
-  g.bathy_time = 1500;
-  g.bathy_enabled = 1;
-  g.met_id = "5678EF01";
-  g.met_channel = 97;
-  g.met_preamble = 0;
-  g.met_interval = 30000;
-  g.met_time = 4500;
-  g.met_enabled = 1;
-  g.bathy_buffer_space = morb::kBathyUsableSize;
-  g.met_buffer_space = morb::kMetUsableSize;
-  g.bathy_physical_buffer_size = morb::kBathyUsableSize;
-  g.met_physical_buffer_size = morb::kMetUsableSize;
-}
-
 int main(int argc, char** argv) {
-  const std::string model = argc == 3 ? argv[2] : "sutron";
-  if (argc < 2 || argc > 3 || (model != "sutron" && model != "synergetics")) {
+  std::string dir;
+  int16_t model = morb::kModelSutron;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--model" && i + 1 < argc) {
+      std::string name = argv[++i];
+      model = name == "synergetics" ? morb::kModelSynergetics : morb::kModelSutron;
+    } else if (dir.empty() && !a.empty() && a[0] != '-') {
+      dir = a;
+    } else {
+      dir.clear();
+      break;
+    }
+  }
+  if (dir.empty()) {
     std::fprintf(stderr,
-                 "Usage: make-station DIR [sutron|synergetics]\nWrites a sample station directory into DIR,\n"
-                 "its transmitter of the model named (default sutron).\n");
+                 "Usage: make-station [--model sutron|synergetics] DIR\n"
+                 "Writes a sample station directory into DIR.\n");
     return 2;
   }
-  const std::string dir = argv[1];
   mkdir(dir.c_str(), 0755);
   mkdir((dir + "/data").c_str(), 0755);
-  mkdir((dir + "/data/SDATA").c_str(), 0755);
+  mkdir((dir + "/SDATA").c_str(), 0755);
 
   NullClock clock;
   morb::ScreenBuffer screen;
@@ -108,15 +96,45 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-station: CFSYS.CFG can not be written in %s\n", dir.c_str());
     return 1;
   }
-  sample_goes(m.goes, model == "synergetics");
-  morb::write_goes_config(m, status);
-  // No GPS receiver (kind 0): the PC clock is kept from the transmitter.
-  const auto gps = morb::encode_gps_config(morb::GpsConfig{});
-  if (status != 0 || !write_text(dir + "/CFGPS.CFG", std::string(gps.begin(), gps.end()))) {
-    std::fprintf(stderr, "make-station: CFGOES.CFG or CFGPS.CFG can not be written in %s\n", dir.c_str());
+  write_text(dir + "/install.cfg", "C\r\n");
+  write_text(dir + "/bufrs.cfg", "");
+  // Data directory on drive C (the station itself), the ASCII directory blank.
+  write_text(dir + "/xbtmet.cfg", pad("C:\\DATA\\", 50) + "\r\n" + pad("", 50) + "\r\n" +
+                                      pad("C:\\DATA\\SDATA\\", 50) + "\r\n" +
+                                      "SAMPLE STATION   1   1     0  0      \r\n");
+
+  morb::GoesConfig& g = m.goes;
+  g.port = 0;
+  g.line_rate = 1200;
+  g.parity = 4;
+  g.stop_bits = 1;
+  g.data_bits = 8;
+  g.transmitter_state = morb::kTransmitterEnabled;
+  g.model = model;
+  g.name = pad(model == morb::kModelSutron ? "Sutron demo" : "Synergetics demo", morb::kGoesNameLength);
+  g.bathy_id = "CE1234A6";
+  g.bathy_channel = 95;
+  g.bathy_interval = 30000;  // every three hours
+  g.bathy_time = 1500;       // from 00:15:00
+  g.bathy_enabled = 1;
+  g.met_id = "CE1234B2";
+  g.met_channel = 95;
+  g.met_interval = 30000;
+  g.met_time = 4500;
+  g.met_enabled = 1;
+  g.bathy_physical_buffer_size = morb::kBathyUsableSize;
+  g.met_physical_buffer_size = morb::kMetUsableSize;
+  g.bathy_buffer_space = morb::kBathyUsableSize;
+  g.met_buffer_space = morb::kMetUsableSize;
+  const auto goes = morb::encode_goes_config(g);
+  morb::GpsConfig gps;  // kind 0: no receiver is read
+  const auto gps_bytes = morb::encode_gps_config(gps);
+  if (morb::write_file_atomically(dir + "/CFGOES.CFG", {reinterpret_cast<const char*>(goes.data()), goes.size()}) ||
+      morb::write_file_atomically(dir + "/CFGPS.CFG",
+                                  {reinterpret_cast<const char*>(gps_bytes.data()), gps_bytes.size()})) {
+    std::fprintf(stderr, "make-station: the configuration can not be written in %s\n", dir.c_str());
     return 1;
   }
-  write_text(dir + "/install.cfg", "C\r\n");
   std::printf("%s\n", dir.c_str());
   return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
-// Small PROBE.DIR and drop-file fixtures, built field by field.
+// Small fixtures of the suite's data files (bufrs.cfg, PROBE.DIR, drop files),
+// built field by field.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,21 @@
 #include "support/fakes.hpp"
 
 namespace morb::test {
+
+// bufrs.cfg records: section 1 (index, value) and section 2 (index, 30 characters).
+// Little-endian, as the test machine is.
+inline std::string bufrs_value(int16_t index, int32_t value) {
+  std::string r(6, '\0');
+  std::memcpy(r.data(), &index, 2);
+  std::memcpy(r.data() + 2, &value, 4);
+  return r;
+}
+inline std::string bufrs_text(int16_t index, std::string text) {
+  std::string r(2, '\0');
+  std::memcpy(r.data(), &index, 2);
+  text.resize(30, ' ');
+  return r + text;
+}
 
 // A PROBE.DIR record of 50 characters, columns as the acquisition program writes them.
 inline std::string probe_line(int probe, int drop, int yy, int mm, int dd, int hh, int mi, int samples,
@@ -22,41 +39,15 @@ inline std::string probe_line(int probe, int drop, int yy, int mm, int dd, int h
 
 // An extended-layout record with k samples and recognisable fields.
 inline DropRecord sample_record(int16_t probe, int16_t drop, int16_t sample_count, int k) {
-  DropRecord r;
-  r.probe_code = probe;
-  r.drop_number = drop;
-  r.year = 99;
-  r.month = 3;
-  r.day = 7;
-  r.hour = 12;
-  r.minute = 34;
-  r.sample_count = sample_count;
-  r.latitude = -12.5075f;
-  r.longitude = 145.25f;
-  r.sent_mark = 0;
-  r.format_version = 412;
-  r.value_355 = 15;
-  r.value_326 = 20;
-  r.bottom_depth = 4321;
-  r.text13 = "TEXT THIRTEEN       ";
-  r.text1 = "TEXT ONE                      ";
-  r.point_count = 3;
-  r.point_depth[0] = 10;
-  r.point_depth[1] = 1000;
-  r.point_depth[2] = 4600;
-  r.point_temp[0] = 2512;
-  r.point_temp[1] = 1800;
-  r.point_temp[2] = -123;
+  DropRecord r{.probe_code = probe, .drop_number = drop, .year = 99, .month = 3, .day = 7, .hour = 12,
+               .minute = 34, .sample_count = sample_count, .latitude = -12.5075f, .longitude = 145.25f,
+               .sent_mark = 0, .format_version = 412, .value_355 = 15, .value_326 = 20, .bottom_depth = 4321,
+               .text13 = "TEXT THIRTEEN       ", .text1 = "TEXT ONE                      ", .point_count = 3,
+               .point_depth = {10, 1000, 4600}, .point_temp = {2512, 1800, -123}, .samples = {},
+               .extended_values = {91, 92, 93, 94, 95, 96, 97, 98, 99, 100}, .text11 = "XYZ",
+               .new_equation = 1, .year2 = 5, .month2 = 12, .day2 = 31, .hour2 = 23, .minute2 = 59,
+               .second2 = 58};
   for (int i = 0; i < k; ++i) r.samples.push_back(int16_t(1000 + i));
-  r.extended_values = {91, 92, 93, 94, 95, 96, 97, 98, 99, 100};
-  r.text11 = "XYZ";
-  r.new_equation = 1;
-  r.year2 = 5;
-  r.month2 = 12;
-  r.day2 = 31;
-  r.hour2 = 23;
-  r.minute2 = 59;
-  r.second2 = 58;
   return r;
 }
 

@@ -1,0 +1,7 @@
+// libFuzzer target: the PROBE.DIR record reader on any bytes.
+#include "data_fuzz_entry.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!morb::fuzz::probe_dir_fuzz_one(data, size)) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The transmitter simulator (goes-sim) started for one test, and a Morb in real
+// time whose transmitter port is the simulator's pseudo-terminal.
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/fakes.hpp"
+
+namespace morb::test {
+
+class GoesSim {
+ public:
+  // Starts goes-sim with args (the log and events files are added); throws when
+  // it does not print its terminal's path within 5 s.
+  explicit GoesSim(const std::vector<std::string>& args);
+  ~GoesSim();
+  GoesSim(const GoesSim&) = delete;
+  GoesSim& operator=(const GoesSim&) = delete;
+
+  const std::string& tty() const { return tty_; }
+  // Every byte the simulator received, and its "open"/"close" lines.
+  std::string log() const { return dir_.read("sim.log"); }
+  // The events once the simulator has seen the last close (at most 2 s later).
+  std::string events() const;
+
+ private:
+  TempDir dir_;
+  pid_t pid_ = -1;
+  std::string tty_;
+};
+
+// A keyboard nobody types on, in real time.
+class IdleKeyboard : public Keyboard {
+ public:
+  explicit IdleKeyboard(Clock& clock) : clock_(clock) {}
+  bool waiting() override { return false; }
+  Key read() override { throw std::runtime_error("the program waits for a key in a real-time test"); }
+  bool wait_us(int64_t timeout_us) override {
+    clock_.sleep_us(timeout_us);
+    return false;
+  }
+
+ private:
+  Clock& clock_;
+};
+
+// The PC clock is virtual (an offset in the station directory), so the program may
+// set it without touching the machine's clock.
+struct RealTimeRig {
+  explicit RealTimeRig(const std::string& tty);
+  static Settings settings_for(const std::string& tty);
+
+  TempDir dir;
+  VirtualClock clock{dir.file("clock.offset")};
+  ScreenBuffer screen;
+  IdleKeyboard keyboard{clock};
+  FakeSpeaker speaker;
+  FakePrinter printer;
+  FakeShell shell;
+  DosPaths paths{dir.path(), {}};
+  Platform platform{clock, screen, keyboard, speaker, printer, shell, paths};
+  Morb morb;
+};
+
+}  // namespace morb::test

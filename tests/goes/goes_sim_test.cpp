@@ -1,0 +1,182 @@
+// The real initialisation and status read against the transmitter simulator over
+// a pseudo-terminal, in real time: the bytes the simulator received and the
+// fields stored in GoesConfig.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "driver/morb.hpp"
+#include "goes/goes_initialise.hpp"
+#include "goes/goes_query_status.hpp"
+#include "goes/goes_sim_process.hpp"
+#include "goes/sutron_exchange.hpp"
+#include "goes/sutron_setup.hpp"
+#include "goes/transmitter.hpp"
+
+namespace morb::test {
+namespace {
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct SimTest : ::testing::Test {
+  // Slots whose transmissions are far from now (the window guard never holds us).
+  void configure_slots(RealTimeRig& r) {
+    const int64_t now = r.clock.utc_us() / 1000000 % 86400;
+    auto hhmmss = [](int64_t s) { return int32_t(s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60); };
+    GoesConfig& g = r.morb.goes;
+    g.bathy_id = "1234ABCD";
+    g.bathy_channel = 97;
+    g.bathy_preamble = 0;
+    g.bathy_enabled = 1;
+    g.bathy_interval = 30000;
+    g.bathy_time = hhmmss((now + 5400) % 86400);
+    g.met_id = "5678EF01";
+    g.met_channel = 123;
+    g.met_preamble = 1;
+    g.met_enabled = 0;
+    g.met_interval = 60000;
+    g.met_time = hhmmss((now + 9000) % 86400);
+  }
+  static std::string slot_line(const GoesConfig& g, int buffer) {
+    return buffer == 1 ? sutron_buffer_line(1, g.bathy_id, g.bathy_time, g.bathy_interval,
+                                            g.bathy_channel, g.bathy_preamble, g.bathy_enabled)
+                       : sutron_buffer_line(2, g.met_id, g.met_time, g.met_interval, g.met_channel,
+                                            g.met_preamble, g.met_enabled);
+  }
+  static int16_t query(RealTimeRig& r) {
+    int16_t status = -5, difference = -5;
+    goes_query_status(r.morb, status, difference);
+    return status;
+  }
+  static int16_t ready(RealTimeRig& r) {
+    char mode = ' ';
+    int16_t status = -5;
+    transmitter_of(r.morb).check_ready(r.morb, mode, status);
+    return status;
+  }
+};
+
+TEST_F(SimTest, InitialisationThenStatusReadBack) {
+  GoesSim sim({"--model", "sutron", "--battery", "118", "--forward", "40", "--reflected", "2"});
+  RealTimeRig r(sim.tty());
+  configure_slots(r);
+  int16_t status = -5;
+  goes_initialise(r.morb, status);
+  ASSERT_EQ(status, 0) << r.screen.dump();
+  const GoesConfig set = r.morb.goes;
+
+  const std::string log = sim.log();
+  const std::string head = "E0\r" + slot_line(set, 1) + "\r" + slot_line(set, 2) + "\r";
+  ASSERT_EQ(log.substr(0, head.size()), head);
+  EXPECT_TRUE(std::regex_match(log.substr(head.size()),
+                               std::regex("G[0-2][0-9] [0-5][0-9] [ 1-5][0-9]\rG\rC1\rC2\rE1\r")))
+      << log;
+  EXPECT_EQ(sim.events(), repeat("open\nclose\n", 8));
+
+  ASSERT_EQ(query(r), 0) << r.screen.dump();
+  const GoesConfig& g = r.morb.goes;
+  EXPECT_EQ(sim.log().substr(log.size()), "G\rS2\rS1\r?\r");
+  EXPECT_EQ(g.bathy_id, set.bathy_id);
+  EXPECT_EQ(g.bathy_time, set.bathy_time);
+  EXPECT_EQ(g.bathy_interval, set.bathy_interval);
+  EXPECT_EQ(g.bathy_channel, 97);
+  EXPECT_EQ(g.bathy_enabled, 1);
+  EXPECT_EQ(g.met_id, set.met_id);
+  EXPECT_EQ(g.met_time, set.met_time);
+  EXPECT_EQ(g.met_interval, 60000);
+  EXPECT_EQ(g.met_channel, 123);
+  EXPECT_EQ(g.met_preamble, 1);
+  EXPECT_EQ(g.met_enabled, 0);
+  EXPECT_EQ(g.battery, 118);
+  EXPECT_EQ(g.forward_power, 40);
+  EXPECT_EQ(g.reflected_power, 2);
+  EXPECT_EQ(g.transmitter_state, 1);
+  EXPECT_EQ(g.bathy_buffer_space, 500);
+  EXPECT_EQ(g.met_buffer_space, 426);
+  EXPECT_EQ(g.last_error_code, 0);
+  // The set-up set the transmitter clock from the PC clock: at the read, the two
+  // agreed within 2 s (the PC clock was left alone), three exchanges ago.
+  EXPECT_EQ(r.clock.offset_us(), 0);
+  const int64_t pc = r.clock.utc_us() / 1000000 % 86400;
+  const int64_t tx = g.transmitter_time / 10000 * 3600 + g.transmitter_time / 100 % 100 * 60 +
+                     g.transmitter_time % 100;
+  EXPECT_LE(std::abs(pc - tx), 6) << g.transmitter_time;
+}
+
+TEST_F(SimTest, LoadedMessageTakesRoomInItsBuffer) {
+  GoesSim sim({"--model", "sutron"});
+  RealTimeRig r(sim.tty());
+  r.morb.goes.met_buffer_space = kMetUsableSize;
+  Transmitter& t = transmitter_of(r.morb);
+  int16_t status = 0;
+  t.start_message(r.morb, 1, status);
+  t.put_item(r.morb, "BBXX", false, status);
+  t.put_item(r.morb, "12345", true, status);
+  t.end_message(r.morb, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(sim.log(), "L2BBXX 12345\r");
+  ASSERT_EQ(query(r), 0);
+  EXPECT_EQ(r.morb.goes.met_buffer_space, kMetUsableSize - 10);
+  EXPECT_EQ(r.morb.goes.bathy_buffer_space, kBathyUsableSize);
+}
+
+TEST_F(SimTest, ReadinessAsTheSimulatorIsToldToAnswer) {
+  struct Case {
+    std::vector<std::string> options;
+    int16_t status;
+    int16_t last_error;
+  } cases[] = {
+      {{}, 0, 0},
+      {{"--pos31", "0"}, 1, 0},
+      {{"--disabled"}, 1, 0},
+      {{"--error", "6"}, 0, 6},
+      {{"--split-prompt", "700"}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    GoesSim sim(c.options);
+    RealTimeRig r(sim.tty());
+    EXPECT_EQ(ready(r), c.status) << c.options.at(0);
+    EXPECT_EQ(r.morb.goes.last_error_code, c.last_error);
+    EXPECT_EQ(sim.log(), "?\r");
+  }
+}
+
+TEST_F(SimTest, BadRepliesAndAClockThatIsOff) {
+  {
+    GoesSim sim({"--bad-reply", "?"});
+    RealTimeRig r(sim.tty());
+    EXPECT_EQ(query(r), -1);
+    EXPECT_EQ(sim.log(), "G\rS2\rS1\r?\r");
+  }
+  {
+    GoesSim sim({"--bad-reply", "G"});
+    RealTimeRig r(sim.tty());
+    EXPECT_EQ(query(r), 0);
+    EXPECT_EQ(r.morb.goes.transmitter_time, -1);
+    EXPECT_EQ(r.clock.offset_us(), 0);
+  }
+  {
+    GoesSim sim({"--clock-offset", "100"});
+    RealTimeRig r(sim.tty());
+    EXPECT_EQ(query(r), 0);
+    EXPECT_NEAR(double(r.clock.offset_us()) / 1e6, 100.0, 1.5) << "the PC clock follows the transmitter";
+    EXPECT_NE(r.screen.dump().find(" Setting PC clock from SUTRON clock."), std::string::npos);
+  }
+}
+
+TEST_F(SimTest, SilentSimulatorIsRestartedFiveTimesThenGivenUp) {
+  GoesSim sim({"--silent"});
+  RealTimeRig r(sim.tty());
+  int16_t status = -5;
+  sutron_exchange(r.morb, "E0", r.morb.message.text.chars, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(sim.events(), repeat("open\nclose\n", 6));
+  EXPECT_EQ(sim.log(), "");
+}
+
+}  // namespace
+}  // namespace morb::test
