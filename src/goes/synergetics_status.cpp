@@ -26,7 +26,8 @@ constexpr int kLatestSecond = 55;
 constexpr int32_t kDayHhmmss = 240000;
 constexpr int kDateYearsBehind = 4;
 constexpr int32_t kFourYears = 40000;  // in YYMMDD
-constexpr int kCenturyPivot = 80;      // two-digit years below this are after 1999
+constexpr int kCenturyPivot = 80;  // two-digit years below this are after 1999
+constexpr int kStatusLines = 7;
 
 // The text at 1-based positions first..last; a line shorter than that reads as
 // blanks.
@@ -39,7 +40,7 @@ std::string at(const std::string& line, int first, int last) {
 bool marked(const std::string& line, int position) { return at(line, position, position) == "X"; }
 
 template <class T>
-bool number(const std::string& line, int first, int last, T& out) {
+bool number_at(const std::string& line, int first, int last, T& out) {
   int32_t v = 0;
   if (!read_int_field(at(line, first, last), v)) return false;
   out = T(v);
@@ -47,30 +48,33 @@ bool number(const std::string& line, int first, int last, T& out) {
 }
 
 bool read_time_field(const std::string& line, int first, int32_t& out) {
-  if (!number(line, first, first + 5, out)) return false;
+  if (!number_at(line, first, first + 5, out)) return false;
   out %= kDayHhmmss;
   return true;
 }
 
-bool read_slot(const std::string& line_a, const std::string& line_b, const SynergeticsSlot& s) {
-  s.id = at(line_a, 1, 8);
-  if (marked(line_a, 10)) {
+bool read_slot_line(const std::string& line, const SynergeticsSlot& s) {
+  s.id = at(line, 1, 8);
+  if (marked(line, 10)) {
     s.channel = -1;
-  } else if (!number(line_a, 10, 12, s.channel)) {
+  } else if (!number_at(line, 10, 12, s.channel)) {
     return false;
   }
-  if (!number(line_a, 14, 14, s.preamble)) return false;
+  return number_at(line, 14, 14, s.preamble);
+}
+
+bool read_schedule_line(const std::string& line, const SynergeticsSlot& s) {
   s.enabled = 1;
-  if (marked(line_b, 1)) {
+  if (marked(line, 1)) {
     s.enabled = 0;
-  } else if (!number(line_b, 1, 6, s.interval)) {
+  } else if (!number_at(line, 1, 6, s.interval)) {
     return false;
   }
-  if (marked(line_b, 8)) {
+  if (marked(line, 8)) {
     s.enabled = 0;
     return true;
   }
-  return read_time_field(line_b, 8, s.time);
+  return read_time_field(line, 8, s.time);
 }
 
 // The transmitter clock against the PC clock read before "l".
@@ -98,25 +102,35 @@ void compare_clocks(Morb& m, int16_t& clock_difference) {
 
 }  // namespace
 
-bool read_synergetics_status_lines(const std::array<std::string, kSynergeticsStatusLines>& lines,
-                                   GoesConfig& g, BufferRoom& room) {
+bool read_synergetics_status_line(int number, const std::string& line, GoesConfig& g,
+                                  BufferRoom& room) {
   const auto slots = synergetics_slots(g);
-  if (!read_slot(lines[1], lines[2], slots[0]) || !read_slot(lines[3], lines[4], slots[1])) return false;
-  const std::string& clock = lines[5];
-  if (marked(clock, 1)) {
-    g.transmitter_date = -1;
-  } else if (!number(clock, 1, 6, g.transmitter_date)) {
-    return false;
+  switch (number) {
+    case 2:
+    case 4:
+      return read_slot_line(line, slots[number == 2 ? 0 : 1]);
+    case 3:
+    case 5:
+      return read_schedule_line(line, slots[number == 3 ? 0 : 1]);
+    case 6:
+      if (marked(line, 1)) {
+        g.transmitter_date = -1;
+      } else if (!number_at(line, 1, 6, g.transmitter_date)) {
+        return false;
+      }
+      if (marked(line, 8)) {
+        g.transmitter_time = -1;
+        return true;
+      }
+      return read_time_field(line, 8, g.transmitter_time);
+    case 7:
+      return number_at(line, 1, 4, room.bathy) && number_at(line, 5, 8, room.met) &&
+             number_at(line, 9, 11, g.battery) && number_at(line, 12, 14, g.temperature) &&
+             number_at(line, 15, 16, g.forward_power) && number_at(line, 17, 18, g.reflected_power) &&
+             number_at(line, 19, 20, g.last_error_code);
+    default:
+      return true;  // line 1 is not used
   }
-  if (marked(clock, 8)) {
-    g.transmitter_time = -1;
-  } else if (!read_time_field(clock, 8, g.transmitter_time)) {
-    return false;
-  }
-  const std::string& s = lines[6];
-  return number(s, 1, 4, room.bathy) && number(s, 5, 8, room.met) && number(s, 9, 11, g.battery) &&
-         number(s, 12, 14, g.temperature) && number(s, 15, 16, g.forward_power) &&
-         number(s, 17, 18, g.reflected_power) && number(s, 19, 20, g.last_error_code);
 }
 
 void synergetics_read_status(Morb& m, BufferRoom& room, int16_t& clock_difference, int16_t& status) {
@@ -137,15 +151,12 @@ void synergetics_read_status(Morb& m, BufferRoom& room, int16_t& clock_differenc
     sleep_to_next_second(m);
   // This reading is what the transmitter clock is compared with: the transmitter
   // takes its time for the answer right after it.
-
   synergetics_send_line(m, "l");
-  std::array<std::string, kSynergeticsStatusLines> lines;
-  for (std::string& line : lines) {
+  for (int number = 1; number <= kStatusLines; ++number) {
     synergetics_read_line(m, m.line_buffer.chars, status);
-    if (status < 0) return end(kFailed);
-    line.assign(m.line_buffer.view());
+    if (status < 0 || !read_synergetics_status_line(number, std::string(m.line_buffer.view()), g, room))
+      return end(kFailed);
   }
-  if (!read_synergetics_status_lines(lines, g, room)) return end(kFailed);
 
   if (g.transmitter_date >= 0 && c.pc_time.year - g.transmitter_date / 10000 == kDateYearsBehind)
     g.transmitter_date += kFourYears;

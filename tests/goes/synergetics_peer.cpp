@@ -58,8 +58,7 @@ void SynergeticsPeer::execute(const std::string& line) {
   }
   if (answers.count(line)) return say(answers[line], answer_delay_us);
   if (line == "\x18\x18") {
-    ++resets;
-    mode = mode_after_reset;
+    if (++resets >= resets_needed) mode = mode_after_reset;
     return say({"POWER ON"}, answer_delay_us);
   }
   if (line.empty()) {

@@ -23,7 +23,8 @@ class SynergeticsPeer {
   // --- Behaviour.
   char mode = 'R';
   std::string access_word = "KLOV*";
-  char mode_after_reset = 'P';
+  char mode_after_reset = 'P';  // from the resets_needed-th reset on
+  int resets_needed = 1;
   int press_escape = 0;       // asks for ESC this many times
   bool silent = false;        // answers nothing
   std::string line_end = "\r\n";

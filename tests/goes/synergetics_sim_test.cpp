@@ -1,0 +1,168 @@
+// The Synergetics dialogues against the transmitter simulator over a
+// pseudo-terminal, in real time: the serial driver's tty device, the reader
+// thread and the simulator's own clock.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "driver/morb.hpp"
+#include "goes/goes_initialise.hpp"
+#include "goes/goes_query_status.hpp"
+#include "goes/goes_sim_process.hpp"
+#include "goes/synergetics_power_on.hpp"
+#include "goes/transmitter.hpp"
+
+namespace morb::test {
+namespace {
+
+// The simulator running the Synergetics model, and a Morb in real time on it.
+struct SimRig {
+  explicit SimRig(const std::vector<std::string>& sim_args, std::string access_word = "KLOV*")
+      : sim(with_model(sim_args)), rt(sim.tty()), morb(rt.morb), clock(rt.clock), screen(rt.screen),
+        printer(rt.printer) {
+    morb.settings.access_word = std::move(access_word);
+    GoesConfig& g = morb.goes;
+    g.model = kModelSynergetics;
+    g.name = "SYNERGETICS         ";
+    morb.trace.open(ChannelDevice::Printer);
+    morb.listing.open(ChannelDevice::Screen);
+  }
+  static std::vector<std::string> with_model(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--model", "synergetics", "--reset-delay", "100"});
+    return args;
+  }
+  // Both slots transmit once a day, their next time an hour or two away, so no
+  // transmit window is near while the test runs.
+  void set_up_slots() {
+    GoesConfig& g = morb.goes;
+    const std::time_t now = std::time(nullptr);
+    const int32_t hour = int32_t(now % 86400 / 3600);
+    g.bathy_id = "1234ABCD";
+    g.bathy_channel = 97;
+    g.bathy_preamble = 0;
+    g.bathy_interval = 240000;
+    g.bathy_time = (hour + 1) % 24 * 10000 + 1500;
+    g.bathy_enabled = 1;
+    g.met_id = "XXXXXXXX";
+    g.met_channel = 101;
+    g.met_preamble = 1;
+    g.met_interval = 240000;
+    g.met_time = (hour + 2) % 24 * 10000;
+    g.met_enabled = 0;
+  }
+
+  GoesSim sim;
+  RealTimeRig rt;
+  Morb& morb;
+  VirtualClock& clock;
+  ScreenBuffer& screen;
+  FakePrinter& printer;
+};
+
+TEST(SynergeticsSimulator, PowerOnResetsAndEntersSetupMode) {
+  SimRig r({"--mode", "R"});
+  int16_t status = 7;
+  synergetics_power_on(r.morb, status);
+  EXPECT_EQ(status, 0) << r.printer.output;
+  EXPECT_EQ(r.sim.log(), "\x18\x18\r\x18\x18\r\rSETUP\rKLOV*\r\r");
+  EXPECT_NE(r.screen.dump().find(" GOES in setup mode."), std::string::npos);
+  EXPECT_EQ(r.printer.output.find("KLOV*"), std::string::npos);
+  EXPECT_FALSE(r.morb.com.com_is_open(0));
+}
+
+TEST(SynergeticsSimulator, SetUpSlotsAndClockThenReadThemBack) {
+  SimRig r({"--mode", "S", "--no-clock", "--bathy-size", "520"});
+  r.set_up_slots();
+  const int32_t bathy_time = r.morb.goes.bathy_time;
+  int16_t status = 7;
+  goes_setup(r.morb, status);
+  ASSERT_EQ(status, 0) << r.printer.output;
+  const std::string sent = r.sim.log();
+  EXPECT_NE(sent.find("\rIB 1234ABCD\r097 CB\r0 PB\r24 00 00 FB\r"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("IM "), std::string::npos) << "the MET slot has no ID";
+  EXPECT_NE(sent.find("\rMET.OFF\r"), std::string::npos);
+  EXPECT_TRUE(sent.ends_with(" T\rS\rR\r")) << sent;
+  EXPECT_NE(r.screen.dump().find("BATHY 1234ABCD CH 097 NEXT"), std::string::npos) << r.screen.dump();
+
+  // The simulator now reports what it was given; its clock runs from the PC's.
+  r.morb.goes = GoesConfig{.port = 0, .line_rate = 9600, .parity = 4, .stop_bits = 1, .data_bits = 8,
+                           .model = kModelSynergetics};
+  r.morb.goes.bathy_physical_buffer_size = 520;
+  r.morb.goes.met_physical_buffer_size = 426;
+  int16_t difference = 99;
+  goes_query_status(r.morb, status, difference);
+  ASSERT_EQ(status, 0) << r.printer.output;
+  const GoesConfig& g = r.morb.goes;
+  EXPECT_EQ(g.bathy_id, "1234ABCD");
+  EXPECT_EQ(g.bathy_channel, 97);
+  EXPECT_EQ(g.bathy_interval, 240000);
+  EXPECT_EQ(g.bathy_time, bathy_time);
+  EXPECT_EQ(g.bathy_enabled, 1);
+  EXPECT_EQ(g.met_id, "XXXXXXXX");
+  EXPECT_EQ(g.met_channel, -1);
+  EXPECT_EQ(g.met_enabled, 0);
+  EXPECT_EQ(g.transmitter_state, kTransmitterEnabled);
+  EXPECT_EQ(g.bathy_buffer_space, 500);
+  EXPECT_EQ(g.met_buffer_space, 426);
+  EXPECT_EQ(g.battery, 125);
+  EXPECT_EQ(g.temperature, 25);
+  EXPECT_LE(std::abs(difference), 2) << "the transmitter clock was set from the PC clock";
+  EXPECT_EQ(r.clock.offset_us(), 0) << "no PC clock setting was needed";
+}
+
+TEST(SynergeticsSimulator, FaultsEndInTheirStatusWithThePortClosed) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* legend;
+  } cases[] = {
+      {{"--bad-reply", "l"}, "letters in the status answer"},
+      {{"--short-status", "5"}, "the status answer breaks off"},
+      {{"--mode-width", "5"}, "a mode line of five characters"},
+      {{"--mode", "P"}, "power-on mode"},
+      {{"--chatter", "60"}, "a transmitter that keeps talking"},
+  };
+  for (const auto& c : cases) {
+    SimRig r(c.args);
+      int16_t status = 7;
+    int16_t difference = 99;
+    const int64_t start = r.clock.monotonic_us();
+    goes_query_status(r.morb, status, difference);
+    EXPECT_EQ(status, -1) << c.legend;
+    EXPECT_FALSE(r.morb.com.com_is_open(0)) << c.legend;
+    EXPECT_LT(r.clock.monotonic_us() - start, 40000000) << c.legend;
+  }
+}
+
+TEST(SynergeticsSimulator, AMessageGoesIntoItsBufferAfterTheEscapeAsk) {
+  SimRig r({"--mode", "R", "--press-escape", "1"});
+  r.morb.goes.met_buffer_space = kMetUsableSize;  // empty: no leading blank
+  Transmitter& tx = transmitter_of(r.morb);
+  int16_t status = 0;
+  tx.start_message(r.morb, 1, status);
+  ASSERT_EQ(status, 0);
+  tx.put_item(r.morb, "BBXX", false, status);
+  tx.put_item(r.morb, "ABCDEFG", true, status);
+  tx.end_message(r.morb, status);
+  EXPECT_EQ(status, 0);
+  r.morb.com.com_close(0, 0);
+  EXPECT_EQ(r.sim.log(), "\r\x1b\rENTER.MET.TEXT\rDATA BBXX ABCDEFG\x03");
+
+  r.morb.goes.met_physical_buffer_size = 426;
+  r.morb.goes.bathy_physical_buffer_size = 500;
+  int16_t difference = 99;
+  goes_query_status(r.morb, status, difference);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(r.morb.goes.met_buffer_space, 426 - 12);
+  EXPECT_EQ(r.morb.goes.bathy_buffer_space, 500);
+}
+
+TEST(SynergeticsSimulator, AWrongAccessWordIsRefused) {
+  SimRig r({"--mode", "R", "--access-word", "OTHER"});
+  int16_t status = 7;
+  synergetics_power_on(r.morb, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_NE(r.sim.log().find("\rSETUP\rKLOV*\r\r"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morb::test
