@@ -3,20 +3,15 @@
 // configuration files written back.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "driver/goes_config.hpp"
 #include "driver/startup.hpp"
+#include "goes/goes_sim_process.hpp"
 #include "reports/time_text.hpp"
 #include "support/fakes.hpp"
 #include "support/tmux_session.hpp"
@@ -25,50 +20,10 @@ namespace morb {
 namespace {
 
 const std::string kMorb = MORB_BINARY_DIR "/morb";
-const std::string kGoesSim = MORB_BINARY_DIR "/goes-sim";
 
 constexpr int kMessageDelayWord = 6;
 constexpr int kGoesEnabledWord = 9;
 constexpr int kReportModeWord = 11;
-
-// goes-sim for one test: started with args, its terminal's path read from the
-// first line it prints, ended with SIGTERM.
-class SimProcess {
- public:
-  explicit SimProcess(std::vector<std::string> args) {
-    args.insert(args.begin(), {kGoesSim, "--log", dir_.file("received.log")});
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      close(out[1]);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n') tty_ += c;
-    close(out[0]);
-  }
-  ~SimProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& tty() const { return tty_; }
-  std::string received() const { return dir_.exists("received.log") ? dir_.read("received.log") : ""; }
-
- private:
-  test::TempDir dir_;
-  pid_t pid_ = -1;
-  std::string tty_;
-};
 
 GoesConfig stored_goes(int16_t model) {
   GoesConfig g;
@@ -168,7 +123,7 @@ std::string listing_head(const std::string& name, const std::string& bathy_row, 
 
 TEST(MorbListing, SutronStatusListingEndToEnd) {
   if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-  SimProcess sim({"--model", "sutron", "--battery", "131", "--reflected", "7"});
+  test::GoesSim sim({"--model", "sutron", "--battery", "131", "--reflected", "7"});
   ASSERT_FALSE(sim.tty().empty());
   Station station(sim.tty(), stored_goes(kModelSutron));
   const ino_t cfsys_before = station.inode("CFSYS.CFG");
@@ -189,7 +144,7 @@ TEST(MorbListing, SutronStatusListingEndToEnd) {
 
   t.send("x", true);
   EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
-  EXPECT_EQ(sim.received(), "?\rG\rS2\rS1\r?\r");
+  EXPECT_EQ(sim.log(), "?\rG\rS2\rS1\r?\r");
 
   GoesConfig expected_goes = stored_goes(kModelSutron);
   GoesConfig g = station.goes();
@@ -220,7 +175,7 @@ TEST(MorbListing, SutronStatusListingEndToEnd) {
 
 TEST(MorbListing, SynergeticsStatusListingEndToEnd) {
   if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-  SimProcess sim({"--model", "synergetics", "--error", "19", "--temperature", "31"});
+  test::GoesSim sim({"--model", "synergetics", "--error", "19", "--temperature", "31"});
   ASSERT_FALSE(sim.tty().empty());
   Station station(sim.tty(), stored_goes(kModelSynergetics));
   test::TmuxSession t(station.dir.path(), kMorb + " 4");
@@ -245,7 +200,7 @@ TEST(MorbListing, SynergeticsStatusListingEndToEnd) {
   t.send("x", true);
   EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
   // Two mode queries (a bare carriage return each), then the status command.
-  EXPECT_EQ(sim.received(), "\r\rl\r");
+  EXPECT_EQ(sim.log(), "\r\rl\r");
 
   const GoesConfig g = station.goes();
   GoesConfig expected_goes = stored_goes(kModelSynergetics);
@@ -270,7 +225,7 @@ TEST(MorbListing, SynergeticsStatusListingEndToEnd) {
 // polls (30 s), the listing says so, and the run still ends in order.
 TEST(MorbListing, SilentSutronShowsTheFailureAndEndsInOrder) {
   if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-  SimProcess sim({"--model", "sutron", "--silent"});
+  test::GoesSim sim({"--model", "sutron", "--silent"});
   ASSERT_FALSE(sim.tty().empty());
   Station station(sim.tty(), stored_goes(kModelSutron));
   const std::string stored = station.dir.read("CFGOES.CFG");
@@ -293,7 +248,7 @@ TEST(MorbListing, SilentSutronShowsTheFailureAndEndsInOrder) {
       << t.screen();
   t.send("x", true);
   EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
-  EXPECT_EQ(sim.received(), "");
+  EXPECT_EQ(sim.log(), "");
   // Written back as it was: nothing was read.
   EXPECT_NE(station.inode("CFGOES.CFG"), cfgoes_before);
   EXPECT_EQ(station.dir.read("CFGOES.CFG"), stored);
