@@ -12,7 +12,7 @@ cmake --build build -j"$(nproc)" >/dev/null
 
 station="$(pwd)/build/demo-station"
 rm -rf "$station"
-build/make-station "$station" >/dev/null
+build/make-station --model "${MORB_DEMO_MODEL:-sutron}" "$station" >/dev/null
 
 sim_pid=""
 if [ -x build/goes-sim ]; then

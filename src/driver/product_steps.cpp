@@ -6,6 +6,7 @@
 #include "driver/message_config.hpp"
 #include "driver/morb.hpp"
 #include "driver/prompts.hpp"
+#include "goes/status_listing.hpp"
 #include "gps/gps_config.hpp"
 #include "reports/xbt_drop.hpp"
 
@@ -49,8 +50,8 @@ class ProductSteps : public DriverSteps {
   void transmitter_session(Morb& m, int16_t& status) override {
     not_in_build(m, "The transmitter session", status, kStatusFailed);
   }
-  void status_listing(Morb& m, int16_t, int16_t& status, int16_t) override {
-    not_in_build(m, "The transmitter status listing", status, kStatusFailed);
+  void status_listing(Morb& m, int16_t destination, int16_t& status, int16_t pause) override {
+    goes_status_listing(m, destination, status, pause);
   }
   void write_goes_config(Morb& m, int16_t& status) override { morb::write_goes_config(m, status); }
 };

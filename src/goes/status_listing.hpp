@@ -1,0 +1,23 @@
+#pragma once
+// The transmitter's readiness check and the "GOES SYSTEM STATUS" listing of both
+// message slots and the transmitter's clock, battery, power, temperature and last
+// error, on the screen or the printer.
+#include <cstdint>
+
+namespace morb {
+
+struct Morb;
+
+// destination: 0 the screen, 1 the printer, -1 ask (listing destinations of
+// open_listing); pause 1: wait for a key at the end of a screen listing.
+// status (out):
+//   0   enabled and running, buffer lengths sane;
+//   1   initialisation needed (no proper answer, not enabled, wrong mode, buffer
+//       lengths out of range);
+//  -1   not software-enabled, or the operator gave up at the transmit-window guard;
+//   unchanged when the listing could not be opened (printer not ready).
+// The status fields of GoesConfig are rewritten by the status read; a full
+// listing clears adopt_buffer_sizes.
+void goes_status_listing(Morb& m, int16_t destination, int16_t& status, int16_t pause);
+
+}  // namespace morb

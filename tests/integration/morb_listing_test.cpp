@@ -1,0 +1,258 @@
+// "morb 4" in a real terminal against the transmitter simulator: the status
+// listing on the screen, the bytes the transmitter received, and the
+// configuration files written back.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "driver/goes_config.hpp"
+#include "driver/startup.hpp"
+#include "goes/goes_sim_process.hpp"
+#include "reports/time_text.hpp"
+#include "support/fakes.hpp"
+#include "support/tmux_session.hpp"
+
+namespace morb {
+namespace {
+
+const std::string kMorb = MORB_BINARY_DIR "/morb";
+
+constexpr int kMessageDelayWord = 6;
+constexpr int kGoesEnabledWord = 9;
+constexpr int kReportModeWord = 11;
+
+GoesConfig stored_goes(int16_t model) {
+  GoesConfig g;
+  g.port = 0;
+  g.line_rate = 9600;
+  g.parity = 4;
+  g.stop_bits = 1;
+  g.data_bits = 8;
+  g.transmitter_state = kTransmitterEnabled;
+  g.model = model;
+  g.name = model == kModelSutron ? "SUTRON              " : "SYNERGETICS         ";
+  // Intervals of 0: no transmit window can hold the run up.
+  g.bathy_id = "1234ABCD";
+  g.bathy_channel = 95;
+  g.bathy_preamble = 1;
+  g.bathy_time = 1500;
+  g.bathy_enabled = 1;
+  g.met_id = "5678EF01";
+  g.met_channel = 97;
+  g.met_time = 4500;
+  g.met_enabled = 0;
+  g.transmitter_date = 261130;
+  g.transmitter_time = 120000;
+  g.bathy_buffer_space = 321;
+  g.met_buffer_space = 123;
+  g.battery = 118;
+  g.forward_power = 40;
+  g.reflected_power = 2;
+  g.bathy_physical_buffer_size = 500;
+  g.met_physical_buffer_size = 426;
+  return g;
+}
+
+// A station directory whose transmitter port 0 is the simulator's terminal.
+struct Station {
+  Station(const std::string& tty, const GoesConfig& goes) {
+    test::Rig rig;
+    Morb& m = rig.morb;
+    m.system.word(kMessageDelayWord) = 2000;
+    m.system.word(kGoesEnabledWord) = 1;
+    m.system.word(kReportModeWord) = 1;  // left set by an earlier run: cleared at the end
+    m.system.word(24) = 2;               // display type: colour
+    dir.write("CFSYS.CFG", encode_system_config(m));
+    const auto bytes = encode_goes_config(goes);
+    dir.write("CFGOES.CFG", std::string(bytes.begin(), bytes.end()));
+    dir.write("CFGPS.CFG", std::string(40, '\0'));  // receiver kind 0: none
+    dir.write("morb.toml", "[ports]\n\"0x3F8\" = \"" + tty + "\"\n[clock]\nmode = \"virtual\"\n");
+  }
+  GoesConfig goes() const {
+    GoesConfig g;
+    const std::string bytes = dir.read("CFGOES.CFG");
+    EXPECT_EQ(bytes.size(), kGoesConfigFileSize);
+    if (bytes.size() == kGoesConfigFileSize) decode_goes_config(reinterpret_cast<const uint8_t*>(bytes.data()), g);
+    return g;
+  }
+  ino_t inode(const std::string& name) const {
+    struct stat st{};
+    stat(dir.file(name).c_str(), &st);
+    return st.st_ino;
+  }
+  test::TempDir dir;
+};
+
+// The screen from the first line that starts with text, trailing blank lines dropped.
+std::string screen_from(const std::string& screen, const std::string& text) {
+  size_t at = screen.find("\n" + text);
+  std::string s = at == std::string::npos ? screen : screen.substr(at + 1);
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+std::string today_ymd() {
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  gmtime_r(&now, &t);
+  char b[32];
+  std::snprintf(b, sizeof b, "%02d/%02d/%02d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday);
+  return b;
+}
+
+// The listing from its first line to the transmitter table's heads.
+std::string listing_head(const std::string& name, const std::string& bathy_row, const std::string& met_row) {
+  return " " + name + " transmitter software selected.  Getting complete status.\n"
+         "\n"
+         "                            GOES SYSTEM STATUS\n"
+         "\n"
+         " GOES enabled and running.\n"
+         "\n"
+         "             ID      Channel  Preamble/    Transmit   Transmit   Buffer Enabled\n"
+         "                              Postamble    Interval     Time     Space\n" +
+         bathy_row + "\n" + met_row +
+         "\n"
+         "\n"
+         "     GOES      GOES    BATTERY   TRANSMITTER POWER    TRANSMITTER     LAST\n"
+         "     TIME      DATE    VOLTAGE   FORWARD   REFLECTED  TEMPERATURE  ERROR CODE\n";
+}
+
+TEST(MorbListing, SutronStatusListingEndToEnd) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::GoesSim sim({"--model", "sutron", "--battery", "131", "--reflected", "7"});
+  ASSERT_FALSE(sim.tty().empty());
+  Station station(sim.tty(), stored_goes(kModelSutron));
+  const ino_t cfsys_before = station.inode("CFSYS.CFG");
+  test::TmuxSession t(station.dir.path(), kMorb + " 4");
+  ASSERT_TRUE(t.wait_for("Hit any key to continue>", 30000)) << t.screen();
+  const std::string screen = screen_from(t.screen(), " SUTRON transmitter");
+  const std::string date = today_ymd();
+  const std::string expected =
+      listing_head("SUTRON", " BATHY   00000000      000       0         00:00:00   00:00:00    500    0(off)",
+                   " MET     00000000      000       0         00:00:00   00:00:00    426    0(off)");
+  ASSERT_EQ(screen.substr(0, expected.size()), expected) << t.screen();
+  const std::string row = screen.substr(expected.size());
+  // The transmitter's clock is the host's: only its form is known in advance.
+  ASSERT_GE(row.size(), 72u) << row;
+  EXPECT_EQ(row[5], ':');
+  EXPECT_EQ(row[8], ':');
+  EXPECT_EQ(row.substr(0, 3) + row.substr(11), "     " + date + "   13.1        45         7           0           0\nHit any key to continue>");
+
+  t.send("x", true);
+  EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
+  EXPECT_EQ(sim.log(), "?\rG\rS2\rS1\r?\r");
+
+  GoesConfig expected_goes = stored_goes(kModelSutron);
+  GoesConfig g = station.goes();
+  for (GoesConfig* c : {&expected_goes}) {
+    c->bathy_id = c->met_id = "00000000";
+    c->bathy_channel = c->met_channel = 0;
+    c->bathy_preamble = c->met_preamble = 0;
+    c->bathy_time = c->met_time = 0;
+    c->bathy_interval = c->met_interval = 0;
+    c->bathy_enabled = c->met_enabled = 0;
+    c->bathy_buffer_space = 500;
+    c->met_buffer_space = 426;
+    c->battery = 131;
+    c->forward_power = 45;
+    c->reflected_power = 7;
+    c->transmitter_date = std::stoi(date.substr(0, 2) + date.substr(3, 2) + date.substr(6, 2));
+    c->transmitter_time = g.transmitter_time;  // checked below
+  }
+  EXPECT_EQ(g, expected_goes);
+  EXPECT_EQ(format_hms(g.transmitter_time), row.substr(3, 8));
+
+  // CFSYS.CFG written anew, with report_mode cleared.
+  EXPECT_NE(station.inode("CFSYS.CFG"), cfsys_before);
+  const std::string cfsys = station.dir.read("CFSYS.CFG");
+  ASSERT_EQ(cfsys.size(), 72u);
+  EXPECT_EQ(cfsys[2 * kReportModeWord] & 0xFF, 0);
+}
+
+TEST(MorbListing, SynergeticsStatusListingEndToEnd) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::GoesSim sim({"--model", "synergetics", "--error", "19", "--temperature", "31"});
+  ASSERT_FALSE(sim.tty().empty());
+  Station station(sim.tty(), stored_goes(kModelSynergetics));
+  test::TmuxSession t(station.dir.path(), kMorb + " 4");
+  ASSERT_TRUE(t.wait_for("Hit any key to continue>", 90000)) << t.screen();
+  const std::string screen = screen_from(t.screen(), " SYNERGETICS transmitter");
+  const std::string date = today_ymd();
+  // The simulator's slots are not set up: IDs and channels of X, no times read
+  // (the stored ones are shown).
+  const std::string expected =
+      listing_head("SYNERGETICS", " BATHY   XXXXXXXX      ***       0         00:00:00   00:15:00    500    0(off)",
+                   " MET     XXXXXXXX      ***       0         00:00:00   00:45:00    426    0(off)");
+  ASSERT_EQ(screen.substr(0, expected.size()), expected) << t.screen();
+  const std::string row = screen.substr(expected.size());
+  ASSERT_GE(row.size(), 72u) << row;
+  EXPECT_EQ(row.substr(0, 3) + row.substr(11),
+            "     " + date +
+                "   12.5        45         3          31          19\n"
+                "\n"
+                " Last error code 19=Circular buffer fill error.\n"
+                "\n"
+                "Hit any key to continue>");
+  t.send("x", true);
+  EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
+  // Two mode queries (a bare carriage return each), then the status command.
+  EXPECT_EQ(sim.log(), "\r\rl\r");
+
+  const GoesConfig g = station.goes();
+  GoesConfig expected_goes = stored_goes(kModelSynergetics);
+  expected_goes.bathy_id = expected_goes.met_id = "XXXXXXXX";
+  expected_goes.bathy_channel = expected_goes.met_channel = -1;
+  expected_goes.bathy_preamble = expected_goes.met_preamble = 0;
+  expected_goes.bathy_enabled = expected_goes.met_enabled = 0;
+  expected_goes.bathy_buffer_space = 500;
+  expected_goes.met_buffer_space = 426;
+  expected_goes.battery = 125;
+  expected_goes.temperature = 31;
+  expected_goes.forward_power = 45;
+  expected_goes.reflected_power = 3;
+  expected_goes.last_error_code = 19;
+  expected_goes.transmitter_date = std::stoi(date.substr(0, 2) + date.substr(3, 2) + date.substr(6, 2));
+  expected_goes.transmitter_time = g.transmitter_time;
+  EXPECT_EQ(g, expected_goes);
+  EXPECT_EQ(format_hms(g.transmitter_time), row.substr(3, 8));
+}
+
+// A transmitter that never offers its prompt: the exchange gives up after 60
+// polls (30 s), the listing says so, and the run still ends in order.
+TEST(MorbListing, SilentSutronShowsTheFailureAndEndsInOrder) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::GoesSim sim({"--model", "sutron", "--silent"});
+  ASSERT_FALSE(sim.tty().empty());
+  Station station(sim.tty(), stored_goes(kModelSutron));
+  const std::string stored = station.dir.read("CFGOES.CFG");
+  const ino_t cfgoes_before = station.inode("CFGOES.CFG");
+  test::TmuxSession t(station.dir.path(), kMorb + " 4");
+  ASSERT_TRUE(t.wait_for("Hit any key to continue>", 45000)) << t.screen();
+  const std::string screen = screen_from(t.screen(), " Restarted port 0");
+  EXPECT_EQ(screen,
+            " Restarted port 0 (Hit ESC to abort)\n"
+            " Restarted port 0 (Hit ESC to abort)\n"
+            " Restarted port 0 (Hit ESC to abort)\n"
+            " Restarted port 0 (Hit ESC to abort)\n"
+            " Restarted port 0 (Hit ESC to abort)\n"
+            " Sutron GOES failed to respond with valid prompt.\n"
+            "\n"
+            "\n"
+            " Transmitter in mode=  status flag=-1\n"
+            " You should re-initialize GOES immediately\n"
+            "Hit any key to continue>")
+      << t.screen();
+  t.send("x", true);
+  EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
+  EXPECT_EQ(sim.log(), "");
+  // Written back as it was: nothing was read.
+  EXPECT_NE(station.inode("CFGOES.CFG"), cfgoes_before);
+  EXPECT_EQ(station.dir.read("CFGOES.CFG"), stored);
+}
+
+}  // namespace
+}  // namespace morb
