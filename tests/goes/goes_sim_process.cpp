@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include "support/goes_samples.hpp"
 
 namespace morb::test {
 
@@ -73,13 +74,7 @@ Settings RealTimeRig::settings_for(const std::string& tty) {
 
 RealTimeRig::RealTimeRig(const std::string& tty) : morb(platform, settings_for(tty)) {
   GoesConfig& g = morb.goes;
-  g.port = 0;
-  g.line_rate = 9600;
-  g.parity = 4;
-  g.stop_bits = 1;
-  g.data_bits = 8;
-  g.model = kModelSutron;
-  g.name = "SUTRON              ";
+  sample_sutron_link(g);
   g.bathy_physical_buffer_size = kBathyUsableSize;
   g.met_physical_buffer_size = kMetUsableSize;
 }

@@ -6,19 +6,14 @@
 
 #include "goes/sutron_peer.hpp"
 #include "support/fakes.hpp"
+#include "support/goes_samples.hpp"
 
 namespace morb::test {
 
 struct GoesRig {
   GoesRig() {
     GoesConfig& g = morb().goes;
-    g.port = 0;
-    g.line_rate = 9600;
-    g.parity = 4;
-    g.stop_bits = 1;
-    g.data_bits = 8;
-    g.model = kModelSutron;
-    g.name = "SUTRON              ";
+    sample_sutron_link(g);
     morb().com.plug(0x3F8, peer);
     morb().trace.open(ChannelDevice::Printer);
   }
