@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+
 #include "support/goes_samples.hpp"
 
 namespace morb::test {
