@@ -277,10 +277,11 @@ void clear_box(Morb& m, int top, int left, int bottom, int right) {
 }
 
 void show_esc_hint(Morb& m, int hint) {
+  // 23 characters, the width clear_esc_hint blanks again.
   std::string text = "ESC to ";
   std::string name(hint >= 1 && hint <= 4 ? kEscHints[size_t(hint - 1)] : "");
   name.resize(16, ' ');
-  text += name + " ";
+  text += name;
   keeping_cursor(m, [&] { screen(m).write_at(1, 1, text, m.colours.fg, m.colours.highlight); });
 }
 

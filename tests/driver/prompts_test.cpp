@@ -197,8 +197,9 @@ TEST(Screen, EscHintAndFieldPrompt) {
   rig.morb.colours = {7, 1, 4};
   rig.screen.go_to(12, 5);
   show_esc_hint(rig.morb, 3);
-  EXPECT_EQ(rig.screen.row_text(1).substr(0, 24), "ESC to exit             ");
+  EXPECT_EQ(rig.screen.row_text(1).substr(0, 23), "ESC to exit            ");
   EXPECT_EQ(rig.screen.attr_at(1, 23), make_attr(7, 4));
+  EXPECT_EQ(rig.screen.attr_at(1, 24), make_attr(7, 0));  // nothing past the 23 that clear_esc_hint blanks
   EXPECT_EQ(rig.screen.cursor_row(), 12);
   clear_esc_hint(rig.morb);
   EXPECT_EQ(rig.screen.attr_at(1, 1), make_attr(0, 0));
