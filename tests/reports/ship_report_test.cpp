@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "driver/driver_flow.hpp"
+#include "driver/driver_steps.hpp"
 #include "driver/file_access.hpp"
+#include "driver/goes_config.hpp"
+#include "driver/startup.hpp"
 #include "driver/morb.hpp"
 #include "goes/goes_test_rig.hpp"
 #include "goes/synergetics_test_rig.hpp"
@@ -377,6 +382,38 @@ TEST(MetRecordColumns, StampReplacesTimeAndMarkOnly) {
   want.replace(127, 2, "07");
   EXPECT_EQ(stamp_met_record(r, {27, 1, 2, 3, 4, 5}, 7), want);
   EXPECT_EQ(stamp_met_record(r, {27, 1, 2, 3, 4, 5}, 123).substr(127, 2), "**");
+}
+
+}  // namespace
+}  // namespace morb::test
+
+namespace morb::test {
+namespace {
+
+// Selector "1" through the driver with the product's steps: the station's files,
+// the MET report loaded and stamped, then the closing status listing.
+TEST(MetRunFlow, SelectorOneSendsTheLastRecordAndEndsWithTheListing) {
+  MetBench b;
+  Morb& m = b.r.morb();
+  TempDir& dir = b.r.rig.dir;
+  dir.write("CFSYS.CFG", encode_system_config(m));
+  const auto goes = encode_goes_config(m.goes);
+  dir.write("CFGOES.CFG", std::string(goes.begin(), goes.end()));
+  dir.write("CFGPS.CFG", std::string(40, '\0'));  // no GPS receiver
+  dir.write("xbtmet.cfg", "DATA\\\r\n\r\n\r\n\r\n");
+  const std::string last = met_line("2612311400", "  ", "ABCD");
+  b.met_dat(kEarlier + "\r\n" + last + "\r\n");
+  EXPECT_EQ(run_driver(m, product_steps(), "1"), 0);
+  EXPECT_EQ(b.load_commands(), std::vector<std::string>{"L2" + kReportItems});
+  const std::string file = b.met_dat();
+  EXPECT_EQ(file.substr(kEarlier.size() + 2, 8), "26123114");
+  EXPECT_EQ(file.substr(kEarlier.size() + 2 + 127, 2), "07");
+  // The readiness check of the load, then that of the closing listing.
+  const auto& c = b.r.peer->commands;
+  const auto load = std::find(c.begin(), c.end(), "L2" + kReportItems);
+  ASSERT_NE(load, c.end());
+  EXPECT_NE(std::find(load, c.end(), "?"), c.end());
+  EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
 }
 
 }  // namespace
