@@ -70,10 +70,14 @@ bool is_slashes(std::string_view chars) { return chars.find_first_not_of('/') ==
 
 class ShipChecker {
  public:
-  explicit ShipChecker(Morb& m) : m_(m), text_(m.message.text.view()) {
+  ShipChecker(std::string& text, ReportValues& report, ShipSlots& slots, ShipWork& work)
+      : text_(text), report_(report), slots_(slots), work_(work) {
     // Room for the group after the last one, which the ice step may look at.
     text_.resize(kTextLength + 2 * kGroupLength, ' ');
   }
+  ~ShipChecker() { text_.resize(kTextLength); }
+
+  int groups() const { return n_; }
 
   // True when the report was read to its end.
   bool run() {
@@ -83,7 +87,7 @@ class ShipChecker {
       if (text_[size_t(q - 1)] == '9' && text_[size_t(q)] == '9') p = q;
     // The latitude group needs the day-and-hour group in front of it.
     if (p < 1 + 5) return false;
-    m_.report.set_text(kCallSignText, p > 10 ? std::string_view(text_).substr(4, size_t(p - 10)) : "");
+    report_.set_text(kCallSignText, p > 10 ? std::string_view(text_).substr(4, size_t(p - 10)) : "");
     text_ = text_.substr(0, 4) + text_.substr(size_t(p - 6));
     text_.resize(kTextLength + 2 * kGroupLength, ' ');
     n_ = complete_groups();
@@ -132,22 +136,6 @@ class ShipChecker {
     return read_ice();
   }
 
-  void show(bool passed) {
-    if (!passed) {
-      m_.report.message_type() = 0;
-      line("Abort!  Error in reading BBXX report.");
-    }
-    std::vector<std::string> names(kShipSlotNames.begin(), kShipSlotNames.end());
-    std::vector<std::string> input;
-    for (int g = 1; g <= n_; ++g) input.push_back(group(g));
-    std::vector<std::string> final_slots(slots().slots.begin(), slots().slots.end());
-    row("Field", names);
-    row("Input", input);
-    row("Final", final_slots);
-    m_.message.text.put(1, std::string_view(text_).substr(0, kTextLength));
-    pause_for_dos_command(m_);
-  }
-
  private:
   struct Entry {
     const char* indicator;
@@ -155,8 +143,8 @@ class ShipChecker {
     const char* except = nullptr;  // a group beginning with this is not the entry's
   };
 
-  int32_t& v(int i) { return m_.report.values[size_t(i)]; }
-  ShipSlots& slots() { return m_.ship_slots; }
+  int32_t& v(int i) { return report_.values[size_t(i)]; }
+  ShipSlots& slots() { return slots_; }
   int complete_groups() const {
     const size_t end = std::string_view(text_).substr(0, kTextLength).find_last_not_of(' ');
     const int length = end == std::string_view::npos ? 0 : int(end) + 1;
@@ -229,7 +217,7 @@ class ShipChecker {
         v(kEarlierLatitude) = MISSING_INT;
         v(kEarlierLongitude) = MISSING_INT;
       } else {
-        ShipWork& w = m_.ship_work;
+        ShipWork& w = work_;
         w.course = float((ds * 45) % 360);
         if (chars(k_, 5, 1) != "/") {
           if (!read(k_, 5, 1, kShipSpeed)) return false;
@@ -248,9 +236,8 @@ class ShipChecker {
   }
   bool take_sea_temperature() {
     if (!given()) return true;
-    int32_t ss = 0;
     if (!(read(k_, 2, 1, kSeaTemperatureIndicator) && read(k_, 3, 3, kSeaTemperature))) return false;
-    ss = v(kSeaTemperatureIndicator);
+    const int32_t ss = v(kSeaTemperatureIndicator);
     if (ss % 2 == 1) v(kSeaTemperature) = -v(kSeaTemperature);
     if (ss < 6) v(kSeaTemperatureMethod) = ss / 2;
     copy_to(13);
@@ -325,35 +312,57 @@ class ShipChecker {
     return table;
   }
 
-  void line(std::string_view text) {
-    m_.pf.screen.write(text, m_.colours.fg, m_.colours.bg);
-    m_.pf.screen.new_line();
-  }
-  // A labelled row of six-character cells: an empty line, the label and ten cells,
-  // six blanks and eleven cells; longer rows go on in the same layout.
-  void row(std::string_view label, const std::vector<std::string>& groups) {
-    std::vector<std::string> cells{std::string(label)};
-    cells.insert(cells.end(), groups.begin(), groups.end());
-    for (size_t i = 0; i < cells.size(); i += kCellsPerLine) {
-      const bool second = (i / kCellsPerLine) % 2 == 1;
-      if (!second) m_.pf.screen.new_line();
-      std::string text = second ? "      " : "";
-      for (size_t j = i; j < cells.size() && j < i + kCellsPerLine; ++j) text += " " + cells[j];
-      line(text);
-    }
-  }
-
-  Morb& m_;
-  std::string text_;
+  std::string& text_;
+  ReportValues& report_;
+  ShipSlots& slots_;
+  ShipWork& work_;
   int n_ = 0;
   int k_ = 0;
 };
 
+void line(Morb& m, std::string_view text) {
+  m.pf.screen.write(text, m.colours.fg, m.colours.bg);
+  m.pf.screen.new_line();
+}
+
+// A labelled row of six-character cells: an empty line, the label and ten cells,
+// six blanks and eleven cells; longer rows go on in the same layout.
+void row(Morb& m, std::string_view label, const std::vector<std::string>& groups) {
+  std::vector<std::string> cells{std::string(label)};
+  cells.insert(cells.end(), groups.begin(), groups.end());
+  for (size_t i = 0; i < cells.size(); i += kCellsPerLine) {
+    const bool second = (i / kCellsPerLine) % 2 == 1;
+    if (!second) m.pf.screen.new_line();
+    std::string text = second ? "      " : "";
+    for (size_t j = i; j < cells.size() && j < i + kCellsPerLine; ++j) text += " " + cells[j];
+    line(m, text);
+  }
+}
+
 }  // namespace
 
+bool decode_ship_report(std::string& text, ReportValues& report, ShipSlots& slots, ShipWork& work, int& groups) {
+  ShipChecker checker(text, report, slots, work);
+  const bool passed = checker.run();
+  groups = checker.groups();
+  return passed;
+}
+
 void check_ship_report(Morb& m) {
-  ShipChecker checker(m);
-  checker.show(checker.run());
+  std::string text(m.message.text.view());
+  int n = 0;
+  const bool passed = decode_ship_report(text, m.report, m.ship_slots, m.ship_work, n);
+  m.message.text.put(1, text);
+  if (!passed) {
+    m.report.message_type() = 0;
+    line(m, "Abort!  Error in reading BBXX report.");
+  }
+  std::vector<std::string> input;
+  for (int g = 1; g <= n; ++g) input.push_back(text.substr(size_t(kGroupLength * g - 1), kGroupLength));
+  row(m, "Field", {kShipSlotNames.begin(), kShipSlotNames.end()});
+  row(m, "Input", input);
+  row(m, "Final", {m.ship_slots.slots.begin(), m.ship_slots.slots.end()});
+  pause_for_dos_command(m);
 }
 
 }  // namespace morb

@@ -9,6 +9,7 @@
 namespace morb {
 
 struct Morb;
+struct ReportValues;
 
 constexpr int kShipSlotCount = 21;
 
@@ -36,6 +37,12 @@ struct ShipWork {
   float earlier_latitude = 0;   // three hours before the observation
   float earlier_longitude = 0;
 };
+
+// The decoding of check_ship_report without the screen: text is the 600-character
+// report, and holds it as moved and joined when this returns (group g at 1-based
+// positions 5g to 5g+4); groups (out) is the number of complete groups in it.
+// True when the report was read to its end.
+bool decode_ship_report(std::string& text, ReportValues& report, ShipSlots& slots, ShipWork& work, int& groups);
 
 // Decodes the report in m.message.text (compacted to no blanks, starting with
 // "BBXX") into m.report, m.ship_slots and m.ship_work, shows the three rows and
