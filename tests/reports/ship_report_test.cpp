@@ -210,6 +210,19 @@ TEST(MetRun, FailedLoadExchangeLeavesTheRecordUnsent) {
   EXPECT_EQ(b.met_dat(), file);
 }
 
+TEST(MetRun, ControlByteInTheRecordSendsNothing) {
+  for (char control : {'\x03', '\r', '\t'}) {
+    MetBench b;
+    Groups g = kGroups;
+    g[12][2] = control;  // slot 11, the clouds group
+    const std::string file = met_line("2612311400", "  ", "ABCD", g) + "\n";
+    b.met_dat(file);
+    EXPECT_EQ(b.run(), goes_status::kFailed) << int(control);
+    EXPECT_TRUE(b.load_commands().empty()) << int(control);
+    EXPECT_EQ(b.met_dat(), file);
+  }
+}
+
 TEST(MetRun, MissingOrEmptyFileIsAReadErrorAndSendsNothing) {
   for (bool exists : {false, true}) {
     MetBench b;
