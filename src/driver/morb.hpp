@@ -20,6 +20,7 @@
 #include "gps/clock_convert.hpp"
 #include "gps/gps_config.hpp"
 #include "gps/nmea.hpp"
+#include "reports/ship_check.hpp"
 #include "reports/xbt_drop.hpp"
 
 namespace morb {
@@ -60,6 +61,8 @@ struct Morb {
   XbtMetConfig xbtmet;
   char install_drive = 'C';
   DropInfo drop;
+  ShipSlots ship_slots;  // the SHIP report's groups as the checker placed them
+  ShipWork ship_work;
 
   // Transmitter.
   GoesConfig goes;

@@ -8,6 +8,7 @@
 #include "driver/prompts.hpp"
 #include "goes/status_listing.hpp"
 #include "gps/gps_config.hpp"
+#include "reports/ship_report.hpp"
 #include "reports/xbt_drop.hpp"
 
 namespace morb {
@@ -30,9 +31,7 @@ class ProductSteps : public DriverSteps {
   void read_xbtmet_config(Morb& m, int16_t& status) override { morb::read_xbtmet_config(m, status); }
   int32_t message_type(Morb& m) override { return m.report.message_type(); }
   int32_t requested_drop(Morb& m) override { return m.report.requested_drop(); }
-  void ship_report(Morb& m, int16_t& status) override {
-    not_in_build(m, "The SHIP report", status, kStatusFailed);
-  }
+  void ship_report(Morb& m, int16_t& status) override { send_met_report(m, status); }
   void find_drop(Morb& m, int16_t& status) override { morb::find_drop(m, status); }
   int32_t drop_point_count(Morb& m) override { return m.drop.point_count; }
   int32_t drop_sent_mark(Morb& m) override { return m.drop.sent_mark; }

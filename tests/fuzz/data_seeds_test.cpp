@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "../../fuzz/data_fuzz_entry.hpp"
+#include "../../fuzz/ship_fuzz_entry.hpp"
 
 namespace morb {
 namespace {
@@ -18,7 +19,9 @@ using Entry = bool (*)(const uint8_t*, size_t);
 TEST(DataFuzzSeeds, EverySeedKeepsTheFormatProperties) {
   const std::pair<const char*, Entry> targets[] = {{"drop_file", fuzz::drop_file_fuzz_one},
                                                    {"probe_dir", fuzz::probe_dir_fuzz_one},
-                                                   {"bufrs", fuzz::bufrs_fuzz_one}};
+                                                   {"bufrs", fuzz::bufrs_fuzz_one},
+                                                   {"met_dat", fuzz::met_dat_fuzz_one},
+                                                   {"ship_check", fuzz::ship_check_fuzz_one}};
   for (const auto& [name, entry] : targets) {
     const fs::path dir = fs::path(MORB_SOURCE_DIR) / "fuzz" / "corpus" / name;
     int seeds = 0;

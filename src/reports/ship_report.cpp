@@ -1,0 +1,137 @@
+#include "reports/ship_report.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "devices/file_lock.hpp"
+#include "driver/file_access.hpp"
+#include "driver/morb.hpp"
+#include "driver/prompts.hpp"
+#include "goes/message_loader.hpp"
+#include "gps/clock_convert.hpp"
+
+namespace morb {
+
+namespace {
+
+constexpr int16_t kMetSlot = 1;
+// The last record is looked for in this many final bytes of MET.DAT; a record is
+// 141 columns, so a longer line is no record of this file.
+constexpr size_t kTailBytes = 4096;
+// Status of a rewrite refused because the record is no longer the one sent (another
+// program changed it meanwhile): stamping it would mark an unsent report as sent.
+constexpr int16_t kRecordChanged = ESTALE;
+
+int16_t pread_all(int fd, std::string& out, size_t offset, size_t n) {
+  out.assign(n, '\0');
+  size_t done = 0;
+  while (done < n) {
+    ssize_t got = ::pread(fd, out.data() + done, n - done, off_t(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return int16_t(errno);
+    if (got == 0) break;
+    done += size_t(got);
+  }
+  out.resize(done);
+  return 0;
+}
+
+int16_t pwrite_all(int fd, std::string_view bytes, size_t offset) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return int16_t(errno);
+    done += size_t(put);
+  }
+  return 0;
+}
+
+int16_t file_size(int fd, size_t& size) {
+  const off_t end = ::lseek(fd, 0, SEEK_END);
+  if (end < 0) return int16_t(errno);
+  size = size_t(end);
+  return 0;
+}
+
+// The last record of the open file, read under a shared lock.
+int16_t read_last_record(Morb& m, const FileChannel& file, LastLine& last, MetRecord& record) {
+  FileLock lock(m.pf.clock, file.fd(), false, 0, 0);
+  if (lock.status() != 0) return int16_t(lock.status());
+  size_t size = 0;
+  int16_t status = file_size(file.fd(), size);
+  const size_t offset = size > kTailBytes ? size - kTailBytes : 0;
+  std::string tail;
+  if (status == 0) status = pread_all(file.fd(), tail, offset, size - offset);
+  if (status == 0) status = find_last_line(tail, offset, last);
+  if (status == 0) status = parse_met_record(last.line, record);
+  return status;
+}
+
+// Writes the stamped line over the record, under an exclusive lock from the
+// record on, after checking the record is still the one that was sent. A stamp
+// of the same length goes over the line alone, so records appended meanwhile
+// stay; a short line grows, which needs the file unchanged from it to the end.
+int16_t rewrite_last_record(Morb& m, const FileChannel& file, const LastLine& last, const std::string& stamped) {
+  FileLock lock(m.pf.clock, file.fd(), true, off_t(last.start), 0);
+  if (lock.status() != 0) return int16_t(lock.status());
+  const bool same_length = stamped.size() == last.line.size();
+  const std::string before = same_length ? last.line : last.line + last.rest;
+  size_t size = 0;
+  int16_t status = file_size(file.fd(), size);
+  if (status != 0) return status;
+  if (!same_length && size != last.start + before.size()) return kRecordChanged;
+  std::string now;
+  status = pread_all(file.fd(), now, last.start, before.size());
+  if (status != 0) return status;
+  if (now != before) return kRecordChanged;
+  status = pwrite_all(file.fd(), same_length ? stamped : stamped + last.rest, last.start);
+  if (status == 0 && ::fsync(file.fd()) != 0) status = int16_t(errno);
+  return status;
+}
+
+}  // namespace
+
+void send_met_report(Morb& m, int16_t& status) {
+  FileChannel file;
+  std::string name;
+  if (!open_file(m, file_kind::kMetDat, name, status, "UNKNOWN", true, file)) return;
+  LastLine last;
+  MetRecord record;
+  status = read_last_record(m, file, last, record);
+  if (check_read(m, name, status)) return;
+  m.report.set_text(11, record.text11);
+  if (record.sent() && !ask_yes_no(m, "Records marked as already sent.  Do you want to send it again")) {
+    status = 0;
+    return;
+  }
+  load_met_message(m, record, status);
+  if (status != 0) return;
+  int32_t seconds = 0;
+  BrokenDownTime now;
+  pc_clock_now(m, seconds, now);
+  const std::array<int, 6> sent_time{now.year % 100, now.month + 1, now.day, now.hour, now.minute, now.second};
+  check_write(m, name, rewrite_last_record(m, file, last, stamp_met_record(record, sent_time, m.system.sent_mark_code())));
+}
+
+void load_met_message(Morb& m, const MetRecord& record, int16_t& status) {
+  goes_prepare_send(m, "MET", kMetSlot, kMetMessageLength, status);
+  if (status == 0) goes_start_message(m, kMetSlot, status);
+  if (status == 0) {
+    goes_add_group(m, "BBXX", status);
+    goes_add_group(m, record.call_sign, status);
+    m.pf.screen.new_line();
+    for (int s = 1; s <= 19; ++s) {
+      goes_add_group(m, record.slot(s), status);
+      if (s == 5 && record.slot(5).substr(3, 2) == "99") goes_add_group(m, record.slot(21), status);
+      if (s == 10) m.pf.screen.new_line();
+    }
+    goes_add_group(m, "ICE", status);
+    goes_end_message(m, record.slot(20), status);
+  }
+  m.com.com_close(m.goes.port, 0);
+}
+
+}  // namespace morb

@@ -1,0 +1,83 @@
+// "morb 1" in a real terminal against the Sutron simulator: the last MET.DAT
+// record goes to the transmitter's MET buffer and is stamped as sent in place.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "driver/goes_config.hpp"
+#include "driver/startup.hpp"
+#include "goes/goes_sim_process.hpp"
+#include "support/fakes.hpp"
+#include "support/goes_samples.hpp"
+#include "support/tmux_session.hpp"
+
+namespace morb {
+namespace {
+
+constexpr int kMessageDelayWord = 6;
+constexpr int kGoesEnabledWord = 9;
+constexpr int kSentMarkWord = 23;
+
+std::string met_record(const std::string& date_time12, const std::string& call7) {
+  return date_time12 + call7 + "31234" "99123" "51234" "41598" "31012" "00///" "10123" "21001" "40123" "52010"
+         "70222" "81234" "22214" "01234" "20101" "31212" "40101" "50202" "61234" "81111" "12345" "XYZ" "  "
+         "  1 22333-12";
+}
+
+TEST(MorbShip, SelectorOneLoadsAndStampsTheLastRecord) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::GoesSim sim({"--model", "sutron"});
+  ASSERT_FALSE(sim.tty().empty());
+  test::TempDir dir;
+  {
+    test::Rig rig;
+    Morb& m = rig.morb;
+    m.system.word(kMessageDelayWord) = 500;
+    m.system.word(kGoesEnabledWord) = 1;
+    m.system.word(kSentMarkWord) = 7;
+    dir.write("CFSYS.CFG", encode_system_config(m));
+    GoesConfig g;
+    test::sample_sutron_link(g);
+    g.transmitter_state = kTransmitterEnabled;
+    g.bathy_physical_buffer_size = kBathyUsableSize;
+    g.met_physical_buffer_size = kMetUsableSize;
+    const auto bytes = encode_goes_config(g);
+    dir.write("CFGOES.CFG", std::string(bytes.begin(), bytes.end()));
+  }
+  dir.write("CFGPS.CFG", std::string(40, '\0'));  // no GPS receiver
+  dir.write("xbtmet.cfg", "C:\\DATA\\\r\n\r\n\r\n\r\n");
+  dir.write("morb.toml", "[ports]\n\"0x3F8\" = \"" + sim.tty() + "\"\n[drives]\nC = \"" + dir.path() +
+                             "\"\n[clock]\nmode = \"virtual\"\n");
+  std::filesystem::create_directories(dir.file("DATA"));
+  const std::string earlier = met_record("261231120005", "ABCD   ");
+  const std::string last = met_record("2612311400  ", "ABCD   ");
+  dir.write("DATA/MET.DAT", earlier + "\r\n" + last + "\r\n");
+
+  test::TmuxSession t(dir.path(), MORB_BINARY_DIR "/morb 1");
+  ASSERT_TRUE(t.wait_for("Buffer space needed is: 142   Available is: 426", 30000)) << t.screen();
+  EXPECT_EQ(t.wait_exit(30000), 0) << t.screen();
+  EXPECT_NE(sim.log().find("L2BBXX ABCD 31234 99123 51234 41598 31012 10123 21001 40123 52010 70222 81234 "
+                           "22214 01234 20101 31212 40101 50202 61234 81111 ICE 12345\r"),
+            std::string::npos)
+      << sim.log();
+
+  const std::string file = dir.read("DATA/MET.DAT");
+  ASSERT_EQ(file.size(), 2 * (141 + 2));
+  EXPECT_EQ(file.substr(0, 143), earlier + "\r\n");
+  const std::string stamped = file.substr(143);
+  std::time_t now = std::time(nullptr);
+  std::tm today{};
+  gmtime_r(&now, &today);
+  char ymd[32];
+  std::snprintf(ymd, sizeof ymd, "%02d%02d%02d", today.tm_year % 100, today.tm_mon + 1, today.tm_mday);
+  EXPECT_EQ(stamped.substr(0, 6), ymd);
+  EXPECT_NE(stamped.substr(10, 2), "  ");
+  EXPECT_EQ(stamped.substr(12, 115), last.substr(12, 115));
+  EXPECT_EQ(stamped.substr(127), "07  1 22333-12\r\n");
+}
+
+}  // namespace
+}  // namespace morb

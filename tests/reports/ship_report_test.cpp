@@ -1,0 +1,433 @@
+// The MET run: the last record of MET.DAT loaded into the MET slot and stamped.
+#include "reports/ship_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver/driver_flow.hpp"
+#include "driver/driver_steps.hpp"
+#include "driver/file_access.hpp"
+#include "driver/goes_config.hpp"
+#include "driver/startup.hpp"
+#include "driver/morb.hpp"
+#include "goes/goes_test_rig.hpp"
+#include "goes/synergetics_test_rig.hpp"
+#include "goes/transmitter.hpp"
+#include "reports/met_record.hpp"
+
+namespace morb::test {
+namespace {
+
+constexpr int kMessageDelayWord = 6;
+constexpr int kGoesEnabledWord = 9;
+constexpr int kSentMarkWord = 23;
+
+// The 21 groups in the file's order: slots 1-5, slot 21, slots 6-20.
+using Groups = std::vector<std::string>;
+const Groups kGroups = {"31234", "99123", "51234", "41598", "31012", "00///", "10123", "21001", "40123",
+                        "52010", "70222", "81234", "22214", "01234", "20101", "31212", "40101", "50202",
+                        "61234", "81111", "12345"};
+const std::string kReportItems =
+    "BBXX ABCD 31234 99123 51234 41598 31012 10123 21001 40123 52010 70222 81234 22214 01234 20101 31212 "
+    "40101 50202 61234 81111 ICE 12345";
+
+// A MET.DAT line in the observation program's columns (141 of them).
+std::string met_line(const std::string& date_time10, const std::string& mark, const std::string& call,
+                     const Groups& groups = kGroups, const std::string& text11 = "XYZ",
+                     const std::string& kept12 = "  1 22333-12") {
+  std::string call7 = call;
+  call7.resize(7, ' ');
+  std::string s = date_time10 + mark + call7;
+  for (const auto& g : groups) s += g;
+  return s + text11 + "  " + kept12;
+}
+
+// A Sutron transmitter with an empty MET buffer, MET.DAT in DATA\, 14:05:10 on
+// 2026-12-31, sent mark code 7.
+struct MetBench {
+  MetBench() {
+    Morb& m = r.morb();
+    m.trace.close();
+    m.system.word(kGoesEnabledWord) = 1;
+    m.system.word(kMessageDelayWord) = 1500;
+    m.system.word(kSentMarkWord) = 7;
+    m.goes.bathy_physical_buffer_size = 500;
+    m.goes.met_physical_buffer_size = 426;
+    m.xbtmet.data_dir = "DATA\\";
+    m.xbtmet.data_dir.resize(50, ' ');
+    std::filesystem::create_directories(r.rig.dir.file("DATA"));
+    r.set_time_of_day(14, 5, 10);
+    r.peer->answers["G"] = "14:05:10";
+    r.peer->answers["S1"] = "112345678" "00:15:00" "03 00" "095" "1" "1";
+    r.peer->answers["S2"] = "2ABCDEF01" "23:30:00" "01 00" "007" "0" "1";
+    room(426);
+  }
+  void room(int met) {
+    char b[64];
+    std::snprintf(b, sizeof b, "125  0 45  312.5480%3d00 00 001", met);
+    r.peer->answers["?"] = b;
+  }
+  void met_dat(const std::string& bytes) { r.rig.dir.write("DATA/MET.DAT", bytes); }
+  std::string met_dat() const { return r.rig.dir.read("DATA/MET.DAT"); }
+  std::vector<std::string> load_commands() const {
+    std::vector<std::string> out;
+    for (const auto& c : r.peer->commands)
+      if (c.rfind("L", 0) == 0) out.push_back(c);
+    return out;
+  }
+  // Answers from the table as before, but calls at_load when the load command
+  // arrives; the load gets no answer at all when at_load returns false.
+  void on_load(std::function<bool()> at_load) {
+    r.peer->answer_for = [table = r.peer->answers, at_load](const std::string& command, std::string& answer) {
+      if (command.rfind("L2", 0) == 0 && !at_load()) return false;
+      auto it = table.find(command);
+      answer = it == table.end() ? "OK" : it->second;
+      return true;
+    };
+  }
+  int16_t run() {
+    int16_t status = 42;
+    send_met_report(r.morb(), status);
+    return status;
+  }
+  GoesRig r;
+};
+
+const std::string kEarlier = met_line("2612311200", "05", "ABCD");
+
+TEST(MetRun, UnsentLastRecordIsLoadedAndStampedInPlace) {
+  MetBench b;
+  const std::string last = met_line("2612311400", "  ", "ABCD");
+  b.met_dat(kEarlier + "\r\n" + last + "\r\n");
+  EXPECT_EQ(b.run(), 0);
+  EXPECT_EQ(b.load_commands(), std::vector<std::string>{"L2" + kReportItems});
+  std::string stamped = last;
+  stamped.replace(127, 2, "07");
+  const std::string file = b.met_dat();
+  ASSERT_EQ(file.size(), (kEarlier + "\r\n" + last + "\r\n").size());
+  EXPECT_EQ(file.substr(0, kEarlier.size() + 2), kEarlier + "\r\n");
+  // Only the seconds of the stamp depend on how long the load took.
+  const std::string got = file.substr(kEarlier.size() + 2);
+  EXPECT_EQ(got.substr(0, 10), "2612311405");
+  EXPECT_TRUE(std::isdigit(got[10]) && std::isdigit(got[11])) << got.substr(10, 2);
+  EXPECT_EQ(got.substr(12), stamped.substr(12) + "\r\n");
+  EXPECT_EQ(b.r.morb().report.texts[11].substr(0, 4), "XYZ ");
+  EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
+}
+
+TEST(MetRun, StampedRecordAsksBeforeSendingAgain) {
+  struct Case {
+    const char* answer;
+    bool sent;
+  } cases[] = {{"n\r", false}, {"y\r", true}};
+  for (const auto& c : cases) {
+    MetBench b;
+    const std::string file = met_line("2612311300", "17", "ABCD");
+    b.met_dat(file + "\n");
+    b.r.rig.keyboard.type(c.answer);
+    EXPECT_EQ(b.run(), 0) << c.answer;
+    if (!c.sent) {
+      EXPECT_NE(b.r.screen().find("Records marked as already sent.  Do you want to send it again"),
+                std::string::npos);
+    }
+    EXPECT_EQ(b.load_commands().size(), c.sent ? 1u : 0u) << c.answer;
+    const std::string now = b.met_dat();
+    if (c.sent) {
+      EXPECT_EQ(now.substr(0, 10), "2612311405");
+      EXPECT_EQ(now.back(), '\n');
+      EXPECT_NE(now[now.size() - 2], '\r');  // the file's LF line end kept
+    } else {
+      EXPECT_EQ(now, file + "\n");
+    }
+  }
+}
+
+TEST(MetRun, StampedRecordIsAskedAboutOnTheNextRun) {
+  MetBench b;
+  b.met_dat(met_line("2612311400", "  ", "ABCD") + "\r\n");
+  ASSERT_EQ(b.run(), 0);
+  b.r.rig.keyboard.type("n\r");
+  EXPECT_EQ(b.run(), 0);
+  EXPECT_EQ(b.load_commands().size(), 1u);
+  EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
+}
+
+TEST(MetRun, WindGroupOfNinetyNineUnitsLoadsTheSpeedGroup) {
+  struct Case {
+    const char* slot5;
+    const char* slot21;
+    bool loaded;
+  } cases[] = {{"31099", "00105", true}, {"31012", "00105", false}, {"3//99", "00///", true}};
+  for (const auto& c : cases) {
+    MetBench b;
+    Groups g = kGroups;
+    g[4] = c.slot5;
+    g[5] = c.slot21;
+    b.met_dat(met_line("2612311400", "  ", "ABCD", g) + "\r\n");
+    EXPECT_EQ(b.run(), 0);
+    std::string items = kReportItems;
+    items.replace(items.find("31012"), 5, c.slot5);
+    if (c.loaded) items.insert(items.find(c.slot5) + 5, std::string(" ") + c.slot21);
+    EXPECT_EQ(b.load_commands(), std::vector<std::string>{"L2" + items}) << c.slot5;
+  }
+}
+
+TEST(MetRun, ScreenScrollsAfterTheCallSignAndAfterSlotTen) {
+  MetBench b;
+  b.met_dat(met_line("2612311400", "  ", "ABCD") + "\r\n");
+  ASSERT_EQ(b.run(), 0);
+  const std::string screen = b.r.screen();
+  EXPECT_NE(screen.find("BBXX ABCD\n31234 99123 51234 41598 31012 10123 21001 40123 52010 70222\n"
+                        "81234 22214 01234 20101 31212 40101 50202 61234 81111 ICE 12345"),
+            std::string::npos)
+      << screen;
+}
+
+TEST(MetRun, RefusedLoadLeavesTheRecordUnsent) {
+  MetBench b;
+  b.room(141);  // one short of the 142 a MET report is given
+  const std::string file = met_line("2612311400", "  ", "ABCD") + "\r\n";
+  b.met_dat(file);
+  b.r.rig.keyboard.type("x");
+  EXPECT_EQ(b.run(), goes_status::kNoRoom);
+  EXPECT_TRUE(b.load_commands().empty());
+  EXPECT_EQ(b.met_dat(), file);
+  EXPECT_FALSE(b.r.morb().com.com_is_open(b.r.morb().goes.port));
+}
+
+TEST(MetRun, FailedLoadExchangeLeavesTheRecordUnsent) {
+  MetBench b;
+  b.on_load([] { return false; });  // silence: the load exchange fails
+  const std::string file = met_line("2612311400", "  ", "ABCD") + "\r\n";
+  b.met_dat(file);
+  EXPECT_EQ(b.run(), goes_status::kFailed);
+  EXPECT_EQ(b.met_dat(), file);
+}
+
+TEST(MetRun, ControlByteInTheRecordSendsNothing) {
+  for (char control : {'\x03', '\r', '\t'}) {
+    MetBench b;
+    Groups g = kGroups;
+    g[12][2] = control;  // slot 11, the clouds group
+    const std::string file = met_line("2612311400", "  ", "ABCD", g) + "\n";
+    b.met_dat(file);
+    EXPECT_EQ(b.run(), goes_status::kFailed) << int(control);
+    EXPECT_TRUE(b.load_commands().empty()) << int(control);
+    EXPECT_EQ(b.met_dat(), file);
+  }
+}
+
+TEST(MetRun, MissingOrEmptyFileIsAReadErrorAndSendsNothing) {
+  for (bool exists : {false, true}) {
+    MetBench b;
+    if (exists) b.met_dat("\x1a");
+    b.r.rig.keyboard.type("n\r");  // do not abort the program
+    EXPECT_EQ(b.run(), kEndOfFile);
+    EXPECT_NE(b.r.screen().find("File I/O err.    -1  reading  DATA\\MET.DAT"), std::string::npos) << b.r.screen();
+    EXPECT_TRUE(b.r.peer->commands.empty());
+    EXPECT_TRUE(b.r.rig.dir.exists("DATA/MET.DAT"));  // opened as UNKNOWN: created
+  }
+}
+
+TEST(MetRun, RecordWithABadNumberIsNotSent) {
+  MetBench b;
+  b.met_dat(kEarlier + "\r\n" + met_line("26123114X0", "  ", "ABCD") + "\r\n");
+  b.r.rig.keyboard.type("n\r");
+  EXPECT_EQ(b.run(), kBadMetField);
+  EXPECT_TRUE(b.r.peer->commands.empty());
+}
+
+TEST(MetRun, ShortLastLineGrowsToTheFullRecordAndKeepsTheFileEnd) {
+  MetBench b;
+  // An LF file without a final line end, cut after the sent mark code columns.
+  const std::string line = met_line("2612311400", "  ", "AB").substr(0, 129);
+  b.met_dat(kEarlier + "\n" + line + "\x1a");
+  ASSERT_EQ(b.run(), 0);
+  const std::string file = b.met_dat();
+  ASSERT_EQ(file.size(), kEarlier.size() + 1 + 141 + 1);
+  const std::string got = file.substr(kEarlier.size() + 1);
+  EXPECT_EQ(got.substr(12, 115), line.substr(12, 115));
+  EXPECT_EQ(got.substr(127), std::string("07  0  0  0  0") + "\x1a");
+  EXPECT_EQ(b.load_commands().at(0).substr(0, 10), "L2BBXX AB ");
+}
+
+TEST(MetRun, RecordChangedDuringTheLoadIsNotStamped) {
+  MetBench b;
+  const std::string last = met_line("2612311400", "  ", "ABCD");
+  b.met_dat(kEarlier + "\r\n" + last + "\r\n");
+  const std::string other = met_line("2612311402", "  ", "WXYZ");
+  // The observation program rewrites the record while the report is loaded.
+  b.on_load([&] {
+    b.met_dat(kEarlier + "\r\n" + other + "\r\n");
+    return true;
+  });
+  b.r.rig.keyboard.type("n\r");  // the write dialog: do not abort
+  EXPECT_EQ(b.run(), 0);       // the report did go to the transmitter
+  EXPECT_NE(b.r.screen().find("writing  DATA\\MET.DAT"), std::string::npos);
+  EXPECT_EQ(b.met_dat(), kEarlier + "\r\n" + other + "\r\n");
+}
+
+TEST(MetRun, RecordAppendedDuringTheLoadStaysAndTheSentOneIsStamped) {
+  MetBench b;
+  const std::string last = met_line("2612311400", "  ", "ABCD");
+  b.met_dat(kEarlier + "\r\n" + last + "\r\n");
+  const std::string next = met_line("2612311405", "  ", "WXYZ");
+  b.on_load([&] {
+    b.met_dat(kEarlier + "\r\n" + last + "\r\n" + next + "\r\n");
+    return true;
+  });
+  EXPECT_EQ(b.run(), 0);
+  const std::string file = b.met_dat();
+  const size_t at = kEarlier.size() + 2;
+  EXPECT_EQ(file.substr(at, 10), "2612311405");
+  EXPECT_EQ(file.substr(at + 12, 141 - 12), []() {
+    std::string s = met_line("2612311400", "  ", "ABCD");
+    s.replace(127, 2, "07");
+    return s.substr(12);
+  }());
+  EXPECT_EQ(file.substr(at + 143), next + "\r\n");
+}
+
+TEST(MetRun, SynergeticsTakesTheItemsOnTheLine) {
+  SynergeticsRig r;
+  Morb& m = r.morb();
+  m.trace.close();
+  m.system.word(kGoesEnabledWord) = 1;
+  m.goes.bathy_physical_buffer_size = 500;
+  m.goes.met_physical_buffer_size = 426;
+  m.xbtmet.data_dir = "DATA\\";
+  m.xbtmet.data_dir.resize(50, ' ');
+  std::filesystem::create_directories(r.rig.dir.file("DATA"));
+  r.rig.dir.write("DATA/MET.DAT", met_line("2612311400", "  ", "ABCD") + "\r\n");
+  int16_t status = 42;
+  // Transmitter and PC clock agree, and no transmission is due at 14:05.
+  r.set_time_of_day(14, 5, 10);
+  r.peer->status_lines[5] = "261231 140510";
+  send_met_report(m, status);
+  EXPECT_EQ(status, 0) << r.screen();
+  // The peer's MET buffer already held data (400 of 426 free): one blank first.
+  const std::string text = r.peer->met_text;
+  ASSERT_GE(text.size(), kReportItems.size() + 1);
+  EXPECT_EQ(text.substr(text.size() - kReportItems.size() - 1), " " + kReportItems);
+  EXPECT_EQ(r.rig.dir.read("DATA/MET.DAT").substr(127, 2), "00");
+  EXPECT_FALSE(m.com.com_is_open(m.goes.port));
+}
+
+// The last line of a file, by its line end and what follows it.
+struct LastLineCase {
+  const char* legend;
+  std::string tail;
+  size_t tail_offset;
+  int16_t status;
+  size_t start;
+  std::string line;
+  std::string rest;
+};
+
+class FindLastLine : public ::testing::TestWithParam<LastLineCase> {};
+
+TEST_P(FindLastLine, FindsTheRecordAndKeepsItsEnd) {
+  const LastLineCase& c = GetParam();
+  LastLine last;
+  ASSERT_EQ(find_last_line(c.tail, c.tail_offset, last), c.status);
+  if (c.status != 0) return;
+  EXPECT_EQ(last.start, c.start);
+  EXPECT_EQ(last.line, c.line);
+  EXPECT_EQ(last.rest, c.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, FindLastLine,
+    ::testing::Values(LastLineCase{"crlf", "one\r\ntwo\r\n", 0, 0, 5, "two", "\r\n"},
+                      LastLineCase{"lf", "one\ntwo\n", 0, 0, 4, "two", "\n"},
+                      LastLineCase{"no_final_end", "one\ntwo", 0, 0, 4, "two", ""},
+                      LastLineCase{"ctrl_z", "one\r\ntwo\r\n\x1a", 0, 0, 5, "two", "\r\n\x1a"},
+                      LastLineCase{"single_line", "only\r\n", 0, 0, 0, "only", "\r\n"},
+                      LastLineCase{"blank_last_line", "one\n\n", 0, 0, 4, "", "\n"},
+                      LastLineCase{"tail_of_a_big_file", "ne\ntwo\n", 1000, 0, 1003, "two", "\n"},
+                      LastLineCase{"empty", "", 0, kEndOfFile, 0, "", ""},
+                      LastLineCase{"only_ctrl_z", "\x1a", 0, kEndOfFile, 0, "", ""},
+                      LastLineCase{"line_longer_than_tail", "xxxxxxxx\n", 1000, kMetRecordTooLong, 0, "", ""}),
+    [](const auto& info) { return std::string(info.param.legend); });
+
+TEST(MetRecordColumns, ReadsEachFieldFromItsColumns) {
+  Groups g(21);
+  for (size_t i = 0; i < g.size(); ++i) g[i] = std::string(1, char('A' + i)) + "1234";
+  MetRecord r;
+  ASSERT_EQ(parse_met_record(met_line("9901020304", "  ", "CALL567", g, "T11", "  1 22333-12"), r), 0);
+  EXPECT_EQ(r.date_time, (std::array<int32_t, 5>{99, 1, 2, 3, 4}));
+  EXPECT_FALSE(r.sent());
+  EXPECT_EQ(r.call_sign, "CALL567");
+  for (int s = 1; s <= 5; ++s) EXPECT_EQ(r.slot(s), g[size_t(s - 1)]) << s;
+  EXPECT_EQ(r.slot(21), g[5]);
+  for (int s = 6; s <= 20; ++s) EXPECT_EQ(r.slot(s), g[size_t(s)]) << s;
+  EXPECT_EQ(r.text11, "T11");
+  EXPECT_EQ(r.kept, (std::array<int32_t, 4>{1, 22, 333, -12}));
+}
+
+TEST(MetRecordColumns, ShortLineReadsAsBlankAndBadNumbersFail) {
+  MetRecord r;
+  ASSERT_EQ(parse_met_record("26", r), 0);
+  EXPECT_EQ(r.date_time[0], 26);
+  EXPECT_FALSE(r.sent());
+  EXPECT_EQ(r.slot(20), "     ");
+  for (const char* bad : {"2A", "1/", "+."}) {
+    std::string line = met_line("2612311400", "  ", "ABCD");
+    line.replace(4, 2, bad);
+    EXPECT_EQ(parse_met_record(line, r), kBadMetField) << bad;
+  }
+  std::string kept_bad = met_line("2612311400", "  ", "ABCD", kGroups, "XYZ", "  1  A  3  4");
+  EXPECT_EQ(parse_met_record(kept_bad, r), kBadMetField);
+}
+
+TEST(MetRecordColumns, StampReplacesTimeAndMarkOnly) {
+  MetRecord r;
+  const std::string line = met_line("2612311400", "  ", "ABCD") + "EXTRA";
+  ASSERT_EQ(parse_met_record(line, r), 0);
+  std::string want = line;
+  want.replace(0, 12, "270102030405");
+  want.replace(127, 2, "07");
+  EXPECT_EQ(stamp_met_record(r, {27, 1, 2, 3, 4, 5}, 7), want);
+  EXPECT_EQ(stamp_met_record(r, {27, 1, 2, 3, 4, 5}, 123).substr(127, 2), "**");
+}
+
+}  // namespace
+}  // namespace morb::test
+
+namespace morb::test {
+namespace {
+
+// Selector "1" through the driver with the product's steps: the station's files,
+// the MET report loaded and stamped, then the closing status listing.
+TEST(MetRunFlow, SelectorOneSendsTheLastRecordAndEndsWithTheListing) {
+  MetBench b;
+  Morb& m = b.r.morb();
+  TempDir& dir = b.r.rig.dir;
+  dir.write("CFSYS.CFG", encode_system_config(m));
+  const auto goes = encode_goes_config(m.goes);
+  dir.write("CFGOES.CFG", std::string(goes.begin(), goes.end()));
+  dir.write("CFGPS.CFG", std::string(40, '\0'));  // no GPS receiver
+  dir.write("xbtmet.cfg", "DATA\\\r\n\r\n\r\n\r\n");
+  const std::string last = met_line("2612311400", "  ", "ABCD");
+  b.met_dat(kEarlier + "\r\n" + last + "\r\n");
+  EXPECT_EQ(run_driver(m, product_steps(), "1"), 0);
+  EXPECT_EQ(b.load_commands(), std::vector<std::string>{"L2" + kReportItems});
+  const std::string file = b.met_dat();
+  EXPECT_EQ(file.substr(kEarlier.size() + 2, 8), "26123114");
+  EXPECT_EQ(file.substr(kEarlier.size() + 2 + 127, 2), "07");
+  // The readiness check of the load, then that of the closing listing.
+  const auto& c = b.r.peer->commands;
+  const auto load = std::find(c.begin(), c.end(), "L2" + kReportItems);
+  ASSERT_NE(load, c.end());
+  EXPECT_NE(std::find(load, c.end(), "?"), c.end());
+  EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
+}
+
+}  // namespace
+}  // namespace morb::test
