@@ -25,6 +25,7 @@
 namespace morb {
 
 class GpsClockLink;
+class GpsSessionLink;
 
 // The PC and DOS services, each a real Linux implementation or a test double.
 struct Platform {
@@ -66,6 +67,7 @@ struct Morb {
   MessageText message;
   LineBuffer line_buffer;
   GpsClockLink* gps_clock = nullptr;  // the GPS reading, once it is plugged in
+  GpsSessionLink* gps_session = nullptr;  // the same, with its screen, for the session
 
   // GPS and clock.
   GpsConfig gps;
