@@ -54,9 +54,15 @@ void ask_entry(Morb& m, std::string_view prompt, std::string_view invalid, int w
                Parse parse, Apply apply) {
   for (;;) {
     write_normal(m, prompt);
+    int row = 0, col = 0;
+    m.pf.screen.where(row, col);
     std::string text(size_t(width), ' ');
     int16_t edit_status = 0;
     field_edit(m, 0, 0, field_kind::kText, text, edit_status);
+    // The entry stays on the screen as typed, without the rest of the field.
+    const size_t typed = trim_right(text).size();
+    m.pf.screen.write_at(row, col + int(typed), std::string(size_t(width) - typed, ' '),
+                         m.colours.fg, m.colours.bg);
     m.pf.screen.new_line();
     if (edit_status != 0 || is_blank(text)) return;
     if (auto value = parse(text)) {
