@@ -79,6 +79,7 @@ struct Morb {
   int16_t gps_parse_result = 1;  // 0: the last sentence read in this attempt was parsed
   int16_t gps_echo_row = 2;      // screen row of the next echoed sentence, 2 to 6 and round
   float gps_dte_value = 0.0f;    // kind 3: the receiver's DTE setting, asked while 0
+  bool gps_clock_set = false;    // the last GPS reading set the PC clock
   IoPorts io{pf.clock, settings};  // the GPS receiver card on the bus (kind 1)
 
   // Serial ports.

@@ -102,7 +102,8 @@ void gps_set_clock(Morb& m, int16_t mode, int16_t& status) {
     write_normal_at(m, 9, 1, kFailedText);
     if (const std::string why = device_error(m); !why.empty()) write_normal_at(m, 10, 1, why);
     if (mode == kGpsInteractive) show_message(m, " ", 0, 1);
-  } else if (m.clock_record.pc_seconds == m.clock_record.work_seconds && mode != kGpsQuiet) {
+  } else if (m.gps_clock_set && m.clock_record.pc_seconds == m.clock_record.work_seconds &&
+             mode != kGpsQuiet) {
     write_normal_at(m, 7, 65, kClockSetText);
     delay_ms(m.pf.clock, m.system.message_delay_ms());
   }
@@ -112,6 +113,7 @@ void gps_set_clock(Morb& m, int16_t mode, int16_t& status) {
 void gps_read_fix(Morb& m, int16_t mode, int16_t& status) {
   ClockRecord& c = m.clock_record;
   m.gps_fix = 0;
+  m.gps_clock_set = false;
   c.work_time.year = 0;
   const int64_t started_us = m.pf.clock.monotonic_us();
   for (;;) {
@@ -119,7 +121,7 @@ void gps_read_fix(Morb& m, int16_t mode, int16_t& status) {
     const bool whole = receiver_of(m.gps.gps_kind).read_time(m, mode, status);
     if (!whole || m.gps_fix <= 0 || status <= kLineTimeout) break;
     if (int64_t(m.gps_last_time) + kPlausibleLagS >= c.pc_seconds) {
-      set_clock_from_transmitter(m);
+      m.gps_clock_set = set_clock_from_transmitter(m);
       return;
     }
     if (mode == kGpsQuiet && m.pf.clock.monotonic_us() - started_us >= kQuietAttemptsUs) {
