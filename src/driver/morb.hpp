@@ -68,7 +68,7 @@ struct Morb {
   MessageText message;
   LineBuffer line_buffer;
   GpsClockLink* gps_clock = nullptr;  // the GPS reading, once it is plugged in
-  GpsSessionLink* gps_session = nullptr;  // the same, with its screen, for the session
+  GpsSessionLink* gps_session = nullptr;  // a test's stand-in for the session's GPS reading
 
   // GPS and clock.
   GpsConfig gps;

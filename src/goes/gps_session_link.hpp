@@ -1,8 +1,8 @@
 #pragma once
 // The interactive session sets the PC clock from the GPS receiver with the
 // reading's own screen (echo of the sentences, "PC clock SET", a key wait on
-// failure). The GPS reading plugs in here; with nothing plugged in, the session
-// says so and goes on as after a failed GPS reading.
+// failure): gps_open, gps_set_clock, gps_close. A test puts its own reading in
+// here; with nothing put in, the session uses the GPS reading itself.
 #include <cstdint>
 
 namespace morb {

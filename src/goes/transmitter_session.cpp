@@ -2,33 +2,39 @@
 
 #include <string>
 
-#include "driver/driver_flow.hpp"
 #include "driver/goes_setup_dialog.hpp"
 #include "driver/morb.hpp"
 #include "driver/prompts.hpp"
 #include "goes/clock_entry.hpp"
 #include "goes/gps_session_link.hpp"
 #include "goes/status_listing.hpp"
+#include "gps/gps_reading.hpp"
 
 namespace morb {
 
 namespace {
 
-constexpr int16_t kGpsInteractive = 0;
 constexpr int16_t kListingAsk = -1;
 constexpr int16_t kListingPause = 1;
+
+// The GPS reading itself, behind the seam a test fills with its own.
+class GpsReadingLink : public GpsSessionLink {
+ public:
+  void open(Morb& m, int16_t& status) override { gps_open(m, status); }
+  void set_clock(Morb& m, int16_t mode, int16_t& status) override {
+    gps_set_clock(m, mode, status);
+  }
+  void close(Morb& m) override { gps_close(m); }
+};
 
 // True when the GPS receiver set the clock (its reading ended with status 0).
 bool clock_from_gps(Morb& m, int16_t& status) {
   if (!m.system.gps_enabled()) return false;
-  if (m.gps_session == nullptr) {
-    show_message(m, "The GPS reading is not in this build.", 1, 0);
-    status = kStatusFailed;
-    return false;
-  }
-  m.gps_session->open(m, status);
-  m.gps_session->set_clock(m, kGpsInteractive, status);
-  m.gps_session->close(m);
+  static GpsReadingLink reading;
+  GpsSessionLink& gps = m.gps_session != nullptr ? *m.gps_session : reading;
+  gps.open(m, status);
+  gps.set_clock(m, kGpsInteractive, status);
+  gps.close(m);
   return status == 0;
 }
 

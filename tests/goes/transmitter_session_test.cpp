@@ -12,6 +12,7 @@
 #include "goes/clock_entry.hpp"
 #include "goes/goes_test_rig.hpp"
 #include "goes/gps_session_link.hpp"
+#include "gps/gps_test_rig.hpp"
 
 namespace morb::test {
 namespace {
@@ -131,21 +132,6 @@ TEST_F(SessionTest, InvalidEntriesAreAskedAgain) {
   EXPECT_EQ(utc_s(), kNewYearsEve - 86400 + 36672) << "the date taken, the time not yet";
 }
 
-TEST_F(SessionTest, GpsConfiguredButNotInThisBuildSaysSo) {
-  m().system.word(kGpsEnabledWord) = 1;
-  run_until_keys_run_out();
-  EXPECT_NE(r.rig.screen.dump().find("The GPS reading is not in this build.\nHit any key to continue>"),
-            std::string::npos)
-      << r.rig.screen.dump();
-}
-
-TEST_F(SessionTest, GpsNotInThisBuildGoesOnAsAFailedReading) {
-  m().system.word(kGpsEnabledWord) = 1;
-  type("k");
-  run_until_keys_run_out();
-  EXPECT_EQ(trimmed(8), "Enter date and time in GMT time.");
-}
-
 TEST_F(SessionTest, RefusedDateEndsTheSessionWithTheMessage) {
   r.rig.clock.refuse_set = true;
   type("07-04-27\r" "k");
@@ -180,6 +166,39 @@ TEST_F(SessionTest, YesToTheSetUpQuestionInitialisesTheTransmitter) {
   ASSERT_FALSE(r.peer->commands.empty());
   EXPECT_EQ(r.peer->commands.front(), "E0");
   EXPECT_EQ(m().goes.adopt_buffer_sizes, 1);
+}
+
+// The session with the GPS reading itself, against an NMEA receiver on port 0.
+struct SessionWithReceiver : ::testing::Test {
+  SessionWithReceiver() { gps.morb().goes.name = "SUTRON              "; }
+  void run_until_keys_run_out() {
+    int16_t status = -5;
+    EXPECT_THROW(transmitter_session(gps.morb(), status), std::runtime_error);
+  }
+  std::string trimmed(int row) {
+    std::string t = gps.row(row);
+    return t.erase(t.find_last_not_of(' ') + 1);
+  }
+  GpsRig gps{2, "Receiver RMC   ZDA  "};
+};
+
+TEST_F(SessionWithReceiver, ReceiverTimeSetsTheClockAndNoDateIsAsked) {
+  const int64_t pc = gps.pc_s();
+  gps.feed(10, -20, [](int64_t s) { return std::vector<std::string>{rmc(s), gga(s), zda(s)}; });
+  run_until_keys_run_out();
+  EXPECT_GE(gps.pc_s(), pc + 20);
+  EXPECT_LE(gps.pc_s(), pc + 22);
+  EXPECT_EQ(trimmed(9), "Do you want to check SUTRON transmitter status(Y/N)>");
+  EXPECT_FALSE(gps.port->is_open);
+}
+
+TEST_F(SessionWithReceiver, SilentReceiverLeadsToTheEntryByHand) {
+  // The key the reading's failure notice waits for, after the 3 s without an answer.
+  gps.rig.keyboard.press('k', false, gps.clock().monotonic_us() + 10 * kSecondUs);
+  run_until_keys_run_out();
+  EXPECT_EQ(trimmed(8), "Enter date and time in GMT time.");
+  EXPECT_EQ(gps.rig.speaker.tones, 1);
+  EXPECT_FALSE(gps.port->is_open);
 }
 
 // An entry and the three fields it gives (year, month, day or hour, minute,
