@@ -9,6 +9,7 @@
 #include "driver/startup.hpp"
 #include "goes/goes_sim_process.hpp"
 #include "support/fakes.hpp"
+#include "support/goes_samples.hpp"
 #include "support/tmux_session.hpp"
 
 namespace morb {
@@ -25,13 +26,8 @@ void write_session_station(const test::TempDir& dir, const std::string& tty) {
   rig.morb.system.word(24) = 2;    // display type: colour
   dir.write("CFSYS.CFG", encode_system_config(rig.morb));
   GoesConfig g;
-  g.line_rate = 9600;
-  g.parity = 4;
-  g.stop_bits = 1;
-  g.data_bits = 8;
+  test::sample_sutron_link(g);
   g.transmitter_state = kTransmitterEnabled;
-  g.model = kModelSutron;
-  g.name = "SUTRON              ";
   g.bathy_id = "1234ABCD";
   g.bathy_channel = 95;
   g.met_id = "5678EF01";
