@@ -208,10 +208,13 @@ Answer ask_question(Morb& m) {
     const Key k = get_key(m);
     if (k.code == kSetupAccessKey) return Answer::Edit;
     const int c = k.code >= 'a' && k.code <= 'z' ? k.code - 'a' + 'A' : k.code;
+    // A function key whose scan code happens to be a letter's (Shift-F6 is 89,
+    // "Y") answers nothing, as in every other yes/no question.
+    const bool answer = !k.extended && (c == 'Y' || c == 'N');
     int row = 0, col = 0;
     screen.where(row, col);
     screen.write(std::string(1, char(c)), m.colours.fg, m.colours.highlight);
-    if (c == 'Y' || c == 'N') {
+    if (answer) {
       const Key confirm = get_key(m);
       if (!confirm.extended && confirm.code == keys::kEnter) return c == 'Y' ? Answer::Yes : Answer::No;
     }

@@ -86,6 +86,13 @@ TEST_F(SetupDialog, OnlyYOrNFollowedByEnterAnswers) {
   EXPECT_EQ(trimmed(14), "Do you want to continue initialization(Y/N)>N");
 }
 
+TEST_F(SetupDialog, FunctionKeyWithALetterCodeIsNoAnswer) {
+  rig.keyboard.press('Y', true);  // Shift-F6
+  type("\rN\r");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(m().goes.adopt_buffer_sizes, 0);
+}
+
 TEST_F(SetupDialog, ErasedEchoLeavesABlankAfterThePrompt) {
   type("Yx");
   run_until_keys_run_out();
