@@ -8,6 +8,7 @@
 #include "devices/com_driver.hpp"
 #include "devices/console.hpp"
 #include "devices/dos_paths.hpp"
+#include "devices/io_ports.hpp"
 #include "devices/printer.hpp"
 #include "devices/screen_buffer.hpp"
 #include "devices/settings.hpp"
@@ -26,6 +27,7 @@
 namespace morb {
 
 class GpsClockLink;
+class GpsSessionLink;
 
 // The PC and DOS services, each a real Linux implementation or a test double.
 struct Platform {
@@ -69,6 +71,7 @@ struct Morb {
   MessageText message;
   LineBuffer line_buffer;
   GpsClockLink* gps_clock = nullptr;  // the GPS reading, once it is plugged in
+  GpsSessionLink* gps_session = nullptr;  // a test's stand-in for the session's GPS reading
 
   // GPS and clock.
   GpsConfig gps;
@@ -78,6 +81,11 @@ struct Morb {
   int16_t gps_satellites = 0;
   int32_t gps_last_time = 0;  // seconds of the last receiver time read and parsed
   GpsSentence gps_sentence{};
+  int16_t gps_parse_result = 1;  // 0: the last sentence read in this attempt was parsed
+  int16_t gps_echo_row = 2;      // screen row of the next echoed sentence, 2 to 6 and round
+  float gps_dte_value = 0.0f;    // kind 3: the receiver's DTE setting, asked while 0
+  bool gps_clock_set = false;    // the last GPS reading set the PC clock
+  IoPorts io{pf.clock, settings};  // the GPS receiver card on the bus (kind 1)
 
   // Serial ports.
   ComDriver com{pf.clock, settings};

@@ -7,6 +7,7 @@
 #include "driver/morb.hpp"
 #include "driver/prompts.hpp"
 #include "goes/status_listing.hpp"
+#include "goes/transmitter_session.hpp"
 #include "gps/gps_config.hpp"
 #include "reports/ship_report.hpp"
 #include "reports/xbt_drop.hpp"
@@ -47,7 +48,7 @@ class ProductSteps : public DriverSteps {
     not_in_build(m, "The TESAC report", status, kStatusFailed);
   }
   void transmitter_session(Morb& m, int16_t& status) override {
-    not_in_build(m, "The transmitter session", status, kStatusFailed);
+    morb::transmitter_session(m, status);
   }
   void status_listing(Morb& m, int16_t destination, int16_t& status, int16_t pause) override {
     goes_status_listing(m, destination, status, pause);

@@ -13,6 +13,7 @@
 #include "driver/driver_steps.hpp"
 #include "driver/morb.hpp"
 #include "driver/program_exit.hpp"
+#include "gps/gps_reading.hpp"
 
 namespace morb {
 
@@ -145,6 +146,7 @@ int run_program(int argc, char** argv) {
   int status = 0;
   {
     Morb m(platform, std::move(settings));
+    m.gps_clock = &gps_clock_link();
     try {
       status = run_driver(m, product_steps(), o.tail);
     } catch (const ProgramExit& e) {

@@ -1,0 +1,71 @@
+#include "goes/transmitter_session.hpp"
+
+#include <string>
+
+#include "driver/goes_setup_dialog.hpp"
+#include "driver/morb.hpp"
+#include "driver/prompts.hpp"
+#include "goes/clock_entry.hpp"
+#include "goes/gps_session_link.hpp"
+#include "goes/status_listing.hpp"
+#include "gps/gps_reading.hpp"
+
+namespace morb {
+
+namespace {
+
+constexpr int16_t kListingAsk = -1;
+constexpr int16_t kListingPause = 1;
+
+// The GPS reading itself, behind the seam a test fills with its own.
+class GpsReadingLink : public GpsSessionLink {
+ public:
+  void open(Morb& m, int16_t& status) override { gps_open(m, status); }
+  void set_clock(Morb& m, int16_t mode, int16_t& status) override {
+    gps_set_clock(m, mode, status);
+  }
+  void close(Morb& m) override { gps_close(m); }
+};
+
+// True when the GPS receiver set the clock (its reading ended with status 0).
+bool clock_from_gps(Morb& m, int16_t& status) {
+  if (!m.system.gps_enabled()) return false;
+  static GpsReadingLink reading;
+  GpsSessionLink& gps = m.gps_session != nullptr ? *m.gps_session : reading;
+  gps.open(m, status);
+  gps.set_clock(m, kGpsInteractive, status);
+  gps.close(m);
+  return status == 0;
+}
+
+// The operator types the GMT date and time. False when the date could not be set.
+bool clock_by_hand(Morb& m, int16_t& status) {
+  ScreenBuffer& screen = m.pf.screen;
+  show_banner(m);
+  m.clock_shown_second = -1;
+  show_clock(m);
+  screen.write("Enter date and time in GMT time.", m.colours.fg, m.colours.highlight);
+  screen.new_line();
+  screen.new_line();
+  enter_pc_date(m, status);
+  if (status != 0) {
+    show_message(m, kCannotSetDateText, 1, 1);
+    return false;
+  }
+  screen.new_line();
+  enter_pc_time(m, status);
+  return true;
+}
+
+}  // namespace
+
+void transmitter_session(Morb& m, int16_t& status) {
+  if (!clock_from_gps(m, status) && !clock_by_hand(m, status)) return;
+  show_banner(m);
+  const std::string question =
+      "Do you want to check " + std::string(trim_right(m.goes.name)) + " transmitter status";
+  if (ask_yes_no(m, question)) goes_status_listing(m, kListingAsk, status, kListingPause);
+  goes_setup_dialog(m, status);
+}
+
+}  // namespace morb

@@ -1,0 +1,71 @@
+#include "gps/receiver_card.hpp"
+
+#include <algorithm>
+
+#include "devices/io_ports.hpp"
+#include "devices/line_helpers.hpp"
+#include "driver/morb.hpp"
+#include "driver/prompts.hpp"
+
+namespace morb {
+
+namespace {
+
+bool byte_waiting(Morb& m) {
+  int16_t status = 0;
+  m.io.port_in(int16_t(m.gps.gps_card_base + 1), status);
+  return (status & kCardByteWaiting) != 0;
+}
+
+// Tests the status register up to 1000 times, 1 ms apart.
+bool wait_for_byte(Morb& m) {
+  for (int32_t t = 0; t < kCardWaitTests; ++t) {
+    if (byte_waiting(m)) return true;
+    delay_ms(m.pf.clock, 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+void card_read_line(Morb& m, std::span<char> line, int16_t& count) {
+  const int capacity = int(line.size());
+  for (;;) {  // START: an empty line
+    std::fill(line.begin(), line.end(), ' ');
+    count = 0;
+    int i = 1;
+    bool restart = false;
+    while (i <= capacity && !restart) {
+      if (check_escape(m, false)) {
+        count = kLineEscape;
+        return;
+      }
+      if (!wait_for_byte(m)) {
+        count = i == 1 ? kLineTimeout : int16_t(1 - i);
+        return;
+      }
+      if (!wait_for_byte(m)) {
+        restart = true;
+        continue;
+      }
+      int16_t value = 0;
+      m.io.port_in(m.gps.gps_card_base, value);
+      const uint8_t ch = uint8_t(value);
+      if (i == 1 && ch != '$') {
+        restart = true;
+      } else if (ch == kLineEnd) {
+        count = int16_t(i - 1);
+        return;
+      } else if (ch >= 0x20 && ch < 0x7F) {
+        line[size_t(i - 1)] = char(ch);
+        ++i;
+      }
+    }
+    if (!restart) {
+      count = int16_t(-capacity);
+      return;
+    }
+  }
+}
+
+}  // namespace morb

@@ -1,0 +1,15 @@
+#pragma once
+// Kind 4: the receiver's command line: "ru -g" (navigation state), "se -p"
+// (position and fix time), "ti u" (date and time).
+#include <cstdint>
+
+#include "gps/receiver_kind.hpp"
+
+namespace morb {
+
+class RunReceiver : public GpsReceiver {
+ public:
+  bool read_time(Morb& m, int16_t mode, int16_t& status) const override;
+};
+
+}  // namespace morb

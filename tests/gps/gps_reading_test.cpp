@@ -1,0 +1,369 @@
+#include "gps/gps_reading.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "devices/line_helpers.hpp"
+#include "goes/gps_clock_link.hpp"
+#include "gps/gps_test_rig.hpp"
+
+namespace morb {
+namespace {
+
+using test::GpsRig;
+using test::gga;
+using test::kSecondUs;
+using test::rmc;
+using test::zda;
+
+constexpr const char* kRmcName = "Receiver RMC   ZDA";  // RMC at 10-12, ZDA at 16-18
+constexpr const char* kGgaName = "Receiver GGA   ZDA";
+constexpr const char* kFailed = "GPS failed, is not tracking or user abort.  ";
+
+std::vector<std::string> all_three(int64_t s) { return {rmc(s), gga(s), zda(s)}; }
+
+void read_gps(GpsRig& r, int16_t mode, int16_t& status) {
+  gps_open(r.morb(), status);
+  gps_set_clock(r.morb(), mode, status);
+  gps_close(r.morb());
+}
+
+TEST(GpsOpen, OpensTheSerialPortOnlyForKindsFromTwo) {
+  const struct {
+    int16_t kind;
+    int16_t rate;
+    int opens;
+    int16_t status;
+  } cases[] = {
+      {0, 4800, 0, 77}, {1, 4800, 0, 77}, {-3, 4800, 0, 77},  // never opened: status untouched
+      {2, 4800, 1, 0},  {5, 4800, 1, 0},  {9, 4800, 1, 0},
+      {2, 4801, 1, -1},  // a rate the driver refuses: opened and closed again
+  };
+  for (const auto& c : cases) {
+    GpsRig r(c.kind);
+    r.morb().gps.gps_rate = c.rate;
+    int16_t status = 77;
+    gps_open(r.morb(), status);
+    EXPECT_EQ(status, c.status) << c.kind;
+    EXPECT_EQ(r.port->opens, c.opens) << c.kind;
+    EXPECT_EQ(r.morb().gps.gps_port_open, c.opens == 1 && c.status == 0) << c.kind;
+    if (c.opens == 1 && c.status == 0) {
+      EXPECT_TRUE(r.port->is_open);
+      EXPECT_EQ(r.port->line.rate, 4800);
+      EXPECT_EQ(r.port->line.data_bits(), 8);
+      EXPECT_EQ(r.port->line.parity(), LineSettings::kNone);
+      EXPECT_TRUE(r.port->mcr & kMcrDtr);
+      // A second open leaves the port as it is and reports 0.
+      status = 5;
+      gps_open(r.morb(), status);
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(r.port->opens, 1);
+    }
+    gps_close(r.morb());
+    EXPECT_FALSE(r.port->is_open) << c.kind;
+    EXPECT_FALSE(r.morb().gps.gps_port_open);
+  }
+}
+
+TEST(GpsSetClock, RmcAndZdaSetTheSlowPcClockAndSayPcClockSet) {
+  GpsRig r(2, kRmcName);
+  const int64_t pc = r.pc_s();
+  r.feed(10, -20, all_three);  // the receiver is 20 s ahead: the PC clock is slow
+  int16_t status = 9;
+  read_gps(r, kGpsInteractive, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_GT(r.clock().set_count, 0);
+  EXPECT_EQ(r.pc_s(), pc + 20);
+  EXPECT_EQ(r.morb().clock_record.work_seconds, pc + 20);
+  EXPECT_EQ(r.morb().gps_last_time, pc + 20);
+  EXPECT_EQ(r.morb().gps_fix, 1);
+  EXPECT_NEAR(r.morb().position.latitude, 48.1173, 1e-4);
+  EXPECT_NEAR(r.morb().position.longitude, -11.5167, 1e-4);
+  const std::string row7 = r.row(7);
+  EXPECT_EQ(row7.substr(0, 55), "Getting GPS time and position from Receiver RMC   ZDA  ");
+  EXPECT_EQ(row7.substr(64, 12), "PC clock SET");
+  EXPECT_EQ(r.rig.screen.attr_at(7, 65), make_attr(r.morb().colours.fg, r.morb().colours.bg));
+  // Each sentence read is echoed, one row further down each time.
+  EXPECT_EQ(r.row(2).substr(0, 6), "$GPRMC");
+  EXPECT_EQ(r.row(3).substr(0, 6), "$GPGGA");
+  EXPECT_EQ(r.row(4).substr(0, 6), "$GPZDA");
+  EXPECT_EQ(r.morb().gps_echo_row, 5);
+  EXPECT_EQ(r.rig.speaker.tones, 0);
+  EXPECT_EQ(r.row(1).substr(0, 8), "        ");  // the exit hint is cleared again
+  EXPECT_FALSE(r.port->is_open);
+}
+
+TEST(GpsSetClock, GgaWithoutZdaRepeatsTheAttemptsUntilEsc) {
+  GpsRig r(2, kGgaName);
+  r.feed(60, 0, [](int64_t s) { return std::vector<std::string>{gga(s)}; });
+  const int64_t start = r.clock().monotonic_us();
+  r.press_esc_at(start + 25 * kSecondUs);
+  r.rig.keyboard.press('x', false, start + 40 * kSecondUs);
+  int16_t status = 0;
+  read_gps(r, kGpsInteractive, status);
+  EXPECT_EQ(status, kLineEscape);
+  EXPECT_EQ(r.clock().set_count, 0);
+  EXPECT_EQ(r.morb().gps_last_time, 0);  // never renewed without a ZDA
+  EXPECT_EQ(r.row(9).substr(0, 44), kFailed);
+  EXPECT_EQ(r.rig.speaker.tones, 1);
+  EXPECT_EQ(r.morb().position.latitude, 0.0f);
+  EXPECT_EQ(r.morb().position.longitude, 0.0f);
+  // 1 GGA + 10 tries for the ZDA per attempt, one sentence a second.
+  EXPECT_GE(r.clock().monotonic_us() - start, 25 * kSecondUs);
+}
+
+TEST(GpsSetClock, GgaTimeOfDayGoesOnTheZdaDateOrThePcDate) {
+  // The receiver is a day less a minute ahead: 2027-01-01 11:59:00 against the
+  // PC's 2026-12-31 12:00:00.
+  const int64_t ahead = 86400 - 60;
+  const struct {
+    int16_t kind;
+    const char* name;
+    int64_t set_to;  // seconds after the PC clock at the start
+  } cases[] = {
+      {2, kGgaName, ahead},      // kind 2 always reads ZDA
+      {7, kGgaName, ahead},      // kind 7 with "ZDA" in the name
+      {7, "Receiver GGA", -60},  // kind 7 without: the PC's own date
+      {7, "Receiver RMC", ahead},  // RMC carries its own date
+  };
+  for (const auto& c : cases) {
+    GpsRig r(c.kind, c.name);
+    const int64_t pc = r.pc_s();
+    r.feed(5, -ahead, all_three);
+    int16_t status = 0;
+    read_gps(r, kGpsQuiet, status);
+    EXPECT_EQ(status, 0) << c.kind << c.name;
+    EXPECT_EQ(r.morb().clock_record.work_seconds, pc + c.set_to) << c.kind << c.name;
+    EXPECT_EQ(r.pc_s(), pc + c.set_to) << c.kind << c.name;
+  }
+}
+
+TEST(GpsSetClock, NoUsableFixSetsNothingAndSaysNothing) {
+  const struct {
+    const char* name;
+    std::string sentence;
+  } cases[] = {
+      // The receiver time equals the PC clock: still no "PC clock SET".
+      {"Receiver GGA", gga(test::kDayStartS + 43200, 0)},
+      {"Receiver RMC", rmc(test::kDayStartS + 43200, 'V')},
+  };
+  for (const auto& c : cases) {
+    GpsRig r(7, c.name);
+    r.morb().position.latitude = 12.0f;
+    r.morb().position.longitude = 34.0f;
+    r.send(r.clock().monotonic_us() + 100000, {c.sentence});
+    int16_t status = 9;
+    read_gps(r, kGpsInteractive, status);
+    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_EQ(r.morb().gps_fix, 0) << c.name;
+    EXPECT_EQ(r.clock().set_count, 0) << c.name;
+    EXPECT_EQ(r.morb().position.latitude, 0.0f) << c.name;
+    EXPECT_EQ(r.morb().position.longitude, 0.0f) << c.name;
+    EXPECT_EQ(r.row(9).substr(0, 10), std::string(10, ' ')) << c.name;
+    EXPECT_EQ(r.row(7).substr(64, 12), std::string(12, ' ')) << c.name;
+  }
+}
+
+TEST(GpsSetClock, TheReceiverMayLagThePcClockByFiveMinutesAtMost) {
+  for (int64_t lag : {299, 300, 301}) {
+    GpsRig r(7, "Receiver RMC");
+    const int64_t pc = r.pc_s();
+    r.send(r.clock().monotonic_us() + 100000, {rmc(pc - lag)});  // then silence
+    int16_t status = 0;
+    read_gps(r, kGpsQuiet, status);
+    if (lag <= 300) {
+      EXPECT_EQ(status, 0) << lag;
+      EXPECT_EQ(r.pc_s(), pc - lag) << lag;
+    } else {
+      // A new attempt follows, which finds the receiver silent.
+      EXPECT_EQ(status, kLineTimeout) << lag;
+      EXPECT_EQ(r.clock().set_count, 0) << lag;
+    }
+  }
+}
+
+TEST(GpsSetClock, PcClockTenMinutesAheadRepeatsUntilEscInteractively) {
+  GpsRig r(7, "Receiver RMC");
+  r.feed(100, 600, all_three);
+  const int64_t start = r.clock().monotonic_us();
+  r.press_esc_at(start + 30 * kSecondUs);
+  r.rig.keyboard.press('x', false, start + 60 * kSecondUs);
+  int16_t status = 0;
+  read_gps(r, kGpsInteractive, status);
+  EXPECT_EQ(status, kLineEscape);
+  EXPECT_EQ(r.clock().set_count, 0);
+  EXPECT_LT(r.morb().gps_last_time + 300, r.morb().clock_record.pc_seconds);
+}
+
+TEST(GpsSetClock, QuietlyTheImplausibleReceiverIsGivenUpAfterFiveMinutes) {
+  GpsRig r(2, kRmcName);
+  r.feed(400, 600, all_three);
+  const int64_t start = r.clock().monotonic_us();
+  int16_t status = 9;
+  read_gps(r, kGpsQuiet, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(r.morb().gps_fix, 0);
+  EXPECT_EQ(r.clock().set_count, 0);
+  const int64_t took = r.clock().monotonic_us() - start;
+  EXPECT_GE(took, 300 * kSecondUs);
+  EXPECT_LT(took, 303 * kSecondUs);
+  EXPECT_EQ(r.row(2).substr(0, 6), "      ");  // no echo when quiet
+  EXPECT_EQ(r.row(9).substr(0, 6), "      ");
+}
+
+TEST(GpsSetClock, NotSetWithinTwoMinutesOfMidnight) {
+  GpsRig r(2, kRmcName);
+  r.clock().set_utc((test::kDayStartS + 23 * 3600 + 59 * 60) * kSecondUs);  // 23:59:00
+  r.clock().set_count = 0;
+  r.feed(5, -10, all_three);  // the receiver says 23:59:10
+  int16_t status = 0;
+  read_gps(r, kGpsInteractive, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(r.clock().set_count, 0);
+  EXPECT_EQ(r.row(7).substr(64, 12), std::string(12, ' '));
+}
+
+TEST(GpsSetClock, KindFiveOpensAndClosesThePortAndReadsNothing) {
+  GpsRig r(5, kRmcName);
+  r.morb().position.latitude = 5.0f;
+  r.feed(5, -20, all_three);
+  int16_t status = 3;
+  read_gps(r, kGpsInteractive, status);
+  EXPECT_EQ(status, 0);  // what gps_open left
+  EXPECT_EQ(r.port->opens, 1);
+  EXPECT_FALSE(r.port->is_open);
+  EXPECT_EQ(r.morb().gps_fix, 0);
+  EXPECT_EQ(r.morb().position.latitude, 0.0f);
+  EXPECT_EQ(r.clock().set_count, 0);
+  EXPECT_EQ(r.row(2).substr(0, 6), "      ");
+}
+
+TEST(GpsSetClock, KindsWithoutAReceiverLeaveTheStatus) {
+  for (int16_t kind : {0, -1, 9}) {
+    GpsRig r(kind, kRmcName);
+    int16_t status = 42;
+    gps_set_clock(r.morb(), kGpsQuiet, status);
+    EXPECT_EQ(status, 42) << kind;
+    EXPECT_EQ(r.morb().gps_fix, 0) << kind;
+  }
+}
+
+TEST(GpsSetClock, TheSixthEchoOverwritesTheFirstOnRowTwo) {
+  GpsRig r(2, kGgaName);
+  r.feed(20, 0, [](int64_t s) { return std::vector<std::string>{gga(s)}; });
+  const int64_t start = r.clock().monotonic_us();
+  r.press_esc_at(start + 5 * kSecondUs + 500000);  // after the sixth sentence
+  r.rig.keyboard.press('x', false, start + 30 * kSecondUs);
+  int16_t status = 0;
+  read_gps(r, kGpsInteractive, status);
+  const int64_t first = test::kDayStartS + 12 * 3600;
+  EXPECT_EQ(r.row(2).substr(0, gga(first + 5).size()), gga(first + 5));
+  EXPECT_EQ(r.row(6).substr(0, gga(first + 4).size()), gga(first + 4));
+  EXPECT_EQ(r.morb().gps_echo_row, 3);
+}
+
+TEST(GpsSetClock, SilentReceiverFailsWithTheMessageAndAKeyWait) {
+  GpsRig r(2, kGgaName);
+  const int64_t start = r.clock().monotonic_us();
+  r.rig.keyboard.press('x', false, start + 7 * kSecondUs);
+  int16_t status = 0;
+  read_gps(r, kGpsInteractive, status);
+  EXPECT_EQ(status, kLineTimeout);
+  // The GGA read and then the ZDA read each wait 3 s.
+  EXPECT_EQ(r.row(9).substr(0, 44), kFailed);
+  EXPECT_EQ(r.rig.speaker.tones, 1);
+  EXPECT_NE(r.rig.screen.dump().find("Hit any key to continue>"), std::string::npos);
+  EXPECT_EQ(r.rig.keyboard.left(), 0u);
+}
+
+TEST(GpsSetClock, QuietlyASilentReceiverFailsAfterTheGgaAndZdaWaits) {
+  GpsRig r(2, kGgaName);
+  const int64_t start = r.clock().monotonic_us();
+  int16_t status = 0;
+  read_gps(r, kGpsQuiet, status);
+  EXPECT_EQ(status, kLineTimeout);
+  EXPECT_EQ(r.clock().monotonic_us() - start, 6 * kSecondUs);  // 3 s each
+  EXPECT_EQ(r.row(9).substr(0, 44), kFailed);
+  EXPECT_EQ(r.rig.speaker.tones, 0);
+}
+
+TEST(GpsSetClock, AnUnparsableSentenceEndsWithItsLength) {
+  GpsRig r(7, "Receiver RMC");
+  const std::string bad = "$GPRMC,,V,,,,,,,,,,N*53";
+  r.send(r.clock().monotonic_us() + 100000, {bad});
+  int16_t status = 0;
+  read_gps(r, kGpsQuiet, status);
+  EXPECT_EQ(status, int16_t(bad.size()));
+  EXPECT_EQ(r.morb().gps_fix, 0);
+  EXPECT_EQ(r.clock().set_count, 0);
+}
+
+TEST(GpsReadSentence, TenOtherSentencesGiveZero) {
+  GpsRig r(2);
+  int64_t t = r.clock().monotonic_us() + 1000;
+  for (int i = 0; i < 11; ++i, t += 300000) r.send(t, {gga(test::kDayStartS)});
+  int16_t count = 5;
+  gps_open(r.morb(), count);
+  gps_read_sentence(r.morb(), "GPZDA", r.morb().gps_sentence, count, kGpsQuiet);
+  EXPECT_EQ(count, 0);
+  EXPECT_GT(r.port->pending(), 0u);  // the eleventh is not read
+}
+
+TEST(GpsReadSentence, LinesWithoutDollarAreSkippedAndTheTextEndsInTwoNuls) {
+  GpsRig r(2);
+  const std::string z = zda(test::kDayStartS);
+  r.port->send_after(1000, "garbage\r\nmore\r\n" + z + "\r\n", 100);
+  int16_t count = 0;
+  gps_open(r.morb(), count);
+  GpsSentence& s = r.morb().gps_sentence;
+  gps_read_sentence(r.morb(), "GPZDA", s, count, kGpsQuiet);
+  EXPECT_EQ(count, int16_t(z.size()));
+  EXPECT_EQ(std::string(s.data(), z.size()), z);
+  EXPECT_EQ(s[z.size()], '\0');
+  EXPECT_EQ(s[z.size() + 1], '\0');
+  EXPECT_EQ(s[z.size() + 2], ' ');
+}
+
+TEST(GpsReadSentence, ALineCutShortOrTooLongIsTakenWithinTheBuffer) {
+  {
+    GpsRig r(2);
+    r.port->send_after(1000, "$GPZDA,1200");  // then silence
+    int16_t count = 0;
+    gps_open(r.morb(), count);
+    gps_read_sentence(r.morb(), "GPZDA", r.morb().gps_sentence, count, kGpsQuiet);
+    EXPECT_EQ(count, 11);
+    EXPECT_EQ(r.morb().gps_sentence[11], '\0');
+  }
+  {
+    GpsRig r(2);
+    r.port->send_after(1000, "$GPZDA," + std::string(100, '1') + "\r\n");
+    int16_t count = 0;
+    gps_open(r.morb(), count);
+    GpsSentence& s = r.morb().gps_sentence;
+    gps_read_sentence(r.morb(), "GPZDA", s, count, kGpsQuiet);
+    EXPECT_EQ(count, int16_t(kGpsSentenceLength));  // the buffer filled up
+    EXPECT_EQ(s[80], '1');
+    EXPECT_EQ(s[81], '\0');  // its last position, never filled, ends the text
+  }
+}
+
+TEST(GpsClockLinkTest, QuietSettingForTheStatusRead) {
+  GpsRig r(2, kRmcName);
+  r.morb().gps_clock = &gps_clock_link();
+  const int64_t pc = r.pc_s();
+  r.feed(1, -30, all_three);  // one second of sentences, then silence
+  r.morb().gps_clock->set_clock_quietly(r.morb());
+  EXPECT_TRUE(r.morb().gps_clock->took_time(r.morb()));
+  EXPECT_EQ(r.pc_s(), pc + 30);
+  EXPECT_FALSE(r.port->is_open);
+  EXPECT_EQ(r.row(2).substr(0, 6), "      ");
+  EXPECT_EQ(r.row(7).substr(64, 12), std::string(12, ' '));
+  // A reading that fails clears the flag again.
+  r.morb().gps_clock->set_clock_quietly(r.morb());
+  EXPECT_FALSE(r.morb().gps_clock->took_time(r.morb()));
+}
+
+}  // namespace
+}  // namespace morb

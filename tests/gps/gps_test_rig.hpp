@@ -1,0 +1,187 @@
+#pragma once
+// A Morb with a GPS receiver on port 0 (an in-memory port in virtual time), the
+// sentences a receiver sends built from a receiver clock, and a scripted query
+// peer for the receivers that answer commands.
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devices/io_ports.hpp"
+#include "gps/gps_reading.hpp"
+#include "support/fakes.hpp"
+#include "support/memory_port.hpp"
+
+namespace morb::test {
+
+// 2026-12-31 00:00:00 UTC.
+constexpr int64_t kDayStartS = 1798675200LL;
+constexpr int64_t kSecondUs = 1000000;
+
+// "$" + body + "*" + checksum.
+inline std::string nmea(std::string_view body) {
+  unsigned sum = 0;
+  for (char c : body) sum ^= static_cast<unsigned char>(c);
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X", sum & 0xFF);
+  return "$" + std::string(body) + tail;
+}
+
+struct UtcParts {
+  int year, month, day, hour, minute, second;
+};
+inline UtcParts parts_of(int64_t s) {
+  const int64_t days = s / 86400;
+  int64_t rem = s % 86400;
+  // Civil date from days (Howard Hinnant's algorithm).
+  const int64_t z = days + 719468;
+  const int64_t era = z / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int d = int(doy - (153 * mp + 2) / 5 + 1);
+  const int m = int(mp < 10 ? mp + 3 : mp - 9);
+  const int y = int(yoe + era * 400 + (m <= 2));
+  return {y, m, d, int(rem / 3600), int(rem / 60 % 60), int(rem % 60)};
+}
+
+inline std::string rmc(int64_t s, char state = 'A') {
+  const UtcParts p = parts_of(s);
+  char b[100];
+  std::snprintf(b, sizeof b, "GPRMC,%02d%02d%02d.00,%c,4807.038,N,01131.000,W,000.0,000.0,%02d%02d%02d,,", p.hour,
+                p.minute, p.second, state, p.day, p.month, p.year % 100);
+  return nmea(b);
+}
+inline std::string gga(int64_t s, int quality = 1) {
+  const UtcParts p = parts_of(s);
+  char b[100];
+  std::snprintf(b, sizeof b, "GPGGA,%02d%02d%02d.00,4807.038,N,01131.000,W,%d,08,0.9,545.4,M,46.9,M,,", p.hour,
+                p.minute, p.second, quality);
+  return nmea(b);
+}
+inline std::string zda(int64_t s) {
+  const UtcParts p = parts_of(s);
+  char b[100];
+  std::snprintf(b, sizeof b, "GPZDA,%02d%02d%02d,%02d,%02d,%04d,00,00", p.hour, p.minute, p.second, p.day, p.month,
+                p.year);
+  return nmea(b);
+}
+
+// A card on the bus whose bytes arrive at virtual times.
+class MemoryCard : public BusCard {
+ public:
+  explicit MemoryCard(FakeClock& clock) : clock_(clock) {}
+  void send_at(int64_t at_us, std::string_view bytes, int64_t gap_us = 0) {
+    for (char c : bytes) {
+      bytes_.push_back({at_us, static_cast<uint8_t>(c)});
+      at_us += gap_us;
+    }
+  }
+  std::string name() const override { return "memory card"; }
+  bool open(std::string&) override {
+    ++opens;
+    return true;
+  }
+  void close() override {}
+  bool read_register(int offset, uint8_t& value) override {
+    const bool due = !bytes_.empty() && bytes_.front().at <= clock_.monotonic_us();
+    if (offset == 1) {
+      value = due ? kCardByteWaiting : 0;
+    } else {
+      value = due ? bytes_.front().ch : 0;
+      if (due) bytes_.pop_front();
+    }
+    return true;
+  }
+  size_t left() const { return bytes_.size(); }
+  int opens = 0;
+
+ private:
+  struct Timed {
+    int64_t at;
+    uint8_t ch;
+  };
+  FakeClock& clock_;
+  std::deque<Timed> bytes_;
+};
+
+struct GpsRig {
+  explicit GpsRig(int16_t kind = 2, std::string name = "Demo NMEA RMC ZDA   ") {
+    GpsConfig& g = morb().gps;
+    g.gps_kind = kind;
+    g.gps_port = 0;
+    g.gps_rate = 4800;
+    g.gps_parity = 4;
+    g.gps_stop_bits = 1;
+    g.gps_data_bits = 8;
+    g.gps_card_base = 0x280;
+    name.resize(20, ' ');
+    g.gps_name = name;
+    morb().system.word(10) = 1;   // gps_enabled
+    morb().system.word(6) = 500;  // message_delay_ms
+    morb().com.plug(0x3F8, port);
+    morb().io.plug(0x280, card);
+  }
+  Morb& morb() { return rig.morb; }
+  FakeClock& clock() { return rig.clock; }
+  // The PC clock in whole seconds.
+  int64_t pc_s() { return rig.clock.utc_us() / kSecondUs; }
+  // Sentences at monotonic time at_us, for receiver time receiver_s, one per line.
+  void send(int64_t at_us, const std::vector<std::string>& sentences, int64_t gap_us = 2000) {
+    std::string burst;
+    for (const auto& s : sentences) burst += s + "\r\n";
+    port->send_at(at_us, burst, gap_us);
+  }
+  // A receiver sending its sentences once a second from now for seconds seconds,
+  // its clock lag_s behind the PC clock; make builds one second's sentences.
+  template <class Make>
+  void feed(int seconds, int64_t lag_s, Make make, int64_t first_delay_us = 100000) {
+    const int64_t now = clock().monotonic_us();
+    const int64_t receiver = pc_s() - lag_s;
+    for (int k = 0; k < seconds; ++k) send(now + first_delay_us + k * kSecondUs, make(receiver + k));
+  }
+  void press_esc_at(int64_t at_us) { rig.keyboard.press(27, false, at_us); }
+  std::string row(int r) { return rig.screen.row_text(r); }
+
+  Rig rig;
+  std::shared_ptr<MemoryPort> port = MemoryPort::attach(rig.clock);
+  std::shared_ptr<MemoryCard> card = std::make_shared<MemoryCard>(rig.clock);
+};
+
+// A receiver that answers commands: when the bytes written since the last answer
+// end with a rule's trigger, its reply follows after delay_us. The first rule
+// that matches wins; a rule with times 0 answers every time.
+struct QueryPeer {
+  struct Rule {
+    std::string trigger;
+    std::vector<std::string> replies;  // one per time asked; the last repeats
+    int64_t delay_us = 20000;
+    int64_t gap_us = 1000;
+    size_t asked = 0;
+  };
+  void attach(MemoryPort& port) {
+    port.on_write = [this](MemoryPort& p, uint8_t ch) {
+      heard += char(ch);
+      for (Rule& r : rules) {
+        if (heard.size() >= r.trigger.size() &&
+            heard.compare(heard.size() - r.trigger.size(), r.trigger.size(), r.trigger) == 0) {
+          commands.push_back(heard);
+          heard.clear();
+          if (r.replies.empty()) return;
+          const std::string& reply = r.replies[std::min(r.asked, r.replies.size() - 1)];
+          ++r.asked;
+          p.send_after(r.delay_us, reply, r.gap_us);
+          return;
+        }
+      }
+    };
+  }
+  std::vector<Rule> rules;
+  std::string heard;
+  std::vector<std::string> commands;
+};
+
+}  // namespace morb::test

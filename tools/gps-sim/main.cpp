@@ -1,0 +1,284 @@
+// gps-sim: a GPS receiver on a pseudo-terminal, for tests, demonstrations and
+// training. It prints the path of its terminal and talks there as the chosen
+// receiver kind does: NMEA kinds send their sentences once a second, the query
+// kinds answer the program's queries. It talks only while the far end has the
+// terminal open (seen through inotify), so nothing stale waits in the terminal
+// when the program opens it.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "receiver_model.hpp"
+
+namespace gps_sim {
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+
+int64_t now_ms(clockid_t id = CLOCK_MONOTONIC) {
+  timespec ts;
+  clock_gettime(id, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+constexpr const char* kUsage =
+    "usage: gps-sim [options]\n"
+    "Opens a pseudo-terminal, prints its path on the first line of standard output and\n"
+    "talks on it as a GPS receiver of the given kind. Ends on SIGTERM, SIGINT or SIGHUP.\n"
+    "  --kind N           receiver kind of CFGPS.CFG: 1, 2 or 7 NMEA (default 2; kind 1\n"
+    "                     is the receiver card, whose device may be this terminal),\n"
+    "                     3, 4, 6 or 8 the query receivers\n"
+    "  --clock-offset S   the receiver clock runs S seconds ahead of the host (negative: behind)\n"
+    "  --lat DEG          latitude in degrees, south negative (default 48.1173)\n"
+    "  --lon DEG          longitude in degrees, west negative (default -11.5167)\n"
+    "  --sentences LIST   NMEA kinds: the sentences sent each second (default RMC,GGA,ZDA)\n"
+    "  --dte N            kind 3: the DTE setting, above 0 date and time, below 0 time only (default 1)\n"
+    "  --silent           say nothing at all\n"
+    "  --garbage          noise lines and bytes between sentences and before replies\n"
+    "  --no-fix           tracking nothing: no usable fix\n"
+    "  --log FILE         append every byte received to FILE, as received\n"
+    "  --events FILE      append \"open\" and \"close\" lines for the far end\n"
+    "  --link PATH        also make PATH a symbolic link to the terminal\n"
+    "  --help             this text\n";
+
+void append(int fd, std::string_view bytes) {
+  while (fd >= 0 && !bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(size_t(n));
+  }
+}
+
+int open_append(const std::string& path) {
+  if (path.empty()) return -1;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) std::fprintf(stderr, "gps-sim: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+  return fd;
+}
+
+// Output waiting for its time, in order.
+class Queue : public Output {
+ public:
+  void send(std::string_view bytes, int delay_ms) override {
+    const int64_t base = queue_.empty() ? now_ms() : std::max(now_ms(), queue_.back().due);
+    queue_.push_back({base + delay_ms, std::string(bytes)});
+  }
+  void clear() { queue_.clear(); }
+  int64_t next_due() const { return queue_.empty() ? INT64_MAX : queue_.front().due; }
+  void flush_due(int master) {
+    while (!queue_.empty() && queue_.front().due <= now_ms()) {
+      std::string& b = queue_.front().bytes;
+      ssize_t n = write(master, b.data(), b.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        queue_.front().due = now_ms() + 5;  // the terminal is full: try again shortly
+        return;
+      }
+      b.erase(0, size_t(n));
+      if (b.empty()) queue_.pop_front();
+    }
+  }
+
+ private:
+  struct Out {
+    int64_t due;
+    std::string bytes;
+  };
+  std::deque<Out> queue_;
+};
+
+bool parse_int(const std::string& t, int64_t& v, int64_t lo, int64_t hi) {
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  return ec == std::errc{} && end == t.data() + t.size() && v >= lo && v <= hi;
+}
+
+bool parse_real(const std::string& t, double& v, double limit) {
+  char* end = nullptr;
+  v = std::strtod(t.c_str(), &end);
+  return !t.empty() && end == t.c_str() + t.size() && v >= -limit && v <= limit;
+}
+
+struct Options {
+  Setup setup;
+  std::string log, events, link;
+};
+
+// Reads the options; on a bad one writes why and returns false.
+bool read_options(int argc, char** argv, Options& o, bool& help) {
+  std::vector<std::string> a(argv + 1, argv + argc);
+  for (size_t i = 0; i < a.size(); ++i) {
+    const std::string& name = a[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= a.size()) return false;
+      v = a[++i];
+      return true;
+    };
+    std::string v;
+    int64_t n = 0;
+    bool ok = true;
+    if (name == "--help") {
+      help = true;
+    } else if (name == "--silent") {
+      o.setup.silent = true;
+    } else if (name == "--garbage") {
+      o.setup.garbage = true;
+    } else if (name == "--no-fix") {
+      o.setup.no_fix = true;
+    } else if (name == "--kind") {
+      ok = value(v) && parse_int(v, n, 1, 8) && n != 5;  // kind 5 reads nothing
+      o.setup.kind = int(n);
+    } else if (name == "--clock-offset") {
+      ok = value(v) && parse_int(v, n, -10LL * 365 * 86400, 10LL * 365 * 86400);
+      o.setup.clock_offset_s = n;
+    } else if (name == "--dte") {
+      ok = value(v) && parse_int(v, n, -9, 9);
+      o.setup.dte = int(n);
+    } else if (name == "--lat") {
+      ok = value(v) && parse_real(v, o.setup.latitude, 90);
+    } else if (name == "--lon") {
+      ok = value(v) && parse_real(v, o.setup.longitude, 180);
+    } else if (name == "--sentences") {
+      ok = value(o.setup.sentences);
+    } else if (name == "--log") {
+      ok = value(o.log);
+    } else if (name == "--events") {
+      ok = value(o.events);
+    } else if (name == "--link") {
+      ok = value(o.link);
+    } else {
+      std::fprintf(stderr, "gps-sim: unknown option \"%s\"\n", name.c_str());
+      return false;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "gps-sim: %s needs a valid value%s%s\n", name.c_str(), v.empty() ? "" : ", not ",
+                   v.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+int run(int argc, char** argv) {
+  Options o;
+  bool help = false;
+  if (!read_options(argc, argv, o, help)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  const bool nmea = o.setup.kind == 1 || o.setup.kind == 2 || o.setup.kind == 7;
+  std::unique_ptr<Receiver> receiver = nmea ? make_nmea_receiver(o.setup) : make_query_receiver(o.setup);
+
+  int master = -1, slave = -1;
+  char name[PATH_MAX] = {};
+  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+    std::fprintf(stderr, "gps-sim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+    return 1;
+  }
+  // Raw from the start, so nothing is echoed or translated before the far end
+  // sets its own line mode; the settings outlive this descriptor.
+  termios t{};
+  tcgetattr(slave, &t);
+  cfmakeraw(&t);
+  tcsetattr(slave, TCSANOW, &t);
+  close(slave);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch < 0 || inotify_add_watch(watch, name, IN_OPEN | IN_CLOSE) < 0) {
+    std::fprintf(stderr, "gps-sim: cannot watch %s: %s\n", name, std::strerror(errno));
+    return 1;
+  }
+  const int log_fd = open_append(o.log);
+  const int events_fd = open_append(o.events);
+  if (!o.link.empty()) {
+    unlink(o.link.c_str());
+    if (symlink(name, o.link.c_str()) != 0)
+      std::fprintf(stderr, "gps-sim: cannot link %s: %s\n", o.link.c_str(), std::strerror(errno));
+  }
+  struct sigaction sa{};
+  sa.sa_handler = on_signal;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  std::printf("%s\n", name);
+  std::fflush(stdout);
+
+  Queue queue;
+  int opens = 0;
+  // NMEA bursts start 20 ms into each second of the receiver's clock.
+  auto next_tick = [] { return (now_ms(CLOCK_REALTIME) / 1000 + 1) * 1000 + 20; };
+  int64_t tick_at = next_tick();
+  char buf[4096];
+  auto read_master = [&] {
+    for (;;) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      append(log_fd, {buf, size_t(n)});
+      receiver->received({buf, size_t(n)}, queue);
+    }
+  };
+  while (!g_stop) {
+    const int64_t mono = now_ms();
+    int64_t wait = queue.next_due() == INT64_MAX ? 1000 : std::max<int64_t>(0, queue.next_due() - mono);
+    if (nmea && opens > 0) wait = std::min(wait, std::max<int64_t>(0, tick_at - now_ms(CLOCK_REALTIME)));
+    // While nobody has the terminal open the master reports a hang-up without
+    // end, so it is watched only while the line is up.
+    pollfd fds[2] = {{watch, POLLIN, 0}, {master, short(opens > 0 ? POLLIN : 0), 0}};
+    const int n = poll(fds, opens > 0 ? 2 : 1, int(std::min<int64_t>(wait, 1000)));
+    if (n < 0 && errno != EINTR) break;
+    if (fds[0].revents & POLLIN) {
+      alignas(inotify_event) char ev[4096];
+      const ssize_t len = read(watch, ev, sizeof ev);
+      for (ssize_t off = 0; off < len;) {
+        auto* e = reinterpret_cast<inotify_event*>(ev + off);
+        off += ssize_t(sizeof(inotify_event) + e->len);
+        if ((e->mask & IN_OPEN) && opens++ == 0) {
+          append(events_fd, "open\n");
+          tick_at = next_tick();
+        } else if ((e->mask & IN_CLOSE) && opens > 0 && --opens == 0) {
+          read_master();
+          queue.clear();
+          append(events_fd, "close\n");
+        }
+      }
+    }
+    if (opens > 0) {
+      read_master();
+      if (nmea && now_ms(CLOCK_REALTIME) >= tick_at) {
+        receiver->tick(queue);
+        tick_at = next_tick();
+      }
+      queue.flush_due(master);
+    }
+  }
+  if (!o.link.empty()) unlink(o.link.c_str());
+  return 0;
+}
+
+}  // namespace
+}  // namespace gps_sim
+
+int main(int argc, char** argv) { return gps_sim::run(argc, argv); }
