@@ -20,6 +20,7 @@
 #include "gps/clock_convert.hpp"
 #include "gps/gps_config.hpp"
 #include "gps/nmea.hpp"
+#include "reports/profile_message.hpp"
 #include "reports/xbt_drop.hpp"
 
 namespace morb {
@@ -60,6 +61,7 @@ struct Morb {
   XbtMetConfig xbtmet;
   char install_drive = 'C';
   DropInfo drop;
+  ProfileMessage profile;  // coded groups of the BATHY or TESAC report
 
   // Transmitter.
   GoesConfig goes;

@@ -8,6 +8,7 @@
 #include "driver/prompts.hpp"
 #include "goes/status_listing.hpp"
 #include "gps/gps_config.hpp"
+#include "reports/bathy_report.hpp"
 #include "reports/xbt_drop.hpp"
 
 namespace morb {
@@ -36,10 +37,8 @@ class ProductSteps : public DriverSteps {
   void find_drop(Morb& m, int16_t& status) override { morb::find_drop(m, status); }
   int32_t drop_point_count(Morb& m) override { return m.drop.point_count; }
   int32_t drop_sent_mark(Morb& m) override { return m.drop.sent_mark; }
-  void prepare_bathy(Morb&) override {}
-  void bathy_report(Morb& m, int16_t& status) override {
-    not_in_build(m, "The BATHY report", status, kStatusFailed);
-  }
+  void prepare_bathy(Morb& m) override { build_bathy_groups(m); }
+  void bathy_report(Morb& m, int16_t& status) override { load_bathy_message(m, status); }
   void mark_drop_sent(Morb& m) override { morb::mark_drop_sent(m); }
   void validate_tesac(Morb& m, std::string_view, int16_t& status) override {
     not_in_build(m, "The TESAC message check", status, kStatusFailed);
