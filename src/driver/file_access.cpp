@@ -233,12 +233,8 @@ bool ask_diskette_retry(Morb& m) {
   return ask_yes_no(m, "Diskette unformatted, write protected or not locked in drive.  Try again");
 }
 
-void config_missing_stop(Morb& m, std::string_view name) {
+void pause_for_command(Morb& m) {
   ScreenBuffer& s = m.pf.screen;
-  show_banner(m);
-  s.write(fmt::format(" {}.CFG file missing.  Run Setup-Configuation to rebuild.", name), m.colours.fg,
-          m.colours.bg);
-  s.new_line();
   s.write(std::string_view("Pause - Please enter a blank line (to continue) or a DOS command."),
           m.colours.fg, m.colours.bg);
   s.new_line();
@@ -246,6 +242,15 @@ void config_missing_stop(Morb& m, std::string_view name) {
   while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
   s.new_line();
   if (!line.empty()) m.pf.shell.run(line);
+}
+
+void config_missing_stop(Morb& m, std::string_view name) {
+  ScreenBuffer& s = m.pf.screen;
+  show_banner(m);
+  s.write(fmt::format(" {}.CFG file missing.  Run Setup-Configuation to rebuild.", name), m.colours.fg,
+          m.colours.bg);
+  s.new_line();
+  pause_for_command(m);
   s.write(std::string_view("Return code 1"), m.colours.fg, m.colours.bg);
   s.new_line();
   throw ProgramExit{1};

@@ -74,6 +74,10 @@ bool check_open(Morb& m, std::string_view name, int16_t status);
 bool io_error_dialog(Morb& m, std::string_view name, std::string_view verb, int16_t status);
 bool ask_diskette_retry(Morb& m);
 
+// The run-time pause: "Pause - ..." and one typed line of up to 128 characters,
+// which (when not blank) is run once as a command line.
+void pause_for_command(Morb& m);
+
 // A configuration file is missing: message, the pause for a command, exit status 1.
 [[noreturn]] void config_missing_stop(Morb& m, std::string_view name);
 

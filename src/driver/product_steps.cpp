@@ -9,6 +9,7 @@
 #include "goes/status_listing.hpp"
 #include "gps/gps_config.hpp"
 #include "reports/bathy_report.hpp"
+#include "reports/tesac_report.hpp"
 #include "reports/xbt_drop.hpp"
 
 namespace morb {
@@ -40,12 +41,10 @@ class ProductSteps : public DriverSteps {
   void prepare_bathy(Morb& m) override { build_bathy_groups(m); }
   void bathy_report(Morb& m, int16_t& status) override { load_bathy_message(m, status); }
   void mark_drop_sent(Morb& m) override { morb::mark_drop_sent(m); }
-  void validate_tesac(Morb& m, std::string_view, int16_t& status) override {
-    not_in_build(m, "The TESAC message check", status, kStatusFailed);
+  void validate_tesac(Morb& m, std::string_view name, int16_t& status) override {
+    read_coded_message(m, name, status);
   }
-  void tesac_report(Morb& m, int16_t& status) override {
-    not_in_build(m, "The TESAC report", status, kStatusFailed);
-  }
+  void tesac_report(Morb& m, int16_t& status) override { load_tesac_message(m, status); }
   void transmitter_session(Morb& m, int16_t& status) override {
     not_in_build(m, "The transmitter session", status, kStatusFailed);
   }

@@ -48,7 +48,8 @@ void code_header(Morb& m) {
   const int32_t air = v[kAirTemperatureValue];
   p.slot(6) = given(air) ? (air < 0 ? "41" : "40") + code_digits(std::llabs(air), 3) : kNoAirTemperatureGroup;
   p.slot(7) = "88888";
-  p.slot(8) = m.drop.new_equation ? code_digits(v[kInstrumentValue], 2) + code_digits(v[kFallRateVariantValue], 1) +
+  p.instrument_group = m.drop.new_equation != 0;
+  p.slot(8) = p.instrument_group ? code_digits(v[kInstrumentValue], 2) + code_digits(v[kFallRateVariantValue], 1) +
                                         code_digits(v[kRecorderValue], 2)
                                   : "";
   p.slot(9) = given(v[kBottomDepthValue]) ? "1" + code_digits(v[kBottomDepthValue], 4) : kNoBottomDepthGroup;
@@ -97,7 +98,7 @@ int16_t bathy_message_length(const Morb& m) {
   const ProfileMessage& p = m.profile;
   int length = int(profile_call_sign(m).size()) + kBaseLength;
   if (m.goes.bathy_buffer_space != kBathyUsableSize) length += 1;
-  if (m.drop.new_equation) length += kGroupWithBlank;
+  if (p.instrument_group) length += kGroupWithBlank;
   if (!blank_wind(p)) length += kGroupWithBlank;
   if (!blank_air(p)) length += kGroupWithBlank;
   if (!blank_bottom(p) || !blank_current(p)) {
@@ -112,12 +113,12 @@ int16_t bathy_message_length(const Morb& m) {
 std::vector<ReportItem> bathy_items(const Morb& m) {
   const ProfileMessage& p = m.profile;
   std::vector<ReportItem> items;
-  items.push_back({m.drop.new_equation ? "JJYY" : "JJXX"});
+  items.push_back({p.instrument_group ? "JJYY" : "JJXX"});
   for (int k = 1; k <= 7; ++k) {
     if ((k == 5 && blank_wind(p)) || (k == 6 && blank_air(p))) continue;
     items.push_back({p.slot(k)});
   }
-  if (m.drop.new_equation) items.push_back({p.slot(8)});
+  if (p.instrument_group) items.push_back({p.slot(8)});
   items.back().new_line_after = true;
   for (int i = 0; i < p.level_group_count; ++i) {
     const bool line_end = (i + 1) % kLevelGroupsPerLine == 0 || i + 1 == p.level_group_count;

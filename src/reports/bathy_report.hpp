@@ -25,7 +25,8 @@ constexpr int kCurrentMethodValue = 338;    // k5 less 2
 // groups. Fills the position work fields from the drop position.
 void build_bathy_groups(Morb& m);
 
-// The characters the BATHY message takes in the transmitter buffer, with the
+// The characters the BATHY message in m.profile (coded from a drop or read from
+// the coded-message file) takes in the transmitter buffer, with the
 // blank that joins it to data already there.
 int16_t bathy_message_length(const Morb& m);
 

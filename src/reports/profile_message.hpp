@@ -24,6 +24,8 @@ struct ProfileMessage {
   int16_t kind = 0;               // profile kind of a message read from the coded-message file
   int16_t level_group_count = 0;  // BATHY level groups in use
   int16_t tesac_level_count = 0;  // TESAC levels in use
+  bool instrument_group = false;  // slot 8 is sent (a BATHY report beginning "JJYY")
+  std::string current_section;    // the group opening a TESAC current profile
   std::array<std::string, kHeaderSlots> header;  // slot k is header[k - 1]
   std::array<std::string, kMaxBathyLevelGroups> level_groups;
   std::array<std::string, kMaxTesacLevels> depth_groups;
