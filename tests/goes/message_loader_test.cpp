@@ -14,20 +14,12 @@
 namespace morb::test {
 namespace {
 
-constexpr int kMessageDelayWord = 6;
 constexpr int kGoesEnabledWord = 9;
 
 // A Sutron transmitter whose "?" answer reports the given free room.
 struct LoadBench {
   LoadBench() {
-    Morb& m = r.morb();
-    m.trace.close();
-    m.system.word(kGoesEnabledWord) = 1;
-    m.system.word(kMessageDelayWord) = 1500;
-    m.goes.bathy_physical_buffer_size = 500;
-    m.goes.met_physical_buffer_size = 426;
-    r.set_time_of_day(14, 5, 10);
-    room(480, 426);
+    ready_to_load(r, 1500, 480, 426);
   }
   void room(int bathy, int met) { answer_status_reads(*r.peer, bathy, met); }
   // The commands that went to the transmitter after the status listing.

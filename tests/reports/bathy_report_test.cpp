@@ -17,7 +17,6 @@
 namespace morb {
 namespace {
 
-constexpr int kMessageDelayWord = 6;
 constexpr int kGoesEnabledWord = 9;
 
 struct Point {
@@ -251,15 +250,8 @@ TEST(BathyItems, ScreenLineEndsAfterHeaderEveryTwelfthLevelAndTheLast) {
 // and the report of full_drop ready to load.
 struct SutronBench {
   explicit SutronBench(int bathy_room = 500, bool new_equation = false) {
-    Morb& m = r.morb();
-    m.trace.close();
-    m.system.word(kGoesEnabledWord) = 1;
-    m.system.word(kMessageDelayWord) = 1000;
-    m.goes.bathy_physical_buffer_size = 500;
-    m.goes.met_physical_buffer_size = 426;
-    r.set_time_of_day(14, 5, 10);
-    test::answer_status_reads(*r.peer, bathy_room, 426);
-    full_drop(m, new_equation);
+    test::ready_to_load(r, 1000, bathy_room, 426);
+    full_drop(r.morb(), new_equation);
   }
   int16_t load() {
     build_bathy_groups(r.morb());

@@ -1,8 +1,10 @@
-// A BATHY run ("morb 2") with the product's steps: the drop found in PROBE.DIR,
-// coded, loaded into a scripted Sutron transmitter and stamped as sent.
+// Report runs with the product's steps against a scripted Sutron transmitter:
+// BATHY ("morb 2"), the drop found in PROBE.DIR, coded, loaded and stamped as
+// sent; TESAC ("morb 3"), the coded-message file read, checked and loaded.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -57,7 +59,7 @@ struct BathyStation {
     test::answer_status_reads(*peer, 500, 426);
     m.com.plug(0x3F8, peer);
   }
-  int run() { return run_driver(rig.morb, product_steps(), "2"); }
+  int run(const char* selector = "2") { return run_driver(rig.morb, product_steps(), selector); }
   std::vector<std::string> load_commands() const {
     std::vector<std::string> out;
     for (const auto& c : peer->commands)
@@ -95,6 +97,28 @@ TEST(BathyRun, DropAlreadySentIsLoadedOnlyWhenTheOperatorSaysSo) {
     EXPECT_EQ(s.load_commands().size(), answer[0] == 'Y' ? 1u : 0u);
     EXPECT_EQ(s.rig.probe_dir().substr(34, 2), "07");
   }
+}
+
+TEST(TesacRun, LoadsTheCodedMessage) {
+  BathyStation s(0);
+  std::filesystem::create_directories(s.rig.dir.file("SDATA"));
+  s.rig.dir.write("SDATA/TESAC.DAT", "KKXX 07129 1234/ 32530 14515 88870\r\n20000 31500 20010 31450 WTEC\r\n");
+  s.rig.keyboard.type("\r");  // the pause after the message is shown
+  EXPECT_EQ(s.run("3"), 0);
+  EXPECT_EQ(s.load_commands(), std::vector<std::string>{"L1KKXX 07129 1234/ 32530 14515 88870 "
+                                                        "20000 31500 20010 31450 WTEC"})
+      << s.rig.screen.dump();
+  EXPECT_EQ(s.rig.keyboard.left(), 0u);
+}
+
+TEST(TesacRun, IncorrectMessageIsNotLoaded) {
+  BathyStation s(0);
+  std::filesystem::create_directories(s.rig.dir.file("SDATA"));
+  s.rig.dir.write("SDATA/TESAC.DAT", "KKXX 07129 1234/ 32530 14515 WTEC\r\n");  // no section-2 indicator
+  s.rig.keyboard.type("\r ");
+  EXPECT_EQ(s.run("3"), 0);
+  EXPECT_TRUE(s.load_commands().empty());
+  EXPECT_EQ(s.rig.keyboard.left(), 0u);
 }
 
 }  // namespace
