@@ -53,7 +53,7 @@ bool number(std::string_view s, int32_t& value) {
 // the whole message as failed.
 class GroupReader {
  public:
-  GroupReader(Morb& m, std::string_view text) : m_(m), text_(text) {}
+  GroupReader(ReportValues& report, std::string_view text) : report_(report), text_(text) {}
 
   int k = 1;
   bool ok = true;
@@ -70,7 +70,7 @@ class GroupReader {
     if (!number(std::string_view(g).substr(size_t(from - 1), size_t(to - from + 1)), v)) ok = false;
     return v;
   }
-  void store(int index, int32_t v) { m_.report.values[size_t(index)] = v; }
+  void store(int index, int32_t v) { report_.values[size_t(index)] = v; }
   // The text after the last group taken.
   std::string rest() const {
     const size_t at = size_t(kGroupLength * k - 1);
@@ -81,7 +81,7 @@ class GroupReader {
   }
 
  private:
-  Morb& m_;
+  ReportValues& report_;
   std::string_view text_;
 };
 
@@ -90,17 +90,14 @@ bool below_a(char c) { return uint8_t(c) < uint8_t('A'); }
 // Hundredths of a degree from degrees and minutes.
 int32_t hundredths(int32_t degrees, int32_t minutes) { return degrees * 100 + (minutes * 100) / 60; }
 
-void decode_header(Morb& m, GroupReader& r, bool bathy, bool instrument_group) {
-  ProfileMessage& p = m.profile;
+void decode_header(ReportValues& report, ProfileMessage& p, GroupReader& r, int16_t current_year, bool bathy,
+                   bool instrument_group) {
   std::string g = r.group(1);
   p.slot(1) = g;
   r.store(kDayValue, r.read(g, 1, 2));
   r.store(kMonthValue, r.read(g, 3, 4));
   const int32_t j = r.read(g, 5, 5);
-  int32_t seconds = 0;
-  BrokenDownTime now;
-  pc_clock_now(m, seconds, now);
-  r.store(kYearValue, (1900 + now.year) % 10 == j ? now.year : now.year - 1);
+  r.store(kYearValue, (1900 + current_year) % 10 == j ? current_year : current_year - 1);
 
   g = r.group(2);
   p.slot(2) = g;
@@ -150,7 +147,7 @@ void decode_header(Morb& m, GroupReader& r, bool bathy, bool instrument_group) {
   p.slot(7) = g;
   r.store(kSection2AValue, r.read(g, 4, 4));
   r.store(kSection2BValue, r.read(g, 5, 5));
-  auto& v = m.report.values;
+  auto& v = report.values;
   if (bathy) v[kSection2AValue] = v[kSection2BValue];
   v[kSection2AValue] -= 7;
   ++r.k;
@@ -170,8 +167,7 @@ void decode_header(Morb& m, GroupReader& r, bool bathy, bool instrument_group) {
   }
 }
 
-void decode_bathy_profile(Morb& m, GroupReader& r) {
-  ProfileMessage& p = m.profile;
+void decode_bathy_profile(ProfileMessage& p, GroupReader& r) {
   int points = 0;
   int32_t hundreds = 0;
   for (; r.ok && r.k <= kLastBathyGroup; ++r.k) {
@@ -195,14 +191,13 @@ void decode_bathy_profile(Morb& m, GroupReader& r) {
   p.tesac_level_count = int16_t(points);
 }
 
-void decode_tesac_profile(Morb& m, GroupReader& r) {
-  ProfileMessage& p = m.profile;
-  auto& v = m.report.values;
+void decode_tesac_profile(ReportValues& report, ProfileMessage& p, GroupReader& r) {
+  auto& v = report.values;
   int max_levels = kMaxTesacLevels;
   std::string g = r.next();
   p.current_section.clear();
   if (g[0] == '6') {
-    m.report.message_type() = kMessageTypeCurrentProfile;
+    report.message_type() = kMessageTypeCurrentProfile;
     p.kind = profile_kind::kCurrent;
     p.slot(10) = g;
     p.current_section = g;
@@ -252,9 +247,8 @@ void decode_tesac_profile(Morb& m, GroupReader& r) {
   p.tesac_level_count = int16_t(level);
 }
 
-void decode_closing(Morb& m, GroupReader& r, bool bathy) {
-  ProfileMessage& p = m.profile;
-  auto& v = m.report.values;
+void decode_closing(ReportValues& report, ProfileMessage& p, GroupReader& r, bool bathy) {
+  auto& v = report.values;
   if (r.next() == "00000") ++r.k;
   v[kPointCountValue] = p.tesac_level_count;
   v[kBottomDepthValue] = MISSING_INT;
@@ -296,11 +290,38 @@ bool has_temperature(int16_t kind) {
 
 }  // namespace
 
-void decode_coded_message(Morb& m, int16_t& status) {
-  auto& v = m.report.values;
+int16_t decode_coded_text(std::string_view text, int16_t current_year, ReportValues& report, ProfileMessage& p) {
+  auto& v = report.values;
   for (int index : kClearedValues) v[size_t(index)] = MISSING_INT;
-  m.report.message_type() = 0;
+  report.message_type() = 0;
+  const std::string first(text.substr(0, 4));
+  if (first == "BBXX") {
+    report.message_type() = kMessageTypeMet;
+    p.kind = profile_kind::kShip;
+    return 0;
+  }
+  if (first == "NNXX") {
+    report.message_type() = kMessageTypeNnxx;
+    return 0;
+  }
+  if (first != "JJXX" && first != "JJYY" && first != "KKXX") return -1;
+  const bool bathy = first[0] == 'J';
+  report.message_type() = bathy ? kMessageTypeBathy : kMessageTypeTesac;
+  p.kind = bathy ? profile_kind::kBathy : profile_kind::kTemperatureSalinity;
+  GroupReader r(report, text);
+  decode_header(report, p, r, current_year, bathy, first == "JJYY");
+  if (r.ok) bathy ? decode_bathy_profile(p, r) : decode_tesac_profile(report, p, r);
+  if (r.ok) decode_closing(report, p, r, bathy);
+  if (!r.ok) {
+    report.message_type() = 0;
+    return -1;
+  }
+  const std::string sign = r.rest();
+  if (sign != "]") report.set_text(kCallSignText, sign);
+  return 0;
+}
 
+void decode_coded_message(Morb& m, int16_t& status) {
   // Compact: the groups run together without blanks, whatever the line layout.
   std::string text;
   const int count = std::clamp<int>(m.message.position, 0, FixedText<600>::kSize);
@@ -311,30 +332,11 @@ void decode_coded_message(Morb& m, int16_t& status) {
   m.message.position = int16_t(text.size());
   text.resize(FixedText<600>::kSize, ' ');
 
-  const std::string first = text.substr(0, 4);
-  ProfileMessage& p = m.profile;
-  status = -1;
-  if (first == "BBXX") {
-    m.report.message_type() = kMessageTypeMet;
-    p.kind = profile_kind::kShip;
-    if (check_ship_message(m)) status = 0;
-  } else if (first == "NNXX") {
-    m.report.message_type() = kMessageTypeNnxx;
-    status = 0;
-  } else if (first == "JJXX" || first == "JJYY" || first == "KKXX") {
-    const bool bathy = first[0] == 'J';
-    m.report.message_type() = bathy ? kMessageTypeBathy : kMessageTypeTesac;
-    p.kind = bathy ? profile_kind::kBathy : profile_kind::kTemperatureSalinity;
-    GroupReader r(m, text);
-    decode_header(m, r, bathy, first == "JJYY");
-    if (r.ok) bathy ? decode_bathy_profile(m, r) : decode_tesac_profile(m, r);
-    if (r.ok) decode_closing(m, r, bathy);
-    if (r.ok) {
-      const std::string sign = r.rest();
-      if (sign != "]") m.report.set_text(kCallSignText, sign);
-      status = 0;
-    }
-  }
+  int32_t seconds = 0;
+  BrokenDownTime now;
+  pc_clock_now(m, seconds, now);
+  status = decode_coded_text(text, now.year, m.report, m.profile);
+  if (status == 0 && m.report.message_type() == kMessageTypeMet && !check_ship_message(m)) status = -1;
   if (status != 0 || m.report.message_type() <= 0) {
     status = -1;
     m.report.message_type() = 0;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/message_config.hpp"
 #include "reports/profile_message.hpp"
 
 namespace morb {
@@ -24,6 +25,12 @@ constexpr int16_t kSalinity = 3;
 constexpr int16_t kCurrent = 4;
 constexpr int16_t kBathy = 5;
 }  // namespace profile_kind
+
+// Decodes a compacted, upper-cased coded message (600 characters, blank-filled)
+// into report and p, by its first group. current_year: years since 1900, for the
+// year digit. Returns 0 when recognised and read (message_type says the kind; a
+// SHIP report is left to the SHIP check), -1 otherwise with message_type 0.
+int16_t decode_coded_text(std::string_view text, int16_t current_year, ReportValues& report, ProfileMessage& p);
 
 // Decodes a coded message held in m.message (count characters in use, blanks
 // and case as in the file): compacts and upper-cases it, recognises its kind and
