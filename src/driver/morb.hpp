@@ -22,6 +22,7 @@
 #include "gps/gps_config.hpp"
 #include "gps/nmea.hpp"
 #include "reports/ship_check.hpp"
+#include "reports/profile_message.hpp"
 #include "reports/xbt_drop.hpp"
 
 namespace morb {
@@ -65,6 +66,7 @@ struct Morb {
   DropInfo drop;
   ShipSlots ship_slots;  // the SHIP report's groups as the checker placed them
   ShipWork ship_work;
+  ProfileMessage profile;  // coded groups of the BATHY or TESAC report
 
   // Transmitter.
   GoesConfig goes;

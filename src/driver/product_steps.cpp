@@ -10,18 +10,13 @@
 #include "goes/transmitter_session.hpp"
 #include "gps/gps_config.hpp"
 #include "reports/ship_report.hpp"
+#include "reports/bathy_report.hpp"
+#include "reports/tesac_report.hpp"
 #include "reports/xbt_drop.hpp"
 
 namespace morb {
 
 namespace {
-
-// A step of the flow that this build does not have yet: one clear line, and the
-// flow goes on as after a failure of that step.
-void not_in_build(Morb& m, std::string_view what, int16_t& status, int16_t failure) {
-  show_message(m, fmt::format("{} is not in this build.", what), 1, 0);
-  status = failure;
-}
 
 class ProductSteps : public DriverSteps {
  public:
@@ -36,17 +31,13 @@ class ProductSteps : public DriverSteps {
   void find_drop(Morb& m, int16_t& status) override { morb::find_drop(m, status); }
   int32_t drop_point_count(Morb& m) override { return m.drop.point_count; }
   int32_t drop_sent_mark(Morb& m) override { return m.drop.sent_mark; }
-  void prepare_bathy(Morb&) override {}
-  void bathy_report(Morb& m, int16_t& status) override {
-    not_in_build(m, "The BATHY report", status, kStatusFailed);
-  }
+  void prepare_bathy(Morb& m) override { build_bathy_groups(m); }
+  void bathy_report(Morb& m, int16_t& status) override { load_bathy_message(m, status); }
   void mark_drop_sent(Morb& m) override { morb::mark_drop_sent(m); }
-  void validate_tesac(Morb& m, std::string_view, int16_t& status) override {
-    not_in_build(m, "The TESAC message check", status, kStatusFailed);
+  void validate_tesac(Morb& m, std::string_view name, int16_t& status) override {
+    read_coded_message(m, name, status);
   }
-  void tesac_report(Morb& m, int16_t& status) override {
-    not_in_build(m, "The TESAC report", status, kStatusFailed);
-  }
+  void tesac_report(Morb& m, int16_t& status) override { load_tesac_message(m, status); }
   void transmitter_session(Morb& m, int16_t& status) override {
     morb::transmitter_session(m, status);
   }

@@ -7,35 +7,21 @@
 
 #include "driver/morb.hpp"
 #include "goes/goes_test_rig.hpp"
+#include "goes/sutron_status_answers.hpp"
 #include "goes/synergetics_test_rig.hpp"
 #include "goes/transmitter.hpp"
 
 namespace morb::test {
 namespace {
 
-constexpr int kMessageDelayWord = 6;
 constexpr int kGoesEnabledWord = 9;
 
 // A Sutron transmitter whose "?" answer reports the given free room.
 struct LoadBench {
   LoadBench() {
-    Morb& m = r.morb();
-    m.trace.close();
-    m.system.word(kGoesEnabledWord) = 1;
-    m.system.word(kMessageDelayWord) = 1500;
-    m.goes.bathy_physical_buffer_size = 500;
-    m.goes.met_physical_buffer_size = 426;
-    r.set_time_of_day(14, 5, 10);
-    r.peer->answers["G"] = "14:05:11";
-    r.peer->answers["S1"] = "112345678" "00:15:00" "03 00" "095" "1" "1";
-    r.peer->answers["S2"] = "2ABCDEF01" "23:30:00" "01 00" "007" "0" "1";
-    room(480, 426);
+    ready_to_load(r, 1500, 480, 426);
   }
-  void room(int bathy, int met) {
-    char b[64];
-    std::snprintf(b, sizeof b, "125  0 45  312.5%3d%3d00 00 001", bathy, met);
-    r.peer->answers["?"] = b;
-  }
+  void room(int bathy, int met) { answer_status_reads(*r.peer, bathy, met); }
   // The commands that went to the transmitter after the status listing.
   std::vector<std::string> load_commands() const {
     std::vector<std::string> out;

@@ -1,6 +1,7 @@
 // "morb 4" in a real terminal against the transmitter simulator: the status
 // listing on the screen, the bytes the transmitter received, and the
-// configuration files written back.
+// configuration files written back; and "morb 2" and "morb 3", a BATHY report
+// and a TESAC report loaded.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include "driver/goes_config.hpp"
 #include "driver/startup.hpp"
 #include "goes/goes_sim_process.hpp"
+#include "reports/data_fixtures.hpp"
 #include "reports/time_text.hpp"
 #include "support/fakes.hpp"
 #include "support/tmux_session.hpp"
@@ -252,6 +254,59 @@ TEST(MorbListing, SilentSutronShowsTheFailureAndEndsInOrder) {
   // Written back as it was: nothing was read.
   EXPECT_NE(station.inode("CFGOES.CFG"), cfgoes_before);
   EXPECT_EQ(station.dir.read("CFGOES.CFG"), stored);
+}
+
+// A report run's station against the Sutron simulator, with xbtmet.cfg naming
+// the data directory DATA\.
+struct ReportStation {
+  ReportStation() : station(sim.tty(), stored_goes(kModelSutron)) {
+    station.dir.write("xbtmet.cfg", "DATA\\\r\n\r\n\r\n\r\n");
+  }
+  test::GoesSim sim{{"--model", "sutron"}};
+  Station station;
+};
+
+TEST(MorbReports, SutronBathyEndToEnd) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  ReportStation r;
+  test::GoesSim& sim = r.sim;
+  test::TempDir& dir = r.station.dir;
+  std::string cfsys = dir.read("CFSYS.CFG");
+  cfsys[2 * 23] = 7;  // sent_mark_code (word 23, after the leading word)
+  dir.write("CFSYS.CFG", cfsys);
+  dir.write("bufrs.cfg", test::bufrs_value(364, 23) + test::bufrs_value(9999, 0) + test::bufrs_text(0, "KAOU"));
+  std::filesystem::create_directories(dir.file("DATA"));
+  const std::string record = test::probe_line(5, 23, 99, 3, 7, 12, 34, 4150, "-12.508", " 145.250", 0);
+  dir.write("DATA/PROBE.DIR", record + "\r\n");
+  DropRecord drop = test::sample_record(5, 23, 4150, 150);
+  drop.extended_values = {27, 15, -53, 12, 34, 1, 1, 98, 0, 1};
+  dir.write("DATA/05990307.023", test::drop_file_bytes(drop, true));
+
+  test::TmuxSession t(dir.path(), kMorb + " 2");
+  EXPECT_EQ(t.wait_exit(60000), 0) << t.screen();
+  const std::string load =
+      "L1JJYY 07039 1234/ 31230 14515 12715 41053 88888 05298 01251 99901 00180 99904 60512 66666 14321 31234 KAOU\r";
+  EXPECT_EQ(sim.log(), "?\rG\rS2\rS1\r?\r" + load + "?\rG\rS2\rS1\r?\r");
+  // Stamped as sent with the code of CFSYS.CFG, in place.
+  EXPECT_EQ(dir.read("DATA/PROBE.DIR"), record.substr(0, 34) + "07" + record.substr(36) + "\r\n");
+  // The listing after the load shows what the report took from the buffer.
+  EXPECT_EQ(r.station.goes().bathy_buffer_space, 500 - int(load.size() - 3));
+}
+
+TEST(MorbReports, SutronTesacEndToEnd) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  ReportStation r;
+  test::TempDir& dir = r.station.dir;
+  std::filesystem::create_directories(dir.file("sdata"));
+  dir.write("sdata/tesac.dat", "KKXX 07129 1234/ 32530 14515 8887\r\n1 20000 31500 43500 55555 14321 WTEC\r\n");
+
+  test::TmuxSession t(dir.path(), kMorb + " 3");
+  ASSERT_TRUE(t.wait_for("Pause - Please enter a blank line", 10000)) << t.screen();
+  EXPECT_NE(t.screen().find("Input record is:"), std::string::npos) << t.screen();
+  t.send("Enter");
+  EXPECT_EQ(t.wait_exit(60000), 0) << t.screen();
+  EXPECT_EQ(r.sim.log(), "?\rG\rS2\rS1\r?\rL1KKXX 07129 1234/ 32530 14515 88871 20000 31500 43500 55555 14321 WTEC\r"
+                       "?\rG\rS2\rS1\r?\r");
 }
 
 }  // namespace

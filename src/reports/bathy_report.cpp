@@ -1,0 +1,140 @@
+#include "reports/bathy_report.hpp"
+
+#include <cstdlib>
+
+#include "driver/goes_config.hpp"
+#include "driver/message_config.hpp"
+#include "driver/morb.hpp"
+#include "reports/position.hpp"
+
+namespace morb {
+
+namespace {
+
+constexpr int kPositionTextLength = 10;  // one decimal of a minute
+constexpr int kLevelGroupsPerLine = 12;
+constexpr int kGroupWithBlank = 6;
+constexpr int16_t kBaseLength = 35;  // first group and slots 1-4 and 7, each with its blank
+
+bool given(int32_t value) { return value != MISSING_INT; }
+
+// Depth in whole metres of a point held in tenths.
+int32_t metres(int16_t tenths) { return round_half_away(tenths, 10); }
+
+bool blank_wind(const ProfileMessage& p) { return p.slot(5) == kNoWindGroup; }
+bool blank_air(const ProfileMessage& p) { return p.slot(6) == kNoAirTemperatureGroup; }
+bool blank_bottom(const ProfileMessage& p) { return p.slot(9) == kNoBottomDepthGroup; }
+bool blank_current(const ProfileMessage& p) { return p.slot(10) == kNoCurrentGroup; }
+
+void code_header(Morb& m) {
+  ProfileMessage& p = m.profile;
+  const DropTime& t = m.drop.time;
+  const auto& v = m.report.values;
+  p.slot(1) = code_digits(t.day, 2) + code_digits(t.month + 1, 2) + code_digits(t.year % 10, 1);
+  p.slot(2) = code_digits(t.hour, 2) + code_digits(t.minute, 2) + "/";
+
+  m.position.latitude = m.drop.latitude;
+  m.position.longitude = m.drop.longitude;
+  format_latitude(m.position, kPositionTextLength);
+  format_longitude(m.position, kPositionTextLength);
+  p.slot(3) = code_digits(quadrant_of(m.position), 1) + code_digits(m.position.lat_degrees, 2) +
+              code_digits(m.position.lat_whole_minutes, 2);
+  p.slot(4) = code_digits(m.position.lon_degrees, 3) + code_digits(m.position.lon_whole_minutes, 2);
+
+  p.slot(5) = given(v[kWindDirectionValue]) ? code_digits(v[kWindIndicatorValue], 1) +
+                                                  code_digits(v[kWindDirectionValue], 2) +
+                                                  code_digits(v[kWindSpeedValue], 2)
+                                            : kNoWindGroup;
+  const int32_t air = v[kAirTemperatureValue];
+  p.slot(6) = given(air) ? (air < 0 ? "41" : "40") + code_digits(std::llabs(air), 3) : kNoAirTemperatureGroup;
+  p.slot(7) = "88888";
+  p.instrument_group = m.drop.new_equation != 0;
+  p.slot(8) = p.instrument_group ? code_digits(v[kInstrumentValue], 2) + code_digits(v[kFallRateVariantValue], 1) +
+                                        code_digits(v[kRecorderValue], 2)
+                                  : "";
+  p.slot(9) = given(v[kBottomDepthValue]) ? "1" + code_digits(v[kBottomDepthValue], 4) : kNoBottomDepthGroup;
+  p.slot(10) = given(v[kCurrentMethodValue]) ? code_digits(int64_t(v[kCurrentMethodValue]) + 2, 1) +
+                                                   code_digits(v[kCurrentDirectionValue], 2) +
+                                                   code_digits(v[kCurrentSpeedValue], 2)
+                                             : kNoCurrentGroup;
+}
+
+// Points that round to the same metre as the one before are dropped; the first
+// of a pair takes the mean temperature of both. Each new hundred metres opens
+// with its marker group 999hh.
+void code_levels(Morb& m) {
+  ProfileMessage& p = m.profile;
+  const DropInfo& d = m.drop;
+  const int n = std::min<int>(d.point_count, kMaxProfilePoints);
+  int32_t last_hundred = 0;
+  p.level_group_count = 0;
+  auto append = [&](std::string group) { p.level_groups[size_t(p.level_group_count++)] = std::move(group); };
+  for (int i = 0; i < n; ++i) {
+    const int32_t depth = metres(d.point_depth[size_t(i)]);
+    if (i > 0 && depth == metres(d.point_depth[size_t(i - 1)])) continue;
+    int32_t temp = d.point_temp[size_t(i)];
+    if (i + 1 < n && depth == metres(d.point_depth[size_t(i + 1)]))
+      temp = round_half_away(int32_t(d.point_temp[size_t(i)]) + d.point_temp[size_t(i + 1)], 2);
+    // Integer division truncates toward zero, as the hundreds and metres are
+    // counted from the surface.
+    if (depth / 100 != last_hundred) {
+      last_hundred = depth / 100;
+      append("999" + code_digits(last_hundred, 2));
+    }
+    int32_t tenths = round_half_away(temp, 10);
+    if (tenths < 0) tenths = 500 - tenths;
+    append(code_digits(depth % 100, 2) + code_digits(tenths, 3));
+  }
+}
+
+}  // namespace
+
+void build_bathy_groups(Morb& m) {
+  code_header(m);
+  code_levels(m);
+}
+
+int16_t bathy_message_length(const Morb& m) {
+  const ProfileMessage& p = m.profile;
+  int length = int(profile_call_sign(m).size()) + kBaseLength;
+  if (m.goes.bathy_buffer_space != kBathyUsableSize) length += 1;
+  if (p.instrument_group) length += kGroupWithBlank;
+  if (!blank_wind(p)) length += kGroupWithBlank;
+  if (!blank_air(p)) length += kGroupWithBlank;
+  if (!blank_bottom(p) || !blank_current(p)) {
+    length += kGroupWithBlank;
+    if (!blank_bottom(p)) length += kGroupWithBlank;
+    if (!blank_current(p)) length += kGroupWithBlank;
+  }
+  length += kGroupWithBlank * p.level_group_count;
+  return int16_t(length);
+}
+
+std::vector<ReportItem> bathy_items(const Morb& m) {
+  const ProfileMessage& p = m.profile;
+  std::vector<ReportItem> items;
+  items.push_back({p.instrument_group ? "JJYY" : "JJXX"});
+  for (int k = 1; k <= 7; ++k) {
+    if ((k == 5 && blank_wind(p)) || (k == 6 && blank_air(p))) continue;
+    items.push_back({p.slot(k)});
+  }
+  if (p.instrument_group) items.push_back({p.slot(8)});
+  items.back().new_line_after = true;
+  for (int i = 0; i < p.level_group_count; ++i) {
+    const bool line_end = (i + 1) % kLevelGroupsPerLine == 0 || i + 1 == p.level_group_count;
+    items.push_back({p.level_groups[size_t(i)], line_end});
+  }
+  if (!blank_bottom(p) || !blank_current(p)) {
+    items.push_back({"66666"});
+    if (!blank_bottom(p)) items.push_back({p.slot(9)});
+    if (!blank_current(p)) items.push_back({p.slot(10)});
+  }
+  items.push_back({profile_call_sign(m)});
+  return items;
+}
+
+void load_bathy_message(Morb& m, int16_t& status) {
+  load_profile_report(m, "BATHY", bathy_message_length(m), bathy_items(m), status);
+}
+
+}  // namespace morb

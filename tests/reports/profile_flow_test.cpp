@@ -1,0 +1,125 @@
+// Report runs with the product's steps against a scripted Sutron transmitter:
+// BATHY ("morb 2"), the drop found in PROBE.DIR, coded, loaded and stamped as
+// sent; TESAC ("morb 3"), the coded-message file read, checked and loaded.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/driver_flow.hpp"
+#include "driver/driver_steps.hpp"
+#include "driver/goes_config.hpp"
+#include "driver/message_config.hpp"
+#include "driver/morb.hpp"
+#include "driver/startup.hpp"
+#include "goes/sutron_status_answers.hpp"
+#include "reports/data_fixtures.hpp"
+#include "support/goes_samples.hpp"
+
+namespace morb {
+namespace {
+
+constexpr int kMessageDelayWord = 6;
+constexpr int kGoesEnabledWord = 9;
+constexpr int kSentMarkWord = 23;
+
+DropRecord drop23(int16_t sent_mark) {
+  DropRecord r = test::sample_record(5, 23, 4150, 150);
+  r.sent_mark = sent_mark;
+  // Wind 27/15 with indicator 1, air -5.3, current 12/34 of method 1, recorder 98.
+  r.extended_values = {27, 15, -53, 12, 34, 1, 1, 98, 0, 1};
+  return r;
+}
+
+struct BathyStation {
+  explicit BathyStation(int sent_mark) {
+    Morb& m = rig.morb;
+    m.system.word(kMessageDelayWord) = 500;
+    m.system.word(kGoesEnabledWord) = 1;
+    m.system.word(kSentMarkWord) = 7;
+    rig.dir.write("CFSYS.CFG", encode_system_config(m));
+    GoesConfig g;
+    test::sample_sutron_link(g);
+    g.transmitter_state = 1;
+    g.bathy_buffer_space = kBathyUsableSize;
+    g.bathy_physical_buffer_size = 500;
+    g.met_physical_buffer_size = 426;
+    const auto goes = encode_goes_config(g);
+    rig.dir.write("CFGOES.CFG", std::string(goes.begin(), goes.end()));
+    rig.dir.write("CFGPS.CFG", std::string(40, '\0'));
+    rig.dir.write("xbtmet.cfg", "DATA\\\r\n\r\n\r\n\r\n");
+    rig.dir.write("bufrs.cfg", test::bufrs_value(364, 23) + test::bufrs_value(9999, 0) +
+                                   test::bufrs_text(0, "KAOU"));
+    rig.probe_dir(test::probe_line(5, 23, 99, 3, 7, 12, 34, 4150, "-12.508", " 145.250", sent_mark) + "\r\n");
+    rig.dir.write("DATA/05990307.023", test::drop_file_bytes(drop23(int16_t(sent_mark)), true));
+
+    rig.clock.set_utc((1798675200LL + 14 * 3600 + 5 * 60 + 10) * 1000000);  // 2026-12-31 14:05:10
+    test::answer_status_reads(*peer, 500, 426);
+    m.com.plug(0x3F8, peer);
+  }
+  int run(const char* selector = "2") { return run_driver(rig.morb, product_steps(), selector); }
+  std::vector<std::string> load_commands() const {
+    std::vector<std::string> out;
+    for (const auto& c : peer->commands)
+      if (c.rfind("L", 0) == 0) out.push_back(c);
+    return out;
+  }
+
+  test::DropRig rig;
+  std::shared_ptr<test::SutronPeer> peer = std::make_shared<test::SutronPeer>(rig.clock);
+};
+
+TEST(BathyRun, LoadsTheDropAndStampsItAsSent) {
+  BathyStation s(0);
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(s.load_commands(),
+            std::vector<std::string>{"L1JJYY 07039 1234/ 31230 14515 12715 41053 88888 05298 "
+                                     "01251 99901 00180 99904 60512 66666 14321 31234 KAOU"})
+      << s.rig.screen.dump();
+  EXPECT_EQ(s.rig.probe_dir().substr(34, 2), "07");
+  const std::string file = s.rig.dir.read("DATA/05990307.023");
+  EXPECT_EQ(file, test::drop_file_bytes(drop23(7), true));
+}
+
+TEST(BathyRun, DropAlreadySentIsLoadedOnlyWhenTheOperatorSaysSo) {
+  for (const char* answer : {"N", "Y"}) {
+    SCOPED_TRACE(answer);
+    BathyStation s(7);
+    s.rig.keyboard.type(std::string(answer) + "\r");
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(s.rig.keyboard.left(), 0u);  // the answer was asked for
+    if (answer[0] == 'N') {
+      EXPECT_NE(s.rig.screen.dump().find("Records marked as already sent.  Do you want to send it again"),
+                std::string::npos);
+    }
+    EXPECT_EQ(s.load_commands().size(), answer[0] == 'Y' ? 1u : 0u);
+    EXPECT_EQ(s.rig.probe_dir().substr(34, 2), "07");
+  }
+}
+
+TEST(TesacRun, LoadsTheCodedMessage) {
+  BathyStation s(0);
+  std::filesystem::create_directories(s.rig.dir.file("SDATA"));
+  s.rig.dir.write("SDATA/TESAC.DAT", "KKXX 07129 1234/ 32530 14515 88870\r\n20000 31500 20010 31450 WTEC\r\n");
+  s.rig.keyboard.type("\r");  // the pause after the message is shown
+  EXPECT_EQ(s.run("3"), 0);
+  EXPECT_EQ(s.load_commands(), std::vector<std::string>{"L1KKXX 07129 1234/ 32530 14515 88870 "
+                                                        "20000 31500 20010 31450 WTEC"})
+      << s.rig.screen.dump();
+  EXPECT_EQ(s.rig.keyboard.left(), 0u);
+}
+
+TEST(TesacRun, IncorrectMessageIsNotLoaded) {
+  BathyStation s(0);
+  std::filesystem::create_directories(s.rig.dir.file("SDATA"));
+  s.rig.dir.write("SDATA/TESAC.DAT", "KKXX 07129 1234/ 32530 14515 WTEC\r\n");  // no section-2 indicator
+  s.rig.keyboard.type("\r ");
+  EXPECT_EQ(s.run("3"), 0);
+  EXPECT_TRUE(s.load_commands().empty());
+  EXPECT_EQ(s.rig.keyboard.left(), 0u);
+}
+
+}  // namespace
+}  // namespace morb
