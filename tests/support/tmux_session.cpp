@@ -62,7 +62,18 @@ std::string TmuxSession::screen() const { return tmux("capture-pane -p"); }
 
 bool TmuxSession::wait_for(const std::string& text, int timeout_ms) const {
   for (int waited = 0; waited <= timeout_ms; waited += 50) {
-    if (screen().find(text) != std::string::npos) return true;
+    std::string seen = screen();
+    if (seen.find(text) != std::string::npos) {
+      // The terminal may still be taking the rest of a repaint (a scroll is sent
+      // before the lines it uncovers): wait until two looks 100 ms apart agree.
+      for (int look = 0; look < 20; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::string again = screen();
+        if (again == seen) break;
+        seen = std::move(again);
+      }
+      return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;

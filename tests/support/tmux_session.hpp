@@ -15,7 +15,8 @@ class TmuxSession {
   // tmux key names ("Enter", "Escape", "F10") or literal text with literal = true.
   void send(const std::string& keys, bool literal = false);
   std::string screen() const;
-  // Waits (real time, polling every 50 ms) until text is on the screen.
+  // Waits (real time, polling every 50 ms) until text is on the screen and the
+  // screen has come to rest.
   bool wait_for(const std::string& text, int timeout_ms = 5000) const;
   // Waits until the command has ended; its exit status, or -1 on time-out.
   int wait_exit(int timeout_ms = 5000) const;
