@@ -9,6 +9,7 @@
 #include "driver/morb.hpp"
 #include "goes/goes_sim_process.hpp"
 #include "gps/gps_reading.hpp"
+#include "gps/gps_test_rig.hpp"
 #include "support/sim_process.hpp"
 
 namespace morb {
@@ -17,7 +18,6 @@ namespace {
 using test::RealTimeRig;
 using test::SimProcess;
 
-constexpr int16_t kCardBase = 0x280;
 
 struct Reading {
   int16_t status = 99;
@@ -28,17 +28,8 @@ Reading read_from_sim(int16_t kind, const std::string& name, const std::vector<s
   SimProcess sim("gps-sim", sim_args);
   RealTimeRig rig(sim.tty());
   Morb& m = rig.morb;
-  m.settings.ports[kCardBase] = sim.tty();  // the receiver card's character device
-  GpsConfig& g = m.gps;
-  g.gps_kind = kind;
-  g.gps_port = 0;
-  g.gps_rate = 4800;
-  g.gps_parity = 4;
-  g.gps_stop_bits = 1;
-  g.gps_data_bits = 8;
-  g.gps_card_base = kCardBase;
-  g.gps_name = name;
-  g.gps_name.resize(kGpsNameLength, ' ');
+  m.settings.ports[test::kSampleCardBase] = sim.tty();  // the receiver card's character device
+  test::sample_gps_link(m.gps, kind, name);
   Reading r;
   gps_open(m, r.status);
   gps_set_clock(m, kGpsQuiet, r.status);
