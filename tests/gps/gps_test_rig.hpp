@@ -150,12 +150,22 @@ struct GpsRig {
     for (int k = 0; k < seconds; ++k) send(now + first_delay_us + k * kSecondUs, make(receiver + k));
   }
   void press_esc_at(int64_t at_us) { rig.keyboard.press(27, false, at_us); }
+  // The whole reading as the transmitter code does it.
+  int16_t read(int16_t mode, int16_t status = 0) {
+    gps_open(morb(), status);
+    gps_set_clock(morb(), mode, status);
+    gps_close(morb());
+    return status;
+  }
   std::string row(int r) { return rig.screen.row_text(r); }
 
   Rig rig;
   std::shared_ptr<MemoryPort> port = MemoryPort::attach(rig.clock);
   std::shared_ptr<MemoryCard> card = std::make_shared<MemoryCard>(rig.clock);
 };
+
+// Seconds of a time of day on 2026-12-31, the fake clock's day.
+inline int64_t on_test_day(int h, int mi, int s) { return kDayStartS + h * 3600 + mi * 60 + s; }
 
 // A receiver that answers commands: when the bytes written since the last answer
 // end with a rule's trigger, its reply follows after delay_us. The first rule
