@@ -70,7 +70,7 @@ TEST(CardReadLine, EscEndsTheReadAndAMissingCardIsSilent) {
 }
 
 TEST(CardReading, KindOneReadsRmcAndZdaFromTheCardWithoutASerialPort) {
-  GpsRig r(1, "Card NMEA RMC   ZDA");
+  GpsRig r(1, "CardNMEA RMC   ZDA");
   const int64_t pc = r.pc_s();
   const int64_t now = r.clock().monotonic_us();
   for (int k = 0; k < 5; ++k) {

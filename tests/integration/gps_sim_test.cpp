@@ -51,9 +51,9 @@ TEST(GpsSimIntegration, EveryReceiverKindSetsThePcClock) {
     std::vector<std::string> args;
     int64_t offset;  // what the PC clock is set to, from the host clock
   } cases[] = {
-      {2, "Serial    RMC   ZDA", {"--kind", "2"}, 120},
-      {7, "Serial    GGA", {"--kind", "7", "--garbage"}, 120},
-      {1, "Card      RMC   ZDA", {"--kind", "1"}, 120},
+      {2, "Serial   RMC   ZDA", {"--kind", "2", "--sentences", "RMC,ZDA"}, 120},
+      {7, "Serial   GGA", {"--kind", "7", "--garbage", "--sentences", "GGA"}, 120},
+      {1, "Card     RMC   ZDA", {"--kind", "1"}, 120},
       {3, "Query INF", {"--kind", "3"}, 120},
       {3, "Query INF no date", {"--kind", "3", "--dte", "-1"}, 120},
       {4, "Command line", {"--kind", "4"}, 120},
