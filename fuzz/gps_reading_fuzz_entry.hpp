@@ -49,12 +49,8 @@ inline bool gps_reading_fuzz_one(const uint8_t* data, size_t size) {
 
   auto line = std::make_shared<ScriptedLine>();
   line->queue(ScriptedCard::kStartUs, bytes, gap_us);
-  LineClock clock(*line);
-  ScreenBuffer screen;
-  Quiet quiet;
-  DosPaths paths("/nonexistent", {});
-  Platform platform{clock, screen, quiet, quiet, quiet, quiet, paths};
-  Morb m(platform);
+  ScriptedMorb bench(*line);
+  Morb& m = bench.m;
   GpsConfig& g = m.gps;
   g.gps_kind = kind;
   g.gps_rate = 4800;
