@@ -28,15 +28,15 @@ TEST(GpsReadingFromLogs, TheClockAndPositionFromRealReceivers) {
     double lat, lon;
   } cases[] = {
       // GGA 22:24:49 then its ZDA 25 October 2010 (no checksums).
-      {"hp58534a.log", 2, "HP       GGA", 1288045440, 1288045489, -(33 + 49.0337 / 60), 18 + 43.9282 / 60},
+      {"hp58534a.log", 2, "Logged   GGA", 1288045440, 1288045489, -(33 + 49.0337 / 60), 18 + 43.9282 / 60},
       // ZDA first, AIS and other sentences between: RMC 13:07:11, 1 June 2011.
-      {"saab-r4.log", 2, "Saab     RMC", 1306933600, 1306933631, 50 + 12.7908 / 60, -(8 + 6.8796 / 60)},
+      {"saab-r4.log", 2, "Logged   RMC", 1306933600, 1306933631, 50 + 12.7908 / 60, -(8 + 6.8796 / 60)},
       // Its GGA has no satellite count: the empty field ends the sentence early,
       // it fails to parse and leaves no fix.
-      {"saab-r4.log", 2, "Saab     GGA", 1306933600, 0, 0, 0},
+      {"saab-r4.log", 2, "Logged   GGA", 1306933600, 0, 0, 0},
       // Depth, wind and heading sentences from other talkers fill the ten tries
       // before the first RMC: no sentence, no fix.
-      {"bundg_zeus_9.log", 7, "B&G      RMC", 1534758400, 0, 0, 0},
+      {"bundg_zeus_9.log", 7, "Logged   RMC", 1534758400, 0, 0, 0},
   };
   for (const auto& c : cases) {
     if (!fs::exists(log_path(c.log))) GTEST_SKIP() << "no receiver logs at " << log_path(c.log);
