@@ -2,7 +2,10 @@
 // PC clock virtual (an offset in the station directory).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,16 @@ TEST(GpsSimIntegration, NoFixOrSilenceLeavesThePcClock) {
     EXPECT_EQ(r.status, c.status) << c.kind;
     EXPECT_EQ(r.clock_moved_s, 0) << c.kind;
   }
+}
+
+TEST(GpsSimIntegration, OptionsItCanNotTakeEndItWithStatusTwo) {
+  const std::string sim = MORB_BINARY_DIR "/gps-sim";
+  for (const char* args : {"--kind 5", "--kind 9", "--lat 91", "--clock-offset x", "--bogus", "--dte"}) {
+    const int rc = std::system((sim + " " + args + " >/dev/null 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << args;
+  }
+  const int rc = std::system((sim + " --help >/dev/null").c_str());
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0);
 }
 
 }  // namespace
