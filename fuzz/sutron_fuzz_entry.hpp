@@ -97,6 +97,17 @@ struct Quiet : Keyboard, Speaker, Printer, Shell {
   int run(const std::string&) override { return 0; }
 };
 
+// A Morb on the scripted line's virtual time, with devices that stay quiet.
+struct ScriptedMorb {
+  explicit ScriptedMorb(ScriptedLine& line) : clock(line) {}
+  LineClock clock;
+  ScreenBuffer screen;
+  Quiet quiet;
+  DosPaths paths{"/nonexistent", {}};
+  Platform platform{clock, screen, quiet, quiet, quiet, quiet, paths};
+  Morb m{platform};
+};
+
 inline bool sutron_exchange_fuzz_one(const uint8_t* data, size_t size) {
   if (size == 0) return true;
   // First byte: reply capacity (1..80) and how fast the bytes come.
@@ -114,12 +125,8 @@ inline bool sutron_exchange_fuzz_one(const uint8_t* data, size_t size) {
   line->queue(100000, bytes.substr(0, split), line->gap_us);
   line->answer = bytes.substr(split);
 
-  LineClock clock(*line);
-  ScreenBuffer screen;
-  Quiet quiet;
-  DosPaths paths("/nonexistent", {});
-  Platform platform{clock, screen, quiet, quiet, quiet, quiet, paths};
-  Morb m(platform);
+  ScriptedMorb bench(*line);
+  Morb& m = bench.m;
   m.goes.model = kModelSutron;
   m.goes.line_rate = 9600;
   m.goes.parity = 4;

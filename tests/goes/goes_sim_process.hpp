@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/fakes.hpp"
+#include "support/sim_process.hpp"
 
 namespace morb::test {
 
@@ -16,11 +17,7 @@ class GoesSim {
   // Starts goes-sim with args (the log and events files are added); throws when
   // it does not print its terminal's path within 5 s.
   explicit GoesSim(const std::vector<std::string>& args);
-  ~GoesSim();
-  GoesSim(const GoesSim&) = delete;
-  GoesSim& operator=(const GoesSim&) = delete;
-
-  const std::string& tty() const { return tty_; }
+  const std::string& tty() const { return process_.tty(); }
   // Every byte the simulator received, and its "open"/"close" lines.
   std::string log() const { return dir_.read("sim.log"); }
   // The events once the simulator has seen the last close (at most 2 s later).
@@ -28,8 +25,7 @@ class GoesSim {
 
  private:
   TempDir dir_;
-  pid_t pid_ = -1;
-  std::string tty_;
+  SimProcess process_;
 };
 
 // A keyboard nobody types on, in real time.

@@ -289,6 +289,16 @@ TEST(GpsSetClock, QuietlyASilentReceiverFailsAfterTheGgaAndZdaWaits) {
   EXPECT_EQ(r.rig.speaker.tones, 0);
 }
 
+TEST(GpsSetClock, AReceiverDeviceThatCanNotBeOpenedIsNamedUnderTheFailure) {
+  GpsRig r(2, kGgaName);
+  r.port->open_error = "/dev/ttyS0 is held by another program";
+  int16_t status = 0;
+  read_gps(r, kGpsQuiet, status);
+  EXPECT_EQ(status, kLineTimeout);
+  EXPECT_EQ(r.row(9).substr(0, 44), kFailed);
+  EXPECT_NE(r.row(10).find("held by another program"), std::string::npos) << r.row(10);
+}
+
 TEST(GpsSetClock, AnUnparsableSentenceEndsWithItsLength) {
   GpsRig r(7, "Receiver RMC");
   const std::string bad = "$GPRMC,,V,,,,,,,,,,N*53";

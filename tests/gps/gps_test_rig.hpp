@@ -108,22 +108,28 @@ class MemoryCard : public BusCard {
   std::deque<Timed> bytes_;
 };
 
+constexpr int16_t kSampleCardBase = 0x280;
+
+// A receiver of the kind on port 0 at 4800 bit/s 8N1, the card at 0x280.
+inline void sample_gps_link(GpsConfig& g, int16_t kind, std::string name) {
+  g.gps_kind = kind;
+  g.gps_port = 0;
+  g.gps_rate = 4800;
+  g.gps_parity = 4;
+  g.gps_stop_bits = 1;
+  g.gps_data_bits = 8;
+  g.gps_card_base = kSampleCardBase;
+  name.resize(kGpsNameLength, ' ');
+  g.gps_name = name;
+}
+
 struct GpsRig {
-  explicit GpsRig(int16_t kind = 2, std::string name = "Demo NMEA RMC ZDA   ") {
-    GpsConfig& g = morb().gps;
-    g.gps_kind = kind;
-    g.gps_port = 0;
-    g.gps_rate = 4800;
-    g.gps_parity = 4;
-    g.gps_stop_bits = 1;
-    g.gps_data_bits = 8;
-    g.gps_card_base = 0x280;
-    name.resize(20, ' ');
-    g.gps_name = name;
+  explicit GpsRig(int16_t kind = 2, std::string name = "Demo GPS RMC   ZDA") {
+    sample_gps_link(morb().gps, kind, name);
     morb().system.word(10) = 1;   // gps_enabled
     morb().system.word(6) = 500;  // message_delay_ms
     morb().com.plug(0x3F8, port);
-    morb().io.plug(0x280, card);
+    morb().io.plug(kSampleCardBase, card);
   }
   Morb& morb() { return rig.morb; }
   FakeClock& clock() { return rig.clock; }
@@ -144,12 +150,22 @@ struct GpsRig {
     for (int k = 0; k < seconds; ++k) send(now + first_delay_us + k * kSecondUs, make(receiver + k));
   }
   void press_esc_at(int64_t at_us) { rig.keyboard.press(27, false, at_us); }
+  // The whole reading as the transmitter code does it.
+  int16_t read(int16_t mode, int16_t status = 0) {
+    gps_open(morb(), status);
+    gps_set_clock(morb(), mode, status);
+    gps_close(morb());
+    return status;
+  }
   std::string row(int r) { return rig.screen.row_text(r); }
 
   Rig rig;
   std::shared_ptr<MemoryPort> port = MemoryPort::attach(rig.clock);
   std::shared_ptr<MemoryCard> card = std::make_shared<MemoryCard>(rig.clock);
 };
+
+// Seconds of a time of day on 2026-12-31, the fake clock's day.
+inline int64_t on_test_day(int h, int mi, int s) { return kDayStartS + h * 3600 + mi * 60 + s; }
 
 // A receiver that answers commands: when the bytes written since the last answer
 // end with a rule's trigger, its reply follows after delay_us. The first rule

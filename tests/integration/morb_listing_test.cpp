@@ -14,8 +14,11 @@
 #include "driver/startup.hpp"
 #include "goes/goes_sim_process.hpp"
 #include "reports/data_fixtures.hpp"
+#include "gps/gps_config.hpp"
+#include "gps/gps_test_rig.hpp"
 #include "reports/time_text.hpp"
 #include "support/fakes.hpp"
+#include "support/sim_process.hpp"
 #include "support/tmux_session.hpp"
 
 namespace morb {
@@ -307,6 +310,31 @@ TEST(MorbReports, SutronTesacEndToEnd) {
   EXPECT_EQ(t.wait_exit(60000), 0) << t.screen();
   EXPECT_EQ(r.sim.log(), "?\rG\rS2\rS1\r?\rL1KKXX 07129 1234/ 32530 14515 88871 20000 31500 43500 55555 14321 WTEC\r"
                        "?\rG\rS2\rS1\r?\r");
+TEST(MorbListing, AFittedGpsReceiverSetsThePcClockBeforeTheStatusRead) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::GoesSim sim({"--model", "sutron"});
+  test::SimProcess gps("gps-sim", {"--kind", "2", "--clock-offset", "77"});
+  Station station(sim.tty(), stored_goes(kModelSutron));
+  // gps_enabled, and a kind 2 receiver on port 1 (0x2F8) reading RMC and ZDA.
+  std::string cfsys = station.dir.read("CFSYS.CFG");
+  cfsys[2 * 10] = 1;
+  station.dir.write("CFSYS.CFG", cfsys);
+  GpsConfig receiver;
+  test::sample_gps_link(receiver, 2, "Receiver RMC   ZDA");
+  receiver.gps_port = 1;
+  const auto cfgps = encode_gps_config(receiver);
+  station.dir.write("CFGPS.CFG", std::string(cfgps.begin(), cfgps.end()));
+  station.dir.write("morb.toml", "[ports]\n\"0x3F8\" = \"" + sim.tty() + "\"\n\"0x2F8\" = \"" + gps.tty() +
+                                     "\"\n[clock]\nmode = \"virtual\"\n");
+  test::TmuxSession t(station.dir.path(), kMorb + " 4");
+  ASSERT_TRUE(t.wait_for("Hit any key to continue>", 30000)) << t.screen();
+  // The virtual PC clock now runs with the receiver, 77 s ahead of the host; the
+  // transmitter's clock (the host's) did not take it back.
+  const long long offset_us = std::stoll(station.dir.read("morb-clock.state"));
+  EXPECT_NEAR(double(offset_us) / 1e6, 77.0, 1.5);
+  EXPECT_EQ(t.screen().find("Setting PC clock"), std::string::npos) << t.screen();
+  t.send("x", true);
+  EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
 }
 
 }  // namespace
