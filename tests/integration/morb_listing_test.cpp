@@ -310,6 +310,8 @@ TEST(MorbReports, SutronTesacEndToEnd) {
   EXPECT_EQ(t.wait_exit(60000), 0) << t.screen();
   EXPECT_EQ(r.sim.log(), "?\rG\rS2\rS1\r?\rL1KKXX 07129 1234/ 32530 14515 88871 20000 31500 43500 55555 14321 WTEC\r"
                        "?\rG\rS2\rS1\r?\r");
+}
+
 TEST(MorbListing, AFittedGpsReceiverSetsThePcClockBeforeTheStatusRead) {
   if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
   test::GoesSim sim({"--model", "sutron"});
