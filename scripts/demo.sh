@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds MORB and starts it on a freshly made sample station directory, with the
-# transmitter simulator on a pseudo-terminal in place of the real transmitter.
+# transmitter and GPS receiver simulators on pseudo-terminals in place of the real
+# devices.
 #   bash scripts/demo.sh            interactive run (what an operator starts)
 #   bash scripts/demo.sh 4          the transmitter status listing only
 #   MORB_DEMO_MODEL=synergetics bash scripts/demo.sh 4
@@ -22,10 +23,20 @@ if [ -x build/goes-sim ]; then
   sim_pid=$!
   for _ in $(seq 50); do [ -e "$station/goes.tty" ] && break; sleep 0.1; done
 fi
-trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
+gps_pid=""
+if [ -x build/gps-sim ]; then
+  # The receiver's clock runs 60 s ahead of this machine's: the demo's (virtual) PC
+  # clock is set from it, as a ship's PC is set from its GPS.
+  build/gps-sim --kind 2 --clock-offset 60 --link "$station/gps.tty" --log "$station/gps-sim.log" \
+    >"$station/gps-sim.out" 2>&1 &
+  gps_pid=$!
+  for _ in $(seq 50); do [ -e "$station/gps.tty" ] && break; sleep 0.1; done
+fi
+trap 'for p in $sim_pid $gps_pid; do kill "$p" 2>/dev/null || true; done' EXIT
 
 cat >"$station/morb.toml" <<TOML
-# Sample settings: the transmitter port (0x3F8) is the simulator's pseudo-terminal,
+# Sample settings: the transmitter (0x3F8) and the GPS receiver (0x2F8) are the
+# simulators' pseudo-terminals,
 # and the clock is virtual, so the demo never needs the right to set the system clock.
 [ports]
 "0x3F8" = "$station/goes.tty"

@@ -50,9 +50,12 @@ bool write_text(const std::string& path, const std::string& text) {
 int main(int argc, char** argv) {
   std::string dir;
   int16_t model = morb::kModelSutron;
+  bool with_gps = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--model" && i + 1 < argc) {
+    if (a == "--no-gps") {
+      with_gps = false;
+    } else if (a == "--model" && i + 1 < argc) {
       std::string name = argv[++i];
       model = name == "synergetics" ? morb::kModelSynergetics : morb::kModelSutron;
     } else if (dir.empty() && !a.empty() && a[0] != '-') {
@@ -64,7 +67,7 @@ int main(int argc, char** argv) {
   }
   if (dir.empty()) {
     std::fprintf(stderr,
-                 "Usage: make-station [--model sutron|synergetics] DIR\n"
+                 "Usage: make-station [--model sutron|synergetics] [--no-gps] DIR\n"
                  "Writes a sample station directory into DIR.\n");
     return 2;
   }
@@ -86,6 +89,7 @@ int main(int argc, char** argv) {
   m.system.word(7) = 0x300;  // board_base
   m.system.word(8) = 0;      // printer_present
   m.system.word(9) = 1;      // goes_enabled
+  m.system.word(10) = with_gps ? 1 : 0;  // gps_enabled
   m.system.word(19) = 0;     // blank_after_s
   m.system.word(23) = 11;    // sent_mark_code
   m.system.word(24) = 2;     // display_type: colour adapter
@@ -127,7 +131,15 @@ int main(int argc, char** argv) {
   g.bathy_buffer_space = morb::kBathyUsableSize;
   g.met_buffer_space = morb::kMetUsableSize;
   const auto goes = morb::encode_goes_config(g);
-  morb::GpsConfig gps;  // kind 0: no receiver is read
+  // An NMEA receiver (kind 2) on port 1 at 4800 bit/s reading RMC and ZDA.
+  morb::GpsConfig gps;
+  gps.gps_kind = with_gps ? 2 : 0;
+  gps.gps_port = 1;
+  gps.gps_rate = 4800;
+  gps.gps_parity = 4;
+  gps.gps_stop_bits = 1;
+  gps.gps_data_bits = 8;
+  gps.gps_name = pad("Demo GPS RMC   ZDA", morb::kGpsNameLength);
   const auto gps_bytes = morb::encode_gps_config(gps);
   if (morb::write_file_atomically(dir + "/CFGOES.CFG", {reinterpret_cast<const char*>(goes.data()), goes.size()}) ||
       morb::write_file_atomically(dir + "/CFGPS.CFG",
