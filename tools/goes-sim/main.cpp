@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "sim_model.hpp"
+#include "../common/timed_output.hpp"
 
 namespace goes_sim {
 namespace {
@@ -33,12 +34,6 @@ const ModelEntry kModels[] = {
 
 volatile sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
-
-int64_t now_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 void usage(FILE* out) {
   std::fputs(
@@ -70,36 +65,14 @@ void append(int fd, std::string_view bytes) {
 // Output waiting for its time, in order.
 class QueuedLine : public Line {
  public:
-  void send(std::string_view bytes, int delay_ms) override {
-    int64_t base = queue_.empty() ? now_ms() : std::max(now_ms(), queue_.back().due);
-    queue_.push_back({base + delay_ms, std::string(bytes)});
-  }
-  void clear() { queue_.clear(); }
+  void send(std::string_view bytes, int delay_ms) override { out_.push(bytes, delay_ms); }
+  void clear() { out_.clear(); }
   // Milliseconds until the next output is due, -1 when nothing waits.
-  int timeout() const {
-    if (queue_.empty()) return -1;
-    return int(std::max<int64_t>(0, queue_.front().due - now_ms()));
-  }
-  void flush_due(int master) {
-    while (!queue_.empty() && queue_.front().due <= now_ms()) {
-      std::string& b = queue_.front().bytes;
-      ssize_t n = write(master, b.data(), b.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        queue_.front().due = now_ms() + 5;  // the terminal is full: try again shortly
-        return;
-      }
-      b.erase(0, size_t(n));
-      if (b.empty()) queue_.pop_front();
-    }
-  }
+  int timeout() const { return out_.timeout(); }
+  void flush_due(int master) { out_.flush_due(master); }
 
  private:
-  struct Out {
-    int64_t due;
-    std::string bytes;
-  };
-  std::deque<Out> queue_;
+  morb::sim::TimedOutput out_;
 };
 
 int open_append(const std::string& path) {

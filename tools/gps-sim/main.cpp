@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "receiver_model.hpp"
+#include "../common/timed_output.hpp"
 
 namespace gps_sim {
 namespace {
@@ -75,32 +76,13 @@ int open_append(const std::string& path) {
 // Output waiting for its time, in order.
 class Queue : public Output {
  public:
-  void send(std::string_view bytes, int delay_ms) override {
-    const int64_t base = queue_.empty() ? now_ms() : std::max(now_ms(), queue_.back().due);
-    queue_.push_back({base + delay_ms, std::string(bytes)});
-  }
-  void clear() { queue_.clear(); }
-  int64_t next_due() const { return queue_.empty() ? INT64_MAX : queue_.front().due; }
-  void flush_due(int master) {
-    while (!queue_.empty() && queue_.front().due <= now_ms()) {
-      std::string& b = queue_.front().bytes;
-      ssize_t n = write(master, b.data(), b.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        queue_.front().due = now_ms() + 5;  // the terminal is full: try again shortly
-        return;
-      }
-      b.erase(0, size_t(n));
-      if (b.empty()) queue_.pop_front();
-    }
-  }
+  void send(std::string_view bytes, int delay_ms) override { out_.push(bytes, delay_ms); }
+  void clear() { out_.clear(); }
+  int64_t next_due() const { return out_.next_due(); }
+  void flush_due(int master) { out_.flush_due(master); }
 
  private:
-  struct Out {
-    int64_t due;
-    std::string bytes;
-  };
-  std::deque<Out> queue_;
+  morb::sim::TimedOutput out_;
 };
 
 bool parse_int(const std::string& t, int64_t& v, int64_t lo, int64_t hi) {
