@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "sim_model.hpp"
+#include "../common/sim_terminal.hpp"
 #include "../common/timed_output.hpp"
 
 namespace goes_sim {
@@ -75,13 +76,6 @@ class QueuedLine : public Line {
   morb::sim::TimedOutput out_;
 };
 
-int open_append(const std::string& path) {
-  if (path.empty()) return -1;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) std::fprintf(stderr, "goes-sim: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-  return fd;
-}
-
 int run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   OptionReader r(args);
@@ -111,33 +105,13 @@ int run(int argc, char** argv) {
     return 2;
   }
 
-  int master = -1, slave = -1;
-  char name[PATH_MAX] = {};
-  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-    std::fprintf(stderr, "goes-sim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
-    return 1;
-  }
-  // Raw from the start, so nothing is echoed or translated before the far end
-  // sets its own line mode; the settings outlive this descriptor.
-  termios t{};
-  tcgetattr(slave, &t);
-  cfmakeraw(&t);
-  tcsetattr(slave, TCSANOW, &t);
-  close(slave);
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (watch < 0 || inotify_add_watch(watch, name, IN_OPEN | IN_CLOSE) < 0) {
-    std::fprintf(stderr, "goes-sim: cannot watch %s: %s\n", name, std::strerror(errno));
-    return 1;
-  }
-  int log_fd = open_append(log_path);
-  int events_fd = open_append(events_path);
-  if (!link_path.empty()) {
-    unlink(link_path.c_str());
-    if (symlink(name, link_path.c_str()) != 0)
-      std::fprintf(stderr, "goes-sim: cannot link %s: %s\n", link_path.c_str(), std::strerror(errno));
-  }
+  morb::sim::SimTerminal term;
+  if (!morb::sim::open_sim_terminal("goes-sim", link_path, term)) return 1;
+  const int master = term.master;
+  const int watch = term.watch;
+  const char* name = term.name.c_str();
+  int log_fd = morb::sim::open_append("goes-sim", log_path);
+  int events_fd = morb::sim::open_append("goes-sim", events_path);
 
   struct sigaction sa{};
   sa.sa_handler = on_signal;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "receiver_model.hpp"
+#include "../common/sim_terminal.hpp"
 #include "../common/timed_output.hpp"
 
 namespace gps_sim {
@@ -64,13 +65,6 @@ void append(int fd, std::string_view bytes) {
     if (n <= 0) return;
     bytes.remove_prefix(size_t(n));
   }
-}
-
-int open_append(const std::string& path) {
-  if (path.empty()) return -1;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) std::fprintf(stderr, "gps-sim: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-  return fd;
 }
 
 // Output waiting for its time, in order.
@@ -170,33 +164,13 @@ int run(int argc, char** argv) {
   const bool nmea = o.setup.kind == 1 || o.setup.kind == 2 || o.setup.kind == 7;
   std::unique_ptr<Receiver> receiver = nmea ? make_nmea_receiver(o.setup) : make_query_receiver(o.setup);
 
-  int master = -1, slave = -1;
-  char name[PATH_MAX] = {};
-  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-    std::fprintf(stderr, "gps-sim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
-    return 1;
-  }
-  // Raw from the start, so nothing is echoed or translated before the far end
-  // sets its own line mode; the settings outlive this descriptor.
-  termios t{};
-  tcgetattr(slave, &t);
-  cfmakeraw(&t);
-  tcsetattr(slave, TCSANOW, &t);
-  close(slave);
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (watch < 0 || inotify_add_watch(watch, name, IN_OPEN | IN_CLOSE) < 0) {
-    std::fprintf(stderr, "gps-sim: cannot watch %s: %s\n", name, std::strerror(errno));
-    return 1;
-  }
-  const int log_fd = open_append(o.log);
-  const int events_fd = open_append(o.events);
-  if (!o.link.empty()) {
-    unlink(o.link.c_str());
-    if (symlink(name, o.link.c_str()) != 0)
-      std::fprintf(stderr, "gps-sim: cannot link %s: %s\n", o.link.c_str(), std::strerror(errno));
-  }
+  morb::sim::SimTerminal term;
+  if (!morb::sim::open_sim_terminal("gps-sim", o.link, term)) return 1;
+  const int master = term.master;
+  const int watch = term.watch;
+  const char* name = term.name.c_str();
+  const int log_fd = morb::sim::open_append("gps-sim", o.log);
+  const int events_fd = morb::sim::open_append("gps-sim", o.events);
   struct sigaction sa{};
   sa.sa_handler = on_signal;
   sigaction(SIGTERM, &sa, nullptr);

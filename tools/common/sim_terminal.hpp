@@ -1,0 +1,65 @@
+#pragma once
+// The device simulators' side of the line: a raw pseudo-terminal whose far end is
+// watched for opens and closes (a pseudo-terminal carries no DTR, so the program
+// opening it stands for the line coming up), optionally linked under a fixed name.
+// Header only, so tools/common builds no program of its own.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/inotify.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace morb::sim {
+
+struct SimTerminal {
+  int master = -1;
+  int watch = -1;  // inotify descriptor: IN_OPEN and IN_CLOSE of the far end
+  std::string name;
+};
+
+// False, with a message naming prog on stderr, when the terminal can not be had.
+inline bool open_sim_terminal(const char* prog, const std::string& link_path, SimTerminal& t) {
+  int slave = -1;
+  char name[PATH_MAX] = {};
+  if (openpty(&t.master, &slave, name, nullptr, nullptr) != 0) {
+    std::fprintf(stderr, "%s: cannot open a pseudo-terminal: %s\n", prog, std::strerror(errno));
+    return false;
+  }
+  t.name = name;
+  // Raw from the start, so nothing is echoed or translated before the far end
+  // sets its own line mode; the settings outlive this descriptor.
+  termios tio{};
+  tcgetattr(slave, &tio);
+  cfmakeraw(&tio);
+  tcsetattr(slave, TCSANOW, &tio);
+  close(slave);
+  fcntl(t.master, F_SETFL, fcntl(t.master, F_GETFL) | O_NONBLOCK);
+  fcntl(t.master, F_SETFD, FD_CLOEXEC);
+  t.watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (t.watch < 0 || inotify_add_watch(t.watch, name, IN_OPEN | IN_CLOSE) < 0) {
+    std::fprintf(stderr, "%s: cannot watch %s: %s\n", prog, name, std::strerror(errno));
+    return false;
+  }
+  if (!link_path.empty()) {
+    unlink(link_path.c_str());
+    if (symlink(name, link_path.c_str()) != 0)
+      std::fprintf(stderr, "%s: cannot link %s: %s\n", prog, link_path.c_str(), std::strerror(errno));
+  }
+  return true;
+}
+
+// A log file opened for appending; -1 (and a message) when it can not be.
+inline int open_append(const char* prog, const std::string& path) {
+  if (path.empty()) return -1;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) std::fprintf(stderr, "%s: cannot open %s: %s\n", prog, path.c_str(), std::strerror(errno));
+  return fd;
+}
+
+}  // namespace morb::sim
