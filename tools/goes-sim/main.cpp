@@ -54,15 +54,6 @@ void usage(FILE* out) {
   for (const auto& m : kModels) std::fwrite(m.usage.data(), 1, m.usage.size(), out);
 }
 
-void append(int fd, std::string_view bytes) {
-  while (fd >= 0 && !bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(size_t(n));
-  }
-}
-
 // Output waiting for its time, in order.
 class QueuedLine : public Line {
  public:
@@ -131,7 +122,7 @@ int run(int argc, char** argv) {
       ssize_t n = read(master, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return;
-      append(log_fd, {buf, size_t(n)});
+      morb::sim::append(log_fd, {buf, size_t(n)});
       model->received({buf, size_t(n)}, line);
     }
   };
@@ -149,14 +140,14 @@ int run(int argc, char** argv) {
         off += ssize_t(sizeof(inotify_event) + e->len);
         if (e->mask & IN_OPEN) {
           if (opens++ == 0) {
-            append(events_fd, "open\n");
+            morb::sim::append(events_fd, "open\n");
             model->line_up(line);
           }
         } else if (e->mask & IN_CLOSE) {
           if (opens > 0 && --opens == 0) {
             read_master();  // what was written before the close still counts
             line.clear();
-            append(events_fd, "close\n");
+            morb::sim::append(events_fd, "close\n");
             model->line_down();
           }
         }

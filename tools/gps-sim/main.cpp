@@ -58,15 +58,6 @@ constexpr const char* kUsage =
     "  --link PATH        also make PATH a symbolic link to the terminal\n"
     "  --help             this text\n";
 
-void append(int fd, std::string_view bytes) {
-  while (fd >= 0 && !bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(size_t(n));
-  }
-}
-
 // Output waiting for its time, in order.
 class Queue : public Output {
  public:
@@ -192,7 +183,7 @@ int run(int argc, char** argv) {
       ssize_t n = read(master, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return;
-      append(log_fd, {buf, size_t(n)});
+      morb::sim::append(log_fd, {buf, size_t(n)});
       receiver->received({buf, size_t(n)}, queue);
     }
   };
@@ -212,12 +203,12 @@ int run(int argc, char** argv) {
         auto* e = reinterpret_cast<inotify_event*>(ev + off);
         off += ssize_t(sizeof(inotify_event) + e->len);
         if ((e->mask & IN_OPEN) && opens++ == 0) {
-          append(events_fd, "open\n");
+          morb::sim::append(events_fd, "open\n");
           tick_at = next_tick();
         } else if ((e->mask & IN_CLOSE) && opens > 0 && --opens == 0) {
           read_master();
           queue.clear();
-          append(events_fd, "close\n");
+          morb::sim::append(events_fd, "close\n");
         }
       }
     }
