@@ -1,7 +1,7 @@
 #include "devices/line_helpers.hpp"
 
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
 
 namespace morb {
 

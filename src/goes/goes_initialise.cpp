@@ -1,7 +1,7 @@
 #include "goes/goes_initialise.hpp"
 
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
 #include "goes/transmitter.hpp"
 
 namespace morb {

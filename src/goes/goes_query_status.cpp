@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
 #include "goes/gps_clock_link.hpp"
 #include "goes/transmitter.hpp"
 

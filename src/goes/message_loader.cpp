@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/console_line.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "console/console_line.hpp"
 #include "goes/status_listing.hpp"
 #include "goes/transmitter.hpp"
-#include "reports/number_fields.hpp"
+#include "base/number_fields.hpp"
 
 namespace morb {
 

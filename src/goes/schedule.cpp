@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "reports/time_text.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "base/time_text.hpp"
 
 namespace morb {
 

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "driver/listing.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
+#include "console/listing.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
 #include "goes/goes_error_text.hpp"
 #include "goes/goes_query_status.hpp"
 #include "goes/transmitter.hpp"
-#include "reports/number_fields.hpp"
-#include "reports/time_text.hpp"
+#include "base/number_fields.hpp"
+#include "base/time_text.hpp"
 
 namespace morb {
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <array>
 
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/console_line.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "console/console_line.hpp"
 #include "goes/goes_open_port.hpp"
-#include "reports/number_fields.hpp"
+#include "base/number_fields.hpp"
 
 namespace morb {
 

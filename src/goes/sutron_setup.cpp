@@ -2,14 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "driver/morb.hpp"
-#include "goes/command_text.hpp"
-#include "goes/console_line.hpp"
+#include "program/morb.hpp"
+#include "base/command_text.hpp"
+#include "console/console_line.hpp"
 #include "goes/schedule.hpp"
 #include "goes/sutron_exchange.hpp"
-#include "gps/clock_convert.hpp"
-#include "reports/number_fields.hpp"
-#include "reports/time_text.hpp"
+#include "base/clock_convert.hpp"
+#include "base/number_fields.hpp"
+#include "base/time_text.hpp"
 
 namespace morb {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "driver/morb.hpp"
-#include "goes/clock_from_transmitter.hpp"
+#include "program/morb.hpp"
+#include "base/pc_clock_set.hpp"
 #include "goes/schedule.hpp"
 #include "goes/sutron_exchange.hpp"
 #include "goes/sutron_setup.hpp"
-#include "gps/clock_convert.hpp"
-#include "reports/number_fields.hpp"
-#include "reports/time_text.hpp"
+#include "base/clock_convert.hpp"
+#include "base/number_fields.hpp"
+#include "base/time_text.hpp"
 
 namespace morb {
 

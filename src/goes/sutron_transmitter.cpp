@@ -1,8 +1,8 @@
 #include "goes/sutron_transmitter.hpp"
 
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/command_text.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "base/command_text.hpp"
 #include "goes/schedule.hpp"
 #include "goes/sutron_exchange.hpp"
 #include "goes/sutron_setup.hpp"

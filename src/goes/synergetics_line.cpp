@@ -5,9 +5,9 @@
 #include <string>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/console_line.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "console/console_line.hpp"
 #include "goes/schedule.hpp"
 
 namespace morb {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/command_text.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "base/command_text.hpp"
 #include "goes/goes_open_port.hpp"
 #include "goes/synergetics_line.hpp"
 

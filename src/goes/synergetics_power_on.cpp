@@ -1,9 +1,9 @@
 #include "goes/synergetics_power_on.hpp"
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/console_line.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "console/console_line.hpp"
 #include "goes/goes_open_port.hpp"
 #include "goes/synergetics_line.hpp"
 

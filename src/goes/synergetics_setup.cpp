@@ -1,14 +1,14 @@
 #include "goes/synergetics_setup.hpp"
 
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/command_text.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "base/command_text.hpp"
 #include "goes/goes_open_port.hpp"
 #include "goes/sutron_setup.hpp"
 #include "goes/synergetics_line.hpp"
-#include "gps/clock_convert.hpp"
-#include "reports/number_fields.hpp"
-#include "reports/time_text.hpp"
+#include "base/clock_convert.hpp"
+#include "base/number_fields.hpp"
+#include "base/time_text.hpp"
 
 namespace morb {
 

@@ -3,15 +3,15 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "driver/morb.hpp"
-#include "goes/clock_from_transmitter.hpp"
+#include "program/morb.hpp"
+#include "base/pc_clock_set.hpp"
 #include "goes/goes_open_port.hpp"
 #include "goes/sutron_setup.hpp"
 #include "goes/synergetics_line.hpp"
 #include "goes/synergetics_setup.hpp"
 #include "goes/transmitter.hpp"
-#include "gps/clock_convert.hpp"
-#include "reports/number_fields.hpp"
+#include "base/clock_convert.hpp"
+#include "base/number_fields.hpp"
 
 namespace morb {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "driver/goes_setup_dialog.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/clock_entry.hpp"
+#include "program/goes_setup_dialog.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "console/clock_entry.hpp"
 #include "goes/gps_session_link.hpp"
 #include "goes/status_listing.hpp"
 #include "gps/gps_reading.hpp"

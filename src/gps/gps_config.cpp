@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "devices/le_bytes.hpp"
-#include "driver/file_access.hpp"
-#include "driver/morb.hpp"
+#include "console/file_access.hpp"
+#include "program/morb.hpp"
 
 namespace morb {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/clock_from_transmitter.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "base/pc_clock_set.hpp"
 #include "goes/gps_clock_link.hpp"
 #include "gps/receiver_card.hpp"
 #include "gps/receiver_kind.hpp"

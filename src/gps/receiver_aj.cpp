@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "gps/reply_fields.hpp"
 
 namespace morb {

@@ -4,8 +4,8 @@
 
 #include "devices/io_ports.hpp"
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
 
 namespace morb {
 

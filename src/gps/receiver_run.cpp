@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
 #include "gps/gps_reading.hpp"
 
 namespace morb {

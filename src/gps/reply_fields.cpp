@@ -9,7 +9,7 @@
 #include <string>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "gps/gps_reading.hpp"
 
 namespace morb {

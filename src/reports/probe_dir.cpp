@@ -5,8 +5,8 @@
 #include <cerrno>
 
 #include "devices/file_lock.hpp"
-#include "driver/morb.hpp"
-#include "reports/number_fields.hpp"
+#include "program/morb.hpp"
+#include "base/number_fields.hpp"
 
 namespace morb {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/file_access.hpp"
-#include "driver/message_config.hpp"
-#include "driver/morb.hpp"
+#include "console/file_access.hpp"
+#include "reports/message_config.hpp"
+#include "program/morb.hpp"
 
 namespace morb {
 

@@ -6,11 +6,11 @@
 #include <cerrno>
 
 #include "devices/file_lock.hpp"
-#include "driver/file_access.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
+#include "console/file_access.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
 #include "goes/message_loader.hpp"
-#include "gps/clock_convert.hpp"
+#include "base/clock_convert.hpp"
 
 namespace morb {
 

@@ -4,12 +4,12 @@
 #include <cctype>
 #include <string>
 
-#include "driver/file_access.hpp"
-#include "driver/goes_config.hpp"
-#include "driver/message_config.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "gps/clock_convert.hpp"
+#include "console/file_access.hpp"
+#include "goes/goes_config.hpp"
+#include "reports/message_config.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "base/clock_convert.hpp"
 #include "reports/bathy_report.hpp"
 #include "reports/ship_check.hpp"
 

@@ -8,13 +8,13 @@
 #include <fmt/format.h>
 
 #include "devices/file_lock.hpp"
-#include "driver/driver_flow.hpp"
-#include "driver/file_access.hpp"
-#include "driver/morb.hpp"
-#include "gps/clock_convert.hpp"
+#include "program/driver_flow.hpp"
+#include "console/file_access.hpp"
+#include "program/morb.hpp"
+#include "base/clock_convert.hpp"
 #include "reports/drop_file.hpp"
 #include "reports/fall_rate.hpp"
-#include "reports/number_fields.hpp"
+#include "base/number_fields.hpp"
 #include "reports/probe_dir.hpp"
 
 namespace morb {

@@ -173,7 +173,7 @@ TEST(PosixShellRun, RunsWithDashCAndReportsAMissingShell) {
 }  // namespace
 }  // namespace morb
 
-#include "driver/pc_time.hpp"
+#include "base/pc_clock.hpp"
 
 namespace morb {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_test_rig.hpp"
 #include "goes/sutron_status_answers.hpp"
 #include "goes/synergetics_test_rig.hpp"

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <vector>
 
-#include "driver/listing.hpp"
-#include "driver/morb.hpp"
+#include "console/listing.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_test_rig.hpp"
 #include "goes/synergetics_test_rig.hpp"
 #include "goes/transmitter.hpp"

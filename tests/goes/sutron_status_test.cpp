@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/morb.hpp"
-#include "goes/clock_from_transmitter.hpp"
+#include "program/morb.hpp"
+#include "base/pc_clock_set.hpp"
 #include "goes/goes_query_status.hpp"
 #include "goes/goes_test_rig.hpp"
 #include "goes/gps_clock_link.hpp"
-#include "gps/clock_convert.hpp"
+#include "base/clock_convert.hpp"
 
 namespace morb::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "goes/synergetics_test_rig.hpp"
 
 namespace morb::test {

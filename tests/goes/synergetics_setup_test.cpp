@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_initialise.hpp"
 #include "goes/synergetics_test_rig.hpp"
-#include "gps/clock_convert.hpp"
+#include "base/clock_convert.hpp"
 
 namespace morb::test {
 namespace {

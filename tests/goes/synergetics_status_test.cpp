@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_query_status.hpp"
 #include "goes/gps_clock_link.hpp"
 #include "goes/synergetics_test_rig.hpp"

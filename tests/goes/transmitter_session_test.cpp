@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/morb.hpp"
-#include "goes/clock_entry.hpp"
+#include "program/morb.hpp"
+#include "console/clock_entry.hpp"
 #include "goes/goes_test_rig.hpp"
 #include "goes/gps_session_link.hpp"
 #include "gps/gps_test_rig.hpp"

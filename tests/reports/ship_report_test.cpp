@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_flow.hpp"
-#include "driver/driver_steps.hpp"
-#include "driver/file_access.hpp"
-#include "driver/goes_config.hpp"
-#include "driver/startup.hpp"
-#include "driver/morb.hpp"
+#include "program/driver_flow.hpp"
+#include "program/driver_steps.hpp"
+#include "console/file_access.hpp"
+#include "goes/goes_config.hpp"
+#include "program/startup.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_test_rig.hpp"
 #include "goes/synergetics_test_rig.hpp"
 #include "goes/transmitter.hpp"

@@ -19,7 +19,7 @@
 
 #include "devices/line_helpers.hpp"
 #include "devices/pty_pair.hpp"
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 
 using namespace morb;
 
