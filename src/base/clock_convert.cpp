@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "program/morb.hpp"
+#include "devices/clock.hpp"
 
 namespace morb {
 
@@ -65,8 +65,8 @@ int64_t days_from_civil(int64_t year, int64_t month, int64_t day) {
   return era * 146097 + day_of_era - 719468;
 }
 
-void pc_clock_now(Morb& m, int32_t& seconds, BrokenDownTime& time) {
-  const int64_t now = floor_div(m.pf.clock.utc_us(), 1000000);
+void pc_clock_now(Clock& clock, int32_t& seconds, BrokenDownTime& time) {
+  const int64_t now = floor_div(clock.utc_us(), 1000000);
   seconds = int32_t(now);  // the 32-bit count of the records (it wraps in 2038)
   seconds_to_utc(seconds, time);
 }

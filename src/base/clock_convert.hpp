@@ -5,7 +5,7 @@
 
 namespace morb {
 
-struct Morb;
+class Clock;
 
 // A broken-down UTC date and time: nine 16-bit fields in this order.
 struct BrokenDownTime {
@@ -34,8 +34,8 @@ struct ClockRecord {
 // beyond the month, counts on from the first).
 int64_t days_from_civil(int64_t year, int64_t month, int64_t day);
 
-// seconds and time := the PC clock (m.pf.clock), whole seconds, broken down as UTC.
-void pc_clock_now(Morb& m, int32_t& seconds, BrokenDownTime& time);
+// seconds and time := the PC clock, whole seconds, broken down as UTC.
+void pc_clock_now(Clock& clock, int32_t& seconds, BrokenDownTime& time);
 
 // time := broken-down UTC of seconds, with day of week and day of year.
 void seconds_to_utc(int32_t seconds, BrokenDownTime& time);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "program/morb.hpp"
+#include "devices/clock.hpp"
 #include "base/clock_convert.hpp"
 
 namespace morb {
@@ -13,18 +13,13 @@ constexpr int64_t kUsPerDay = int64_t(86400) * 1000000;
 
 int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-bool set_clock(Morb& m, int64_t utc_us) {
-  if (m.pf.clock.set_utc(utc_us)) return true;
-  if (!m.clock_refusal_shown) {
-    m.clock_refusal_shown = true;
-    m.pf.screen.new_line();
-    m.pf.screen.write(" " + m.pf.clock.error_text(), m.colours.fg, m.colours.bg);
-    m.pf.screen.new_line();
-  }
+}  // namespace
+
+bool PcClock::set_utc(int64_t utc_us) {
+  if (clock_.set_utc(utc_us)) return true;
+  if (refused_) refused_(clock_.error_text());
   return false;
 }
-
-}  // namespace
 
 bool valid_pc_date(int y, int m, int d) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -34,19 +29,19 @@ bool valid_pc_date(int y, int m, int d) {
   return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
-bool set_pc_time(Morb& m, int hours, int minutes, int seconds) {
+bool PcClock::set_time(int hours, int minutes, int seconds) {
   if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59)
     return false;
-  const int64_t day = floor_div(m.pf.clock.utc_us(), kUsPerDay);
-  return set_clock(m, day * kUsPerDay + ((hours * 60 + minutes) * 60 + seconds) * int64_t(1000000));
+  const int64_t day = floor_div(clock_.utc_us(), kUsPerDay);
+  return set_utc(day * kUsPerDay + ((hours * 60 + minutes) * 60 + seconds) * int64_t(1000000));
 }
 
-bool set_pc_date(Morb& m, int year, int month, int day) {
+bool PcClock::set_date(int year, int month, int day) {
   if (year >= 0 && year <= 100) year += 1900;
   if (!valid_pc_date(year, month, day)) return false;
-  const int64_t now = m.pf.clock.utc_us();
+  const int64_t now = clock_.utc_us();
   const int64_t time_of_day = now - floor_div(now, kUsPerDay) * kUsPerDay;
-  return set_clock(m, days_from_civil(year, month, day) * kUsPerDay + time_of_day);
+  return set_utc(days_from_civil(year, month, day) * kUsPerDay + time_of_day);
 }
 
 }  // namespace morb

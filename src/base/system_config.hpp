@@ -28,11 +28,5 @@ struct SystemConfig {
   int16_t colour_enabled() const { return word(35); }
 };
 
-// Colours of every screen writer: normal text is fg on bg, prompts fg on highlight.
-struct ScreenColours {
-  int16_t fg = 7;
-  int16_t bg = 0;
-  int16_t highlight = 0;
-};
 
 }  // namespace morb

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "program/morb.hpp"
+#include "console/console.hpp"
 #include "base/pc_clock.hpp"
 #include "console/prompts.hpp"
 #include "base/clock_convert.hpp"
@@ -43,41 +43,41 @@ std::vector<int> digit_fields(std::string_view text, std::string_view separators
   }
 }
 
-void write_normal(Morb& m, std::string_view text) {
-  m.pf.screen.write(text, m.colours.fg, m.colours.bg);
+void write_normal(Console& con, std::string_view text) {
+  con.screen.write(text, con.colours.fg, con.colours.bg);
 }
 
 // Asks until the entry is blank (keep), refused by the caller's parser, or taken.
 // The prompt and the notice of a refused entry are written as DOS wrote them.
 template <typename Parse, typename Apply>
-void ask_entry(Morb& m, std::string_view prompt, std::string_view invalid, int width,
+void ask_entry(Console& con, std::string_view prompt, std::string_view invalid, int width,
                Parse parse, Apply apply) {
   for (;;) {
-    write_normal(m, prompt);
+    write_normal(con, prompt);
     int row = 0, col = 0;
-    m.pf.screen.where(row, col);
+    con.screen.where(row, col);
     std::string text(size_t(width), ' ');
     int16_t edit_status = 0;
-    field_edit(m, 0, 0, field_kind::kText, text, edit_status);
+    field_edit(con, 0, 0, field_kind::kText, text, edit_status);
     // The entry stays on the screen as typed, without the rest of the field.
     const size_t typed = trim_right(text).size();
-    m.pf.screen.write_at(row, col + int(typed), std::string(size_t(width) - typed, ' '),
-                         m.colours.fg, m.colours.bg);
-    m.pf.screen.new_line();
+    con.screen.write_at(row, col + int(typed), std::string(size_t(width) - typed, ' '),
+                         con.colours.fg, con.colours.bg);
+    con.screen.new_line();
     if (edit_status != 0 || is_blank(text)) return;
     if (auto value = parse(text)) {
       apply(*value);
       return;
     }
-    write_normal(m, invalid);
-    m.pf.screen.new_line();
+    write_normal(con, invalid);
+    con.screen.new_line();
   }
 }
 
-BrokenDownTime now_utc(Morb& m) {
+BrokenDownTime now_utc(Console& con) {
   int32_t seconds = 0;
   BrokenDownTime t;
-  pc_clock_now(m, seconds, t);
+  pc_clock_now(con.clock, seconds, t);
   return t;
 }
 
@@ -109,28 +109,28 @@ std::optional<EnteredTime> parse_entered_time(std::string_view text) {
   return EnteredTime{f[0], f[1], f[2]};
 }
 
-void enter_pc_date(Morb& m, int16_t& status) {
+void enter_pc_date(Console& con, int16_t& status) {
   static constexpr std::array<std::string_view, 7> kDays = {"Sun", "Mon", "Tue", "Wed",
                                                             "Thu", "Fri", "Sat"};
   status = 0;
-  const BrokenDownTime t = now_utc(m);
-  write_normal(m, fmt::format("Current date is {} {:02}-{:02}-{:04}", kDays[size_t(t.week_day)],
+  const BrokenDownTime t = now_utc(con);
+  write_normal(con, fmt::format("Current date is {} {:02}-{:02}-{:04}", kDays[size_t(t.week_day)],
                               t.month + 1, t.day, t.year + 1900));
-  m.pf.screen.new_line();
-  ask_entry(m, "Enter new date (mm-dd-yy): ", "Invalid date", kDateWidth, parse_entered_date,
+  con.screen.new_line();
+  ask_entry(con, "Enter new date (mm-dd-yy): ", "Invalid date", kDateWidth, parse_entered_date,
             [&](const EnteredDate& d) {
-              if (!set_pc_date(m, d.year, d.month, d.day)) status = kClockSetRefused;
+              if (!con.pc_clock.set_date(d.year, d.month, d.day)) status = kClockSetRefused;
             });
 }
 
-void enter_pc_time(Morb& m, int16_t& status) {
+void enter_pc_time(Console& con, int16_t& status) {
   status = 0;
-  const BrokenDownTime t = now_utc(m);
-  write_normal(m, fmt::format("Current time is {:02}:{:02}:{:02}.00", t.hour, t.minute, t.second));
-  m.pf.screen.new_line();
-  ask_entry(m, "Enter new time: ", "Invalid time", kTimeWidth, parse_entered_time,
+  const BrokenDownTime t = now_utc(con);
+  write_normal(con, fmt::format("Current time is {:02}:{:02}:{:02}.00", t.hour, t.minute, t.second));
+  con.screen.new_line();
+  ask_entry(con, "Enter new time: ", "Invalid time", kTimeWidth, parse_entered_time,
             [&](const EnteredTime& e) {
-              if (!set_pc_time(m, e.hour, e.minute, e.second)) status = kClockSetRefused;
+              if (!con.pc_clock.set_time(e.hour, e.minute, e.second)) status = kClockSetRefused;
             });
 }
 

@@ -10,7 +10,7 @@
 
 namespace morb {
 
-struct Morb;
+struct Console;
 
 // The DOS access-denied code: the platform refused to set the clock.
 inline constexpr int16_t kClockSetRefused = 5;
@@ -32,7 +32,7 @@ std::optional<EnteredTime> parse_entered_time(std::string_view text);
 
 // Each writes its two lines at the cursor and waits for the operator's entry.
 // status 0, or kClockSetRefused when the platform would not set the clock.
-void enter_pc_date(Morb& m, int16_t& status);
-void enter_pc_time(Morb& m, int16_t& status);
+void enter_pc_date(Console& con, int16_t& status);
+void enter_pc_time(Console& con, int16_t& status);
 
 }  // namespace morb

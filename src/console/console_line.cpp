@@ -1,12 +1,12 @@
 #include "console/console_line.hpp"
 
-#include "program/morb.hpp"
+#include "console/console.hpp"
 
 namespace morb {
 
-void console_line(Morb& m, std::string_view text) {
-  m.pf.screen.new_line();
-  m.pf.screen.write_plain(text);
+void console_line(Console& con, std::string_view text) {
+  con.screen.new_line();
+  con.screen.write_plain(text);
 }
 
 }  // namespace morb

@@ -5,8 +5,8 @@
 
 namespace morb {
 
-struct Morb;
+struct Console;
 
-void console_line(Morb& m, std::string_view text);
+void console_line(Console& con, std::string_view text);
 
 }  // namespace morb

@@ -9,10 +9,11 @@
 #include <cctype>
 #include <cerrno>
 
-#include "program/morb.hpp"
+#include "console/console.hpp"
+#include "devices/dos_paths.hpp"
+#include "devices/shell.hpp"
 #include "devices/program_exit.hpp"
 #include "console/prompts.hpp"
-#include "program/startup.hpp"
 
 namespace morb {
 
@@ -22,68 +23,45 @@ constexpr char kCtrlZ = 0x1A;
 // Names the kind of failure at the start of the error line (13 characters).
 constexpr std::string_view kErrorTag = "File I/O err.";
 
-// Kind 1-5 names: the file name written directly after the directory text.
-std::string kind_file_name(const Morb& m, int16_t kind) {
-  std::string data_dir(trim_right(m.xbtmet.data_dir));
-  switch (kind) {
-    case file_kind::kProbeDir:
-      return data_dir + "PROBE.DIR";
-    case file_kind::kDropFile:
-      return data_dir + drop_file_name(m);
-    case file_kind::kMetDat:
-      return data_dir + "MET.DAT";
-    case file_kind::kTesacDat:
-      return data_dir + "TESAC.DAT";
-    default: {
-      std::string ascii_dir(trim_right(m.xbtmet.ascii_dir));
-      if (ascii_dir.empty())
-        ascii_dir = std::string(1, char(std::toupper(static_cast<unsigned char>(m.install_drive)))) + ":\\";
-      return ascii_dir + "ASCII.MOR";
-    }
-  }
-}
-
 bool on_diskette(std::string_view name) {
   return name.size() >= 2 && name[1] == ':' &&
          (std::toupper(static_cast<unsigned char>(name[0])) == 'A' ||
           std::toupper(static_cast<unsigned char>(name[0])) == 'B');
 }
 
-bool error_dialog_then_maybe_end(Morb& m, std::string_view name, std::string_view verb,
+bool error_dialog_then_maybe_end(FileAccess& files, std::string_view name, std::string_view verb,
                                  int16_t status) {
   if (status == 0) return false;
-  if (io_error_dialog(m, name, verb, status)) {
-    m.system.set_report_mode(false);
-    int16_t write_status = 0;
-    write_system_config(m, write_status);
-    m.pf.screen.new_line();
-    m.pf.screen.write(std::string_view("Stop - Program terminated."), m.colours.fg, m.colours.bg);
+  if (io_error_dialog(files, name, verb, status)) {
+    if (files.before_abort) files.before_abort();
+    files.console.screen.new_line();
+    files.console.screen.write(std::string_view("Stop - Program terminated."), files.console.colours.fg, files.console.colours.bg);
     throw ProgramExit{0};
   }
   return true;
 }
 
 // The pause of a missing configuration file: one line typed with echo.
-std::string read_typed_line(Morb& m, size_t max) {
+std::string read_typed_line(FileAccess& files, size_t max) {
   std::string line;
   for (;;) {
-    Key k = get_key(m);
+    Key k = get_key(files.console);
     if (k.extended) continue;
     if (k.code == keys::kEnter) return line;
     if (k.code == keys::kBackspace) {
       if (!line.empty()) {
         line.pop_back();
         int row = 0, col = 0;
-        m.pf.screen.where(row, col);
-        m.pf.screen.go_to(row, col - 1);
-        m.pf.screen.write(std::string_view(" "), m.colours.fg, m.colours.bg);
-        m.pf.screen.go_to(row, col - 1);
+        files.console.screen.where(row, col);
+        files.console.screen.go_to(row, col - 1);
+        files.console.screen.write(std::string_view(" "), files.console.colours.fg, files.console.colours.bg);
+        files.console.screen.go_to(row, col - 1);
       }
       continue;
     }
     if (line.size() < max && (k.code == '\t' || (k.code >= 32 && k.code < 256 && k.code != 127))) {
       line += char(k.code);
-      m.pf.screen.write(std::string_view(&line.back(), 1), m.colours.fg, m.colours.bg);
+      files.console.screen.write(std::string_view(&line.back(), 1), files.console.colours.fg, files.console.colours.bg);
     }
   }
 }
@@ -163,16 +141,17 @@ int16_t FileChannel::read_line(std::string& line) {
   return 0;
 }
 
-bool open_file(Morb& m, int16_t kind, std::string& name, int16_t& status,
+bool open_file(FileAccess& files, int16_t kind, std::string& name, int16_t& status,
                std::string_view open_status, bool report, FileChannel& channel) {
   channel.close();
   if (kind >= file_kind::kProbeDir && kind <= file_kind::kAsciiMor) {
-    if (kind == file_kind::kAsciiMor && m.goes.transmitter_state != -1) return false;
-    name = kind_file_name(m, kind);
+    std::optional<std::string> built = files.kind_name ? files.kind_name(kind) : std::nullopt;
+    if (!built) return false;
+    name = *built;
   }
   for (;;) {
     status = 0;
-    const std::string path = m.pf.paths.resolve(name);
+    const std::string path = files.paths.resolve(name);
     struct stat st{};
     const bool exists = !path.empty() && stat(path.c_str(), &st) == 0;
     if (open_status == "OLD" && !exists) {
@@ -198,60 +177,60 @@ bool open_file(Morb& m, int16_t kind, std::string& name, int16_t& status,
     }
     if (!report) return false;
     if (on_diskette(name)) {
-      if (ask_diskette_retry(m)) continue;
+      if (ask_diskette_retry(files)) continue;
       return false;
     }
-    check_open(m, name, status);
+    check_open(files, name, status);
     return false;
   }
 }
 
-bool check_read(Morb& m, std::string_view name, int16_t status) {
-  return error_dialog_then_maybe_end(m, name, "reading ", status);
+bool check_read(FileAccess& files, std::string_view name, int16_t status) {
+  return error_dialog_then_maybe_end(files, name, "reading ", status);
 }
-bool check_write(Morb& m, std::string_view name, int16_t status) {
-  return error_dialog_then_maybe_end(m, name, "writing ", status);
+bool check_write(FileAccess& files, std::string_view name, int16_t status) {
+  return error_dialog_then_maybe_end(files, name, "writing ", status);
 }
-bool check_open(Morb& m, std::string_view name, int16_t status) {
-  return error_dialog_then_maybe_end(m, name, "opening ", status);
+bool check_open(FileAccess& files, std::string_view name, int16_t status) {
+  return error_dialog_then_maybe_end(files, name, "opening ", status);
 }
 
-bool io_error_dialog(Morb& m, std::string_view name, std::string_view verb, int16_t status) {
-  ScreenBuffer& s = m.pf.screen;
+bool io_error_dialog(FileAccess& files, std::string_view name, std::string_view verb, int16_t status) {
+  ScreenBuffer& s = files.console.screen;
   s.clear();
   for (int row : {10, 20}) {
-    for (int col : {1, 21, 41, 61}) s.write_at(row, col, "WARNING!", m.colours.highlight, m.colours.fg);
-    beep(m);
+    for (int col : {1, 21, 41, 61}) s.write_at(row, col, "WARNING!", files.console.colours.highlight, files.console.colours.fg);
+    beep(files.console);
   }
   s.go_to(12, 1);
-  s.write(fmt::format(" {}{:6d}  {:8.8} {}", kErrorTag, status, verb, name), m.colours.fg,
-          m.colours.bg);
-  return ask_yes_no(m, "Do you want to abort program");
+  s.write(fmt::format(" {}{:6d}  {:8.8} {}", kErrorTag, status, verb, name), files.console.colours.fg,
+          files.console.colours.bg);
+  return ask_yes_no(files.console, "Do you want to abort program");
 }
 
-bool ask_diskette_retry(Morb& m) {
-  return ask_yes_no(m, "Diskette unformatted, write protected or not locked in drive.  Try again");
+bool ask_diskette_retry(FileAccess& files) {
+  return ask_yes_no(files.console, "Diskette unformatted, write protected or not locked in drive.  Try again");
 }
 
-void pause_for_dos_command(Morb& m) {
-  ScreenBuffer& s = m.pf.screen;
+void pause_for_dos_command(FileAccess& files) {
+  ScreenBuffer& s = files.console.screen;
   s.write(std::string_view("Pause - Please enter a blank line (to continue) or a DOS command."),
-          m.colours.fg, m.colours.bg);
+          files.console.colours.fg, files.console.colours.bg);
   s.new_line();
-  std::string line = read_typed_line(m, 128);
+  std::string line = read_typed_line(files, 128);
   while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
   s.new_line();
-  if (!line.empty()) m.pf.shell.run(line);
+  if (!line.empty()) files.shell.run(line);
 }
 
-void config_missing_stop(Morb& m, std::string_view name) {
-  ScreenBuffer& s = m.pf.screen;
-  show_banner(m);
-  s.write(fmt::format(" {}.CFG file missing.  Run Setup-Configuation to rebuild.", name), m.colours.fg,
-          m.colours.bg);
+void config_missing_stop(FileAccess& files, std::string_view name) {
+  ScreenBuffer& s = files.console.screen;
+  show_banner(files.console);
+  s.write(fmt::format(" {}.CFG file missing.  Run Setup-Configuation to rebuild.", name), files.console.colours.fg,
+          files.console.colours.bg);
   s.new_line();
-  pause_for_dos_command(m);
-  s.write(std::string_view("Return code 1"), m.colours.fg, m.colours.bg);
+  pause_for_dos_command(files);
+  s.write(std::string_view("Return code 1"), files.console.colours.fg, files.console.colours.bg);
   s.new_line();
   throw ProgramExit{1};
 }

@@ -2,12 +2,29 @@
 // Every data and configuration file is opened here, by kind, on the one file
 // channel; read, write and open failures lead to the error dialog.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace morb {
 
-struct Morb;
+struct Console;
+class DosPaths;
+class Shell;
+
+// What opening and reporting files needs: the console for the dialogs, the
+// DOS paths, the command interpreter of the pause, and two things the program
+// knows: the DOS name of a file kind 1 to 5 (empty when that kind can not be
+// opened now), and what has to be done before the program ends from the error
+// dialog.
+struct FileAccess {
+  Console& console;
+  DosPaths& paths;
+  Shell& shell;
+  std::function<std::optional<std::string>(int16_t kind)> kind_name;
+  std::function<void()> before_abort;
+};
 
 // Kinds of open_file. Any value below 0 is a text file by the name as given.
 namespace file_kind {
@@ -63,22 +80,22 @@ class FileChannel {
 // Result true when the file is open. status: 0, -1 for a missing "OLD" file, or the
 // open error. With report set a failure asks the diskette question (A: and B:) or
 // shows the error dialog.
-bool open_file(Morb& m, int16_t kind, std::string& name, int16_t& status,
+bool open_file(FileAccess& files, int16_t kind, std::string& name, int16_t& status,
                std::string_view open_status, bool report, FileChannel& channel);
 
 // The error dialog for a nonzero status; false when status is 0. When the
 // operator chooses to end the program, it ends here (CFSYS.CFG written first).
-bool check_read(Morb& m, std::string_view name, int16_t status);
-bool check_write(Morb& m, std::string_view name, int16_t status);
-bool check_open(Morb& m, std::string_view name, int16_t status);
-bool io_error_dialog(Morb& m, std::string_view name, std::string_view verb, int16_t status);
-bool ask_diskette_retry(Morb& m);
+bool check_read(FileAccess& files, std::string_view name, int16_t status);
+bool check_write(FileAccess& files, std::string_view name, int16_t status);
+bool check_open(FileAccess& files, std::string_view name, int16_t status);
+bool io_error_dialog(FileAccess& files, std::string_view name, std::string_view verb, int16_t status);
+bool ask_diskette_retry(FileAccess& files);
 
 // The pause that lets the operator run one DOS command line: the prompt, one typed
 // line, and the line run through the command interpreter unless it is blank.
-void pause_for_dos_command(Morb& m);
+void pause_for_dos_command(FileAccess& files);
 
 // A configuration file is missing: message, the pause for a command, exit status 1.
-[[noreturn]] void config_missing_stop(Morb& m, std::string_view name);
+[[noreturn]] void config_missing_stop(FileAccess& files, std::string_view name);
 
 }  // namespace morb

@@ -1,12 +1,12 @@
 #pragma once
-// The status-listing channel (m.listing): to the screen, or to the printer when
+// The status-listing channel (con.listing): to the screen, or to the printer when
 // one is configured and ready. A printer listing ends with a page feed, a screen
 // listing can end with a pause.
 #include <cstdint>
 
 namespace morb {
 
-struct Morb;
+struct Console;
 
 // Listing destinations and the mode that asks.
 namespace listing {
@@ -17,15 +17,15 @@ constexpr int16_t kOpen = 0;
 constexpr int16_t kNotOpen = 1;
 }  // namespace listing
 
-// Opens m.listing. mode kAsk: the screen, unless printer_present is set and the
+// Opens con.listing. mode kAsk: the screen, unless printer_present is set and the
 // operator wants the printer; any other mode is the destination itself (1 the
 // printer, anything else the screen). destination receives the choice. Returns
 // kOpen, or kNotOpen when the printer is not ready ("Printer is not ready." and a
 // key wait); the channel then stays closed.
-int16_t open_listing(Morb& m, int16_t mode, int16_t& destination);
+int16_t open_listing(Console& con, int16_t mode, int16_t& destination);
 
-// Closes m.listing: a printer listing gets CR and a form feed and is handed to
+// Closes con.listing: a printer listing gets CR and a form feed and is handed to
 // the printer as one job; a screen listing waits for a key when pause is 1.
-void close_listing(Morb& m, int16_t destination, int16_t pause);
+void close_listing(Console& con, int16_t destination, int16_t pause);
 
 }  // namespace morb

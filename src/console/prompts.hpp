@@ -8,7 +8,7 @@
 
 namespace morb {
 
-struct Morb;
+struct Console;
 
 // Input kinds of field_edit.
 namespace field_kind {
@@ -31,24 +31,24 @@ inline constexpr std::string_view kHitAnyKey = "Hit any key to continue>";
 std::string_view trim_right(std::string_view text);
 bool is_blank(std::string_view text);
 
-void show_banner(Morb& m);
-void show_title(Morb& m, std::string_view text);
-void write_centred(Morb& m, std::string_view text, int width);
-void beep(Morb& m);
-void show_message(Morb& m, std::string_view text, int new_lines, int beeps);
-bool ask_yes_no(Morb& m, std::string_view question);
+void show_banner(Console& con);
+void show_title(Console& con, std::string_view text);
+void write_centred(Console& con, std::string_view text, int width);
+void beep(Console& con);
+void show_message(Console& con, std::string_view text, int new_lines, int beeps);
+bool ask_yes_no(Console& con, std::string_view question);
 // Waits for one key with the GMT clock running and the screen blanking.
-Key get_key(Morb& m);
+Key get_key(Console& con);
 // True when ESC was among the keys typed; with wait set, first asks for a key.
-bool check_escape(Morb& m, bool wait);
-void flush_keys(Morb& m);
-void field_prompt(Morb& m, int row, std::string_view value, std::string_view prompt);
+bool check_escape(Console& con, bool wait);
+void flush_keys(Console& con);
+void field_prompt(Console& con, int row, std::string_view value, std::string_view prompt);
 // Edits text (its length is the field width). status 0 = Enter, 1 = ESC or F10.
-void field_edit(Morb& m, int row, int col, int kind, std::string& text, int16_t& status);
-void clear_box(Morb& m, int top, int left, int bottom, int right);
-void show_esc_hint(Morb& m, int hint);
-void clear_esc_hint(Morb& m);
+void field_edit(Console& con, int row, int col, int kind, std::string& text, int16_t& status);
+void clear_box(Console& con, int top, int left, int bottom, int right);
+void show_esc_hint(Console& con, int hint);
+void clear_esc_hint(Console& con);
 // The clock at row 1, column 61, redrawn when its second changes.
-void show_clock(Morb& m);
+void show_clock(Console& con);
 
 }  // namespace morb

@@ -11,7 +11,7 @@ constexpr uint8_t kLowestStored = 0x20;
 constexpr uint8_t kDel = 0x7F;
 
 // The console's escape check without a prompt: never waits.
-bool escape_pressed(Morb& m) { return check_escape(m, false); }
+bool escape_pressed(Morb& m) { return check_escape(m.console, false); }
 
 }  // namespace
 

@@ -88,7 +88,7 @@ void decode_goes_config(const uint8_t* bytes, GoesConfig& goes) {
 void read_goes_config(Morb& m, int16_t& status) {
   FileChannel channel;
   std::string name = kFileName;
-  if (!open_file(m, file_kind::kBinary, name, status, "OLD", false, channel)) return;
+  if (!open_file(m.files, file_kind::kBinary, name, status, "OLD", false, channel)) return;
   std::array<uint8_t, kGoesConfigFileSize> bytes{};
   status = channel.read_exact(bytes.data(), bytes.size());
   if (status == 0) decode_goes_config(bytes.data(), m.goes);
@@ -101,7 +101,7 @@ void write_goes_config(Morb& m, int16_t& status) {
   bool created = false;
   status = int16_t(write_file_atomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, &created));
   // A file that can not be created at all is left as it was without a word.
-  if (created) check_write(m, kFileName, status);
+  if (created) check_write(m.files, kFileName, status);
 }
 
 }  // namespace morb

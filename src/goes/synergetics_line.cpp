@@ -33,7 +33,7 @@ std::string visible(std::string_view text) {
 }
 
 void trace_sent(Morb& m, std::string_view shown) {
-  m.trace.write_line(fmt::format(" send string |{}|", visible(shown)));
+  m.console.trace.write_line(fmt::format(" send string |{}|", visible(shown)));
 }
 
 // The reply line on the trace; a transmitter that echoes the access word must
@@ -47,7 +47,7 @@ void read_traced(Morb& m, std::span<char> buffer, int16_t& result, std::string_v
       line.replace(at, secret.size(), std::string(secret.size(), '*'));
     shown = line.substr(0, shown.size());
   }
-  m.trace.write_line(fmt::format(" return{:2} |{}|", result, shown));
+  m.console.trace.write_line(fmt::format(" return{:2} |{}|", result, shown));
 }
 
 int16_t rx_count(Morb& m) {
@@ -106,7 +106,7 @@ void synergetics_mode(Morb& m, char& mode, int16_t& status) {
   // A device that could not be had says why; otherwise it would look like a
   // transmitter that does not answer.
   const std::string device_error = m.com.com_error(port);
-  if (!device_error.empty()) console_line(m, " " + device_error);
+  if (!device_error.empty()) console_line(m.console, " " + device_error);
   status = kFailed;
 }
 

@@ -27,7 +27,7 @@ void synergetics_select_buffer(Morb& m, int16_t message_number, int16_t& status)
   m.pf.screen.write_plain(std::string(" GOES in mode ") + mode);
   m.pf.screen.new_line();
   if (mode != kRunMode || status != 0) {
-    show_message(m, kNotInRunModeText, 1, 0);
+    show_message(m.console, kNotInRunModeText, 1, 0);
     status = kFailed;
     return;
   }

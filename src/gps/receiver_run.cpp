@@ -54,7 +54,7 @@ bool read_until_prompt(Morb& m, int16_t& status) {
 }
 
 void show(Morb& m, int16_t mode, int row, std::string_view text) {
-  if (mode == kGpsInteractive) m.pf.screen.write_at(row, 13, text, m.colours.fg, m.colours.bg);
+  if (mode == kGpsInteractive) m.pf.screen.write_at(row, 13, text, m.console.colours.fg, m.console.colours.bg);
 }
 
 struct Fix {

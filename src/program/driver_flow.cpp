@@ -26,10 +26,10 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
 
   int16_t status = 0;
   steps.read_goes_config(m, status);
-  if (status != 0) config_missing_stop(m, "CFGOES");
+  if (status != 0) config_missing_stop(m.files, "CFGOES");
   status = 0;
   steps.read_gps_config(m, status);
-  if (status != 0) config_missing_stop(m, "CFGPS");
+  if (status != 0) config_missing_stop(m.files, "CFGPS");
 
   enum class Next { Compose, Session, Listing, Finish };
   Next next = !m.system.report_mode() ? (c == '4' ? Next::Listing : Next::Session) : Next::Compose;
@@ -41,13 +41,13 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
       steps.read_bufrs_config(m);
       status = 0;
       steps.read_xbtmet_config(m, status);
-      if (status != 0) config_missing_stop(m, "XBTMET");
+      if (status != 0) config_missing_stop(m.files, "XBTMET");
 
       int16_t kind = 0;
       if (c == '0') {
         const int32_t t = steps.message_type(m);
         if (t < 8 || t == kMissingInt) {
-          show_message(m, "Message type can not be sent via GOES.  Aborting send", 2, 1);
+          show_message(m.console, "Message type can not be sent via GOES.  Aborting send", 2, 1);
           next = Next::Finish;
           continue;
         }
@@ -63,20 +63,20 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
         steps.find_drop(m, status);
         if (status != 0) {
           m.pf.screen.new_line();
-          m.pf.screen.write(fmt::format(" Drop number {}", steps.requested_drop(m)), m.colours.fg,
-                            m.colours.bg);
-          show_message(m, "Unable to find the requested drop. Aborting send", 2, 1);
+          m.pf.screen.write(fmt::format(" Drop number {}", steps.requested_drop(m)), m.console.colours.fg,
+                            m.console.colours.bg);
+          show_message(m.console, "Unable to find the requested drop. Aborting send", 2, 1);
           next = Next::Finish;
           continue;
         }
         if (steps.drop_point_count(m) == 0) {
-          show_message(m, "No profile data.  Aborting send.", 1, 1);
+          show_message(m.console, "No profile data.  Aborting send.", 1, 1);
           next = Next::Finish;
           continue;
         }
         steps.prepare_bathy(m);
         if (steps.drop_sent_mark(m) != 0 &&
-            !ask_yes_no(m, "Records marked as already sent.  Do you want to send it again")) {
+            !ask_yes_no(m.console, "Records marked as already sent.  Do you want to send it again")) {
           next = Next::Finish;
           continue;
         }
@@ -86,7 +86,7 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
       } else if (kind == report_kind::kTesac) {
         steps.validate_tesac(m, "SDATA\\TESAC.DAT", status);
         if (status != 0) {
-          show_message(m, "TESAC.DAT message incorrect.  Aborting send.", 1, 1);
+          show_message(m.console, "TESAC.DAT message incorrect.  Aborting send.", 1, 1);
           next = Next::Finish;
           continue;
         }
@@ -96,8 +96,8 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
       }
 
       if (evaluate && status == kStatusInitNeeded) {
-        show_banner(m);
-        next = ask_yes_no(m, "Initialization of GOES is indicated.  Do you want to do it now")
+        show_banner(m.console);
+        next = ask_yes_no(m.console, "Initialization of GOES is indicated.  Do you want to do it now")
                    ? Next::Session
                    : Next::Finish;
       } else {
@@ -116,7 +116,7 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
     }
 
     if (next == Next::Listing) {
-      show_banner(m);
+      show_banner(m.console);
       if (!m.system.report_mode()) pause = 1;
       steps.status_listing(m, 0, status, pause);
       if (m.system.report_mode()) delay_ms(m.pf.clock, m.system.message_delay_ms());

@@ -67,7 +67,7 @@ Slot met_slot(GoesConfig& g) {
 }
 
 void write_normal_at(Morb& m, int row, int col, std::string_view text) {
-  m.pf.screen.write_at(row, col, text, m.colours.fg, m.colours.bg);
+  m.pf.screen.write_at(row, col, text, m.console.colours.fg, m.console.colours.bg);
 }
 
 std::string channel_text(int32_t channel) { return fmt::format("{:03}", channel); }
@@ -80,7 +80,7 @@ std::string slot_line(const Slot& s) {
 }
 
 void show_table(Morb& m) {
-  show_banner(m);
+  show_banner(m.console);
   GoesConfig& g = m.goes;
   const std::string lines[] = {
       std::string(32, ' ') + "GOES PARAMETERS",
@@ -101,9 +101,9 @@ enum class Take { Stored, AskAgain };
 bool edit_field(Morb& m, int row, std::string_view prompt, const std::string& present, int width,
                 int kind, int16_t& status, const std::function<Take(const std::string&)>& take) {
   for (;;) {
-    field_prompt(m, row, present, prompt);
+    field_prompt(m.console, row, present, prompt);
     std::string text(size_t(width), ' ');
-    field_edit(m, row, int(prompt.size()) + 1, kind, text, status);
+    field_edit(m.console, row, int(prompt.size()) + 1, kind, text, status);
     if (status != 0) return false;
     if (is_blank(text) || take(text) == Take::Stored) return true;
   }
@@ -122,9 +122,9 @@ Take take_channel(Morb& m, int row, const std::string& text, int16_t& channel) {
   int32_t value = 0;
   if (!read_int_field(text, value)) return Take::AskAgain;
   if (!valid_goes_channel(value) &&
-      !ask_yes_no(m, "This is not a valid US or international channel.  Is it correct"))
+      !ask_yes_no(m.console, "This is not a valid US or international channel.  Is it correct"))
     return Take::AskAgain;
-  clear_box(m, row + 1, 1, row + 1, 80);
+  clear_box(m.console, row + 1, 1, row + 1, 80);
   channel = int16_t(value);
   return Take::Stored;
 }
@@ -142,8 +142,8 @@ Take take_interval(Morb& m, int row, const std::string& text, int32_t& interval,
   const int32_t seconds = (value / 10000) * 3600 + (value / 100 % 100) * 60 + value % 100;
   // A negative count cannot split the day into parts, whatever the remainder says.
   if (seconds <= 0 || kSecondsPerDay % seconds != 0) {
-    show_message(m, "Time interval must divide 24 hours into equal parts", 0, 0);
-    clear_box(m, row + 1, 1, row + 1, 80);
+    show_message(m.console, "Time interval must divide 24 hours into equal parts", 0, 0);
+    clear_box(m.console, row + 1, 1, row + 1, 80);
     return Take::AskAgain;
   }
   interval = value;
@@ -190,10 +190,10 @@ bool edit_parameters(Morb& m, int16_t& status) {
   write_normal_at(m, 13, 60, "Present value");
   if (!edit_slot(m, bathy_slot(m.goes), status) || !edit_slot(m, met_slot(m.goes), status))
     return false;
-  show_message(m, "", 0, 0);
+  show_message(m.console, "", 0, 0);
   write_goes_config(m, status);
-  show_banner(m);
-  show_message(m, "If setting have been changed, update the *.cfg files on the install disk.", 1,
+  show_banner(m.console);
+  show_message(m.console, "If setting have been changed, update the *.cfg files on the install disk.", 1,
                1);
   return true;
 }
@@ -204,8 +204,8 @@ Answer ask_question(Morb& m) {
   ScreenBuffer& screen = m.pf.screen;
   for (;;) {
     write_normal_at(m, kQuestionRow, 1, "Do you want to continue initialization");
-    screen.write("(Y/N)>", m.colours.fg, m.colours.highlight);
-    const Key k = get_key(m);
+    screen.write("(Y/N)>", m.console.colours.fg, m.console.colours.highlight);
+    const Key k = get_key(m.console);
     if (k.code == kSetupAccessKey) return Answer::Edit;
     const int c = k.code >= 'a' && k.code <= 'z' ? k.code - 'a' + 'A' : k.code;
     // A function key whose scan code happens to be a letter's (Shift-F6 is 89,
@@ -213,13 +213,13 @@ Answer ask_question(Morb& m) {
     const bool answer = !k.extended && (c == 'Y' || c == 'N');
     int row = 0, col = 0;
     screen.where(row, col);
-    screen.write(std::string(1, char(c)), m.colours.fg, m.colours.highlight);
+    screen.write(std::string(1, char(c)), m.console.colours.fg, m.console.colours.highlight);
     if (answer) {
-      const Key confirm = get_key(m);
+      const Key confirm = get_key(m.console);
       if (!confirm.extended && confirm.code == keys::kEnter) return c == 'Y' ? Answer::Yes : Answer::No;
     }
     screen.go_to(row, col);
-    screen.write(" ", m.colours.fg, m.colours.highlight);
+    screen.write(" ", m.console.colours.fg, m.console.colours.highlight);
   }
 }
 

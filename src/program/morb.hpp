@@ -15,7 +15,8 @@
 #include "devices/shell.hpp"
 #include "goes/goes_config.hpp"
 #include "reports/message_config.hpp"
-#include "console/output_channel.hpp"
+#include "console/console.hpp"
+#include "console/file_access.hpp"
 #include "base/system_config.hpp"
 #include "base/message_text.hpp"
 #include "base/clock_convert.hpp"
@@ -42,9 +43,9 @@ struct Platform {
 };
 
 struct Morb {
-  explicit Morb(Platform& platform, Settings settings_in = {})
-      : pf(platform), settings(std::move(settings_in)), trace(platform.screen, platform.printer),
-        listing(platform.screen, platform.printer) {}
+  explicit Morb(Platform& platform, Settings settings_in = {});
+  Morb(const Morb&) = delete;
+  Morb& operator=(const Morb&) = delete;
 
   Platform& pf;
   Settings settings;
@@ -52,12 +53,9 @@ struct Morb {
   // Start-up and system configuration.
   int16_t cfsys_leading_word = 0;  // word 0 of CFSYS.CFG, carried through unchanged
   SystemConfig system;
-  ScreenColours colours;
-  OutputChannel trace;    // transmitter trace on CON, PRN or NUL
-  OutputChannel listing;  // status listing on the screen or the printer
   std::string work_selector = std::string(40, ' ');
-  int64_t clock_shown_second = -1;  // the clock of get_key is redrawn when this changes
-  bool clock_refusal_shown = false;  // the platform refused to set the clock, said once
+  Console console{pf.screen, pf.keyboard, pf.speaker, pf.clock, pf.printer, system, settings};
+  FileAccess files;
 
   // Message configuration and report data.
   ReportValues report;

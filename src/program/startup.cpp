@@ -54,7 +54,7 @@ void decode_system_config(Morb& m, std::string_view bytes) {
 void read_system_config(Morb& m, int16_t& status) {
   FileChannel file;
   std::string name(kSystemConfigName);
-  if (!open_file(m, file_kind::kBinary, name, status, "OLD", false, file)) {
+  if (!open_file(m.files, file_kind::kBinary, name, status, "OLD", false, file)) {
     status = 1;
     return;
   }
@@ -80,7 +80,7 @@ void write_system_config(Morb& m, int16_t& status) {
   bool created = false;
   status = int16_t(write_file_atomically(path, encode_system_config(m), &created));
   // A file that can not be created at all is left as it was without a word.
-  if (created) check_write(m, kSystemConfigName, status);
+  if (created) check_write(m.files, kSystemConfigName, status);
 }
 
 void startup(Morb& m, std::string_view tail) {
@@ -89,25 +89,25 @@ void startup(Morb& m, std::string_view tail) {
   const bool tolerate_missing = arg[0] == 'F';
   text_upper(arg);
   const std::string device = arg.substr(2, 3);
-  m.trace.open(device == "CON"   ? ChannelDevice::Screen
+  m.console.trace.open(device == "CON"   ? ChannelDevice::Screen
                : device == "PRN" ? ChannelDevice::Printer
                                  : ChannelDevice::Null);
   arg.replace(1, std::string::npos, kSelectorLength - 1, ' ');
 
   int16_t status = 0;
   read_system_config(m, status);
-  if (status != 0 && !tolerate_missing) config_missing_stop(m, "CFSYS");
+  if (status != 0 && !tolerate_missing) config_missing_stop(m.files, "CFSYS");
   m.com.com_set_board_base(m.system.board_base());
 
-  m.colours.fg = 7;
-  m.colours.bg = 0;
-  m.pf.screen.clear_colours(m.colours.fg, m.colours.bg);
+  m.console.colours.fg = 7;
+  m.console.colours.bg = 0;
+  m.pf.screen.clear_colours(m.console.colours.fg, m.console.colours.bg);
   const int display = m.system.display_type();
   if (m.system.colour_enabled() != 0 && display != 0 && display != 3) {
-    m.colours.bg = 1;
-    m.colours.highlight = 4;
+    m.console.colours.bg = 1;
+    m.console.colours.highlight = 4;
   } else {
-    m.colours.highlight = m.colours.bg;
+    m.console.colours.highlight = m.console.colours.bg;
   }
   if (display > 1) {
     m.pf.screen.set_page(1);

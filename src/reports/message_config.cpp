@@ -103,13 +103,13 @@ int16_t parse_xbtmet_lines(const std::array<std::string, 4>& lines, XbtMetConfig
 void read_xbtmet_config(Morb& m, int16_t& status) {
   FileChannel channel;
   std::string name = "xbtmet.cfg";
-  if (open_file(m, file_kind::kText, name, status, "OLD", false, channel)) {
+  if (open_file(m.files, file_kind::kText, name, status, "OLD", false, channel)) {
     std::array<std::string, 4> lines;
     status = 0;
     for (auto& line : lines)
       if ((status = channel.read_line(line)) != 0) break;
     if (status == 0) status = parse_xbtmet_lines(lines, m.xbtmet);
-    check_read(m, "xbtmet.cfg", status);
+    check_read(m.files, "xbtmet.cfg", status);
     channel.close();
   }
   // The installation drive is needed for the same paths. A missing install.cfg, or

@@ -128,7 +128,7 @@ TEST_F(PcClockNow, WholeSecondsOfThePcClockInUtcWhateverTheTimeZone) {
   rig.clock.set_utc(1025813730LL * 1000000 + 999999);  // 4 July 2002, summer time there
   int32_t seconds = 0;
   BrokenDownTime t;
-  pc_clock_now(rig.morb, seconds, t);
+  pc_clock_now(rig.morb.pf.clock, seconds, t);
   if (old) {
     setenv("TZ", saved.c_str(), 1);
   } else {
@@ -143,7 +143,7 @@ TEST_F(PcClockNow, BeforeTheEpochRoundsDown) {
   rig.clock.set_utc(-1);
   int32_t seconds = 0;
   BrokenDownTime t;
-  pc_clock_now(rig.morb, seconds, t);
+  pc_clock_now(rig.morb.pf.clock, seconds, t);
   EXPECT_EQ(seconds, -1);
   EXPECT_EQ(t, bdt(59, 59, 23, 31, 11, 69, 3, 364));
 }

@@ -35,7 +35,7 @@ TEST_P(KindNames, BuiltAfterTheDirectory) {
   std::string name;
   int16_t status = 99;
   FileChannel f;
-  open_file(rig.morb, GetParam().kind, name, status, "OLD", false, f);
+  open_file(rig.morb.files, GetParam().kind, name, status, "OLD", false, f);
   EXPECT_EQ(name, GetParam().name);
   EXPECT_EQ(status, -1);  // none of them exists
 }
@@ -60,7 +60,7 @@ TEST(OpenFile, DropFileNameAfterTheDataDirectory) {
   std::string name;
   int16_t status = 0;
   FileChannel f;
-  EXPECT_FALSE(open_file(rig.morb, file_kind::kDropFile, name, status, "OLD", false, f));
+  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kDropFile, name, status, "OLD", false, f));
   EXPECT_EQ(name, "C:\\XBT\\05990307.023");
 }
 
@@ -70,7 +70,7 @@ TEST(OpenFile, AsciiKindNeedsNoTransmitter) {
   std::string name = "unchanged";
   int16_t status = 42;
   FileChannel f;
-  EXPECT_FALSE(open_file(rig.morb, file_kind::kAsciiMor, name, status, "UNKNOWN", true, f));
+  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kAsciiMor, name, status, "UNKNOWN", true, f));
   EXPECT_EQ(status, 42);
   EXPECT_EQ(name, "unchanged");
 }
@@ -83,7 +83,7 @@ TEST(OpenFile, DriveLettersAndAnyCase) {
   std::string name;
   int16_t status = 0;
   FileChannel f;
-  ASSERT_TRUE(open_file(rig.morb, file_kind::kMetDat, name, status, "OLD", true, f));
+  ASSERT_TRUE(open_file(rig.morb.files, file_kind::kMetDat, name, status, "OLD", true, f));
   EXPECT_EQ(f.path(), probe.dir.path() + "/data/met.dat");
   f.rewind();
   std::string line;
@@ -96,7 +96,7 @@ TEST(OpenFile, DriveLettersAndAnyCase) {
 
 TEST(OpenFile, MissingOldFileShowsTheErrorDialog) {
   Rig rig;
-  rig.morb.colours = {7, 1, 4};
+  rig.morb.console.colours = {7, 1, 4};
   rig.keyboard.type("n\r");
   std::string name = "C:\\NONE.DAT";
   rig.morb.settings.drives['C'] = rig.dir.path();
@@ -104,7 +104,7 @@ TEST(OpenFile, MissingOldFileShowsTheErrorDialog) {
   rig.platform.paths = paths;
   int16_t status = 0;
   FileChannel f;
-  EXPECT_FALSE(open_file(rig.morb, file_kind::kText, name, status, "OLD", true, f));
+  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kText, name, status, "OLD", true, f));
   EXPECT_EQ(status, -1);
   EXPECT_EQ(rig.screen.row_text(10).substr(0, 68),
             "WARNING!            WARNING!            WARNING!            WARNING!");
@@ -120,7 +120,7 @@ TEST(OpenFile, DisketteFailureAsksToRetry) {
   std::string name = "A:\\PROBE.DIR";
   int16_t status = 0;
   FileChannel f;
-  EXPECT_FALSE(open_file(rig.morb, file_kind::kText, name, status, "OLD", true, f));
+  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kText, name, status, "OLD", true, f));
   EXPECT_EQ(rig.keyboard.left(), 0u);
   EXPECT_NE(rig.screen.dump().find("Diskette unformatted, write protected or not locked in drive.  Try again(Y/N)>"),
             std::string::npos);
@@ -132,28 +132,28 @@ TEST(OpenFile, SilentModeSaysNothing) {
   std::string name = "CFGOES.CFG";
   int16_t status = 0;
   FileChannel f;
-  EXPECT_FALSE(open_file(rig.morb, file_kind::kBinary, name, status, "OLD", false, f));
+  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kBinary, name, status, "OLD", false, f));
   EXPECT_EQ(status, -1);
   EXPECT_EQ(rig.screen.dump(), std::string(25, '\n'));
 }
 
 TEST(CheckDialogs, ZeroStatusShowsNothing) {
   Rig rig;
-  EXPECT_FALSE(check_write(rig.morb, "X", 0));
+  EXPECT_FALSE(check_write(rig.morb.files, "X", 0));
   EXPECT_EQ(rig.screen.dump(), std::string(25, '\n'));
 }
 
 TEST(CheckDialogs, NoReturnsTrueYesEndsAfterWritingCfsys) {
   Rig rig;
   rig.keyboard.type("n\r");
-  EXPECT_TRUE(check_read(rig.morb, "MET.DAT", 5));
+  EXPECT_TRUE(check_read(rig.morb.files, "MET.DAT", 5));
   EXPECT_NE(rig.screen.row_text(12).find("reading  MET.DAT"), std::string::npos);
 
   rig.morb.system.set_report_mode(true);
   rig.morb.system.word(1) = 0x1234;
   rig.keyboard.type("y\r");
   try {
-    check_read(rig.morb, "MET.DAT", 5);
+    check_read(rig.morb.files, "MET.DAT", 5);
     FAIL() << "the operator's yes did not end the program";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.status, 0);

@@ -33,9 +33,9 @@ TEST_P(OpenListing, ChoosesTheDevice) {
   rig.printer.ready = c.printer_ready;
   rig.keyboard.type(c.keys);
   int16_t destination = -7;
-  EXPECT_EQ(open_listing(rig.morb, c.mode, destination), c.result);
+  EXPECT_EQ(open_listing(rig.morb.console, c.mode, destination), c.result);
   EXPECT_EQ(destination, c.destination);
-  EXPECT_EQ(rig.morb.listing.device(), c.device);
+  EXPECT_EQ(rig.morb.console.listing.device(), c.device);
   EXPECT_EQ(rig.screen.dump().find("Do you want this listing to the printer(Y/N)>") != std::string::npos,
             c.asked);
   EXPECT_EQ(rig.keyboard.left(), 0u);
@@ -62,7 +62,7 @@ TEST(OpenListing, PrinterNotReadyIsSaidOnceAndWaitsForAKey) {
   rig.printer.ready = false;
   rig.keyboard.type("x");
   int16_t destination = 0;
-  EXPECT_EQ(open_listing(rig.morb, listing::kPrinter, destination), listing::kNotOpen);
+  EXPECT_EQ(open_listing(rig.morb.console, listing::kPrinter, destination), listing::kNotOpen);
   const std::string screen = rig.screen.dump();
   EXPECT_NE(screen.find("Printer is not ready. Hit any key to continue>"), std::string::npos) << screen;
   EXPECT_EQ(rig.keyboard.left(), 0u);
@@ -73,42 +73,42 @@ TEST(OpenListing, AnEarlierPrinterListingDoesNotStick) {
   rig.morb.system.word(kPrinterPresentWord) = 1;
   rig.keyboard.type("Y\rN\r");
   int16_t destination = 0;
-  ASSERT_EQ(open_listing(rig.morb, listing::kAsk, destination), listing::kOpen);
+  ASSERT_EQ(open_listing(rig.morb.console, listing::kAsk, destination), listing::kOpen);
   ASSERT_EQ(destination, listing::kPrinter);
-  close_listing(rig.morb, destination, 0);
-  ASSERT_EQ(open_listing(rig.morb, listing::kAsk, destination), listing::kOpen);
+  close_listing(rig.morb.console, destination, 0);
+  ASSERT_EQ(open_listing(rig.morb.console, listing::kAsk, destination), listing::kOpen);
   EXPECT_EQ(destination, listing::kScreen);
-  EXPECT_EQ(rig.morb.listing.device(), ChannelDevice::Screen);
+  EXPECT_EQ(rig.morb.console.listing.device(), ChannelDevice::Screen);
 }
 
 TEST(CloseListing, PrinterGetsCarriageReturnAndPageFeedAndNeverWaits) {
   Rig rig;
   int16_t destination = 0;
-  ASSERT_EQ(open_listing(rig.morb, listing::kPrinter, destination), listing::kOpen);
-  rig.morb.listing.write_line(" GOES");
-  close_listing(rig.morb, destination, 1);  // no key typed: a wait would end the test
+  ASSERT_EQ(open_listing(rig.morb.console, listing::kPrinter, destination), listing::kOpen);
+  rig.morb.console.listing.write_line(" GOES");
+  close_listing(rig.morb.console, destination, 1);  // no key typed: a wait would end the test
   EXPECT_EQ(rig.printer.output, " GOES\r\n\r\f");
   EXPECT_EQ(rig.printer.jobs, 1);
-  EXPECT_EQ(rig.morb.listing.device(), ChannelDevice::Null);
+  EXPECT_EQ(rig.morb.console.listing.device(), ChannelDevice::Null);
 }
 
 TEST(CloseListing, ScreenPausesOnlyWhenAsked) {
   for (int16_t pause : {0, 1}) {
     SCOPED_TRACE(pause);
     Rig rig;
-    show_esc_hint(rig.morb, esc_hint::kAbort);
+    show_esc_hint(rig.morb.console, esc_hint::kAbort);
     int16_t destination = 0;
-    ASSERT_EQ(open_listing(rig.morb, listing::kScreen, destination), listing::kOpen);
-    rig.morb.listing.write_line(" last record");
+    ASSERT_EQ(open_listing(rig.morb.console, listing::kScreen, destination), listing::kOpen);
+    rig.morb.console.listing.write_line(" last record");
     if (pause) rig.keyboard.type(" ");
-    close_listing(rig.morb, destination, pause);
+    close_listing(rig.morb.console, destination, pause);
     EXPECT_EQ(rig.keyboard.left(), 0u);
     const std::string screen = rig.screen.dump();
     EXPECT_EQ(screen.find("Hit any key to continue>") != std::string::npos, pause == 1) << screen;
     // The pause takes the ESC hint away; without it the hint stays.
     EXPECT_EQ(rig.screen.row_text(1).substr(0, 6) == "ESC to", pause == 0);
     EXPECT_EQ(rig.printer.output, "");
-    EXPECT_EQ(rig.morb.listing.device(), ChannelDevice::Null);
+    EXPECT_EQ(rig.morb.console.listing.device(), ChannelDevice::Null);
   }
 }
 

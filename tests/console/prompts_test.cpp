@@ -31,7 +31,7 @@ TEST_P(FieldEdit, GivesTextAndStatus) {
   for (Key k : c.keys) rig.keyboard.press(k.code, k.extended);
   std::string text(size_t(c.width), 'x');
   int16_t status = -5;
-  field_edit(rig.morb, 5, 10, c.kind, text, status);
+  field_edit(rig.morb.console, 5, 10, c.kind, text, status);
   EXPECT_EQ(text, c.text);
   EXPECT_EQ(status, c.status);
   EXPECT_EQ(rig.speaker.tones, c.beeps);
@@ -64,11 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FieldEdit, DrawsUnderscoresInPromptColours) {
   Rig rig;
-  rig.morb.colours = {7, 1, 4};
+  rig.morb.console.colours = {7, 1, 4};
   rig.keyboard.press(13);
   std::string text(4, ' ');
   int16_t status = 0;
-  field_edit(rig.morb, 3, 20, 1, text, status);
+  field_edit(rig.morb.console, 3, 20, 1, text, status);
   EXPECT_EQ(rig.screen.row_text(3).substr(19, 5), "____ ");
   EXPECT_EQ(rig.screen.attr_at(3, 20), make_attr(7, 4));
 }
@@ -79,7 +79,7 @@ TEST(AskYesNo, OnlyYOrNThenEnterAnswers) {
   rig.keyboard.type("n");        // not Enter: the echo is erased, the answer starts again
   rig.keyboard.type("nq\r");     // N, q erases it again
   rig.keyboard.type("Y\r");
-  EXPECT_TRUE(ask_yes_no(rig.morb, "Do it now   "));
+  EXPECT_TRUE(ask_yes_no(rig.morb.console, "Do it now   "));
   EXPECT_EQ(rig.keyboard.left(), 0u);
   EXPECT_EQ(rig.screen.row_text(2).substr(0, 17), "Do it now(Y/N)>Y ");
   EXPECT_EQ(rig.screen.cursor_row(), 3);
@@ -88,14 +88,14 @@ TEST(AskYesNo, OnlyYOrNThenEnterAnswers) {
 TEST(AskYesNo, NoAnswersFalse) {
   Rig rig;
   rig.keyboard.type("n\r");
-  EXPECT_FALSE(ask_yes_no(rig.morb, "Again"));
+  EXPECT_FALSE(ask_yes_no(rig.morb.console, "Again"));
 }
 
 TEST(ShowMessage, EmptyTextWritesOnlyThePrompt) {
   Rig rig;
   rig.screen.go_to(4, 7);
   rig.keyboard.type(" ");
-  show_message(rig.morb, "", 0, 0);
+  show_message(rig.morb.console, "", 0, 0);
   EXPECT_EQ(rig.screen.row_text(4).substr(6, 24), "Hit any key to continue>");
   EXPECT_EQ(rig.screen.row_text(3), std::string(80, ' '));
   EXPECT_EQ(rig.speaker.tones, 0);
@@ -103,9 +103,9 @@ TEST(ShowMessage, EmptyTextWritesOnlyThePrompt) {
 
 TEST(ShowMessage, TextNewLinesAndBeeps) {
   Rig rig;
-  rig.morb.colours = {7, 1, 4};
+  rig.morb.console.colours = {7, 1, 4};
   rig.keyboard.type(" ");
-  show_message(rig.morb, "No profile data.  Aborting send.   ", 1, 1);
+  show_message(rig.morb.console, "No profile data.  Aborting send.   ", 1, 1);
   EXPECT_EQ(rig.screen.row_text(2).substr(0, 33), "No profile data.  Aborting send. ");
   EXPECT_EQ(rig.screen.row_text(3).substr(0, 24), "Hit any key to continue>");
   EXPECT_EQ(rig.screen.attr_at(3, 1), make_attr(7, 4));
@@ -116,30 +116,30 @@ TEST(ShowMessage, TextNewLinesAndBeeps) {
 
 TEST(CheckEscape, NoWaitNoKeyReturnsAtOnce) {
   Rig rig;
-  EXPECT_FALSE(check_escape(rig.morb, false));
+  EXPECT_FALSE(check_escape(rig.morb.console, false));
   EXPECT_EQ(rig.clock.slept_us, 0);
 }
 
 TEST(CheckEscape, EscAmongKeysIsFoundAndTheRestDiscarded) {
   Rig rig;
   rig.keyboard.type("A\x1b" "BC");
-  EXPECT_TRUE(check_escape(rig.morb, false));
+  EXPECT_TRUE(check_escape(rig.morb.console, false));
   EXPECT_EQ(rig.keyboard.left(), 0u);
 }
 
 TEST(CheckEscape, WaitAsksAndTakesAnyKey) {
   Rig rig;
   rig.keyboard.press('q', false, 5000000);
-  EXPECT_FALSE(check_escape(rig.morb, true));
+  EXPECT_FALSE(check_escape(rig.morb.console, true));
   EXPECT_EQ(rig.screen.row_text(2).substr(0, 24), "Hit any key to continue>");
 }
 
 TEST(GetKey, ShowsTheGmtClock) {
   Rig rig;  // the fake clock starts at 2026-12-31 12:00:00
-  rig.morb.colours = {7, 1, 4};
+  rig.morb.console.colours = {7, 1, 4};
   rig.keyboard.press('k', false, 2500000);
   rig.screen.go_to(9, 9);
-  EXPECT_EQ(get_key(rig.morb), (Key{'k', false}));
+  EXPECT_EQ(get_key(rig.morb.console), (Key{'k', false}));
   EXPECT_EQ(rig.screen.row_text(1).substr(60), "GMT26/12/31 12:00:01");
   EXPECT_EQ(rig.screen.attr_at(1, 61), make_attr(1, 7));
   EXPECT_EQ(rig.screen.cursor_row(), 9);
@@ -155,7 +155,7 @@ TEST(GetKey, BlankingShowsPageOneAndSwallowsTheWakingKey) {
   rig.clock.observers.push_back([&](int64_t mono) {
     if (mono > 35000000 && page_seen < 0) page_seen = rig.screen.active_page();
   });
-  EXPECT_EQ(get_key(rig.morb), (Key{'b', false}));
+  EXPECT_EQ(get_key(rig.morb.console), (Key{'b', false}));
   EXPECT_EQ(page_seen, 1);
   EXPECT_EQ(rig.screen.active_page(), 0);
   EXPECT_TRUE(rig.screen.cursor_visible());
@@ -165,7 +165,7 @@ TEST(GetKey, NoBlankingWhenZero) {
   Rig rig;
   rig.morb.system.word(24) = 4;
   rig.keyboard.press('a', false, 100000000);
-  EXPECT_EQ(get_key(rig.morb), (Key{'a', false}));
+  EXPECT_EQ(get_key(rig.morb.console), (Key{'a', false}));
 }
 
 TEST(GetKey, MonochromeBlankingSwitchesTheVideoOff) {
@@ -176,7 +176,7 @@ TEST(GetKey, MonochromeBlankingSwitchesTheVideoOff) {
   rig.clock.observers.push_back([&](int64_t) { dark = dark || !rig.screen.video_on(); });
   rig.keyboard.press('a', false, 3000000);  // wakes the screen, is discarded
   rig.keyboard.press('b', false, 3000000);
-  EXPECT_EQ(get_key(rig.morb), (Key{'b', false}));
+  EXPECT_EQ(get_key(rig.morb.console), (Key{'b', false}));
   EXPECT_TRUE(dark);
   EXPECT_TRUE(rig.screen.video_on());
 }
@@ -184,7 +184,7 @@ TEST(GetKey, MonochromeBlankingSwitchesTheVideoOff) {
 TEST(Screen, CentredTitleAndBanner) {
   Rig rig;
   rig.morb.settings.organisation = "Ocean Service";
-  show_title(rig.morb, "GOES SETUP 1  ");
+  show_title(rig.morb.console, "GOES SETUP 1  ");
   EXPECT_EQ(rig.screen.row_text(1).substr(34, 10), "TULIK/MORB");
   EXPECT_EQ(rig.screen.row_text(4).find("Ocean Service"), 32u);  // column (80 - 13) / 2
   EXPECT_EQ(rig.screen.row_text(7).find("GOES SETUP 1"), 33u);   // 12 characters: column 34
@@ -194,16 +194,16 @@ TEST(Screen, CentredTitleAndBanner) {
 
 TEST(Screen, EscHintAndFieldPrompt) {
   Rig rig;
-  rig.morb.colours = {7, 1, 4};
+  rig.morb.console.colours = {7, 1, 4};
   rig.screen.go_to(12, 5);
-  show_esc_hint(rig.morb, 3);
+  show_esc_hint(rig.morb.console, 3);
   EXPECT_EQ(rig.screen.row_text(1).substr(0, 23), "ESC to exit            ");
   EXPECT_EQ(rig.screen.attr_at(1, 23), make_attr(7, 4));
   EXPECT_EQ(rig.screen.attr_at(1, 24), make_attr(7, 0));  // nothing past the 23 that clear_esc_hint blanks
   EXPECT_EQ(rig.screen.cursor_row(), 12);
-  clear_esc_hint(rig.morb);
+  clear_esc_hint(rig.morb.console);
   EXPECT_EQ(rig.screen.attr_at(1, 1), make_attr(0, 0));
-  field_prompt(rig.morb, 6, "19200   ", "Line rate");
+  field_prompt(rig.morb.console, 6, "19200   ", "Line rate");
   EXPECT_EQ(rig.screen.row_text(6).substr(61, 6), "19200 ");
   EXPECT_EQ(rig.screen.attr_at(6, 62), make_attr(1, 7));
 }

@@ -180,23 +180,23 @@ namespace {
 
 TEST(PcTime, SetsTimeAndDateAsDosDid) {
   test::Rig rig;  // 2026-12-31 12:00:00
-  EXPECT_TRUE(set_pc_time(rig.morb, 23, 59, 58));
+  EXPECT_TRUE(rig.morb.console.pc_clock.set_time(23, 59, 58));
   EXPECT_EQ(rig.clock.utc_us() / 1000000, 1798761598);
-  EXPECT_TRUE(set_pc_date(rig.morb, 99, 12, 31));  // 1999-12-31, time kept
+  EXPECT_TRUE(rig.morb.console.pc_clock.set_date(99, 12, 31));  // 1999-12-31, time kept
   EXPECT_EQ(rig.clock.utc_us() / 1000000, 946684798);
-  EXPECT_TRUE(set_pc_date(rig.morb, 1997, 1, 1));
+  EXPECT_TRUE(rig.morb.console.pc_clock.set_date(1997, 1, 1));
   EXPECT_EQ(rig.clock.utc_us() / 1000000, 852163198);
   // Out of range: ignored, the clock keeps its value.
-  EXPECT_FALSE(set_pc_time(rig.morb, 24, 0, 0));
-  EXPECT_FALSE(set_pc_date(rig.morb, 1997, 2, 29));
+  EXPECT_FALSE(rig.morb.console.pc_clock.set_time(24, 0, 0));
+  EXPECT_FALSE(rig.morb.console.pc_clock.set_date(1997, 2, 29));
   EXPECT_EQ(rig.clock.set_count, 3);
 }
 
 TEST(PcTime, RefusalIsShownOnceAndNeverSuccess) {
   test::Rig rig;
   rig.clock.refuse_set = true;
-  EXPECT_FALSE(set_pc_time(rig.morb, 1, 2, 3));
-  EXPECT_FALSE(set_pc_time(rig.morb, 1, 2, 3));
+  EXPECT_FALSE(rig.morb.console.pc_clock.set_time(1, 2, 3));
+  EXPECT_FALSE(rig.morb.console.pc_clock.set_time(1, 2, 3));
   const std::string screen = rig.screen.dump();
   const size_t first = screen.find("refused by test");
   ASSERT_NE(first, std::string::npos);

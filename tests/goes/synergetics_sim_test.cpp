@@ -24,8 +24,8 @@ struct SimRig {
     GoesConfig& g = morb.goes;
     g.model = kModelSynergetics;
     g.name = "SYNERGETICS         ";
-    morb.trace.open(ChannelDevice::Printer);
-    morb.listing.open(ChannelDevice::Screen);
+    morb.console.trace.open(ChannelDevice::Printer);
+    morb.console.listing.open(ChannelDevice::Screen);
   }
   static std::vector<std::string> with_model(std::vector<std::string> args) {
     args.insert(args.begin(), {"--model", "synergetics", "--reset-delay", "100"});

@@ -252,7 +252,7 @@ TEST_F(SynergeticsStatusTest, QueryStatusAppliesTheBufferArithmetic) {
   GoesConfig& g = r.morb().goes;
   g.bathy_physical_buffer_size = 520;
   g.met_physical_buffer_size = 426;
-  r.morb().listing.open(ChannelDevice::Screen);
+  r.morb().console.listing.open(ChannelDevice::Screen);
   int16_t status = 7;
   int16_t diff = 99;
   goes_query_status(r.morb(), status, diff);

@@ -41,7 +41,7 @@ class FakeGpsSession : public GpsSessionLink {
 
 struct SessionTest : ::testing::Test {
   SessionTest() {
-    m().colours = {7, 1, 3};
+    m().console.colours = {7, 1, 3};
     r.set_time_of_day(10, 11, 12);
   }
   Morb& m() { return r.morb(); }

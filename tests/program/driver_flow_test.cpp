@@ -114,7 +114,7 @@ TEST(Driver, ReportModeWaitsInsteadOfPausing) {
   EXPECT_EQ(r.joined(), "goes, gps, init, bufrs, xbtmet, ship, listing 0, write goes");
   EXPECT_EQ(r.steps.listing_pause, 0);
   EXPECT_EQ(r.rig.clock.slept_us, 1500000);
-  EXPECT_EQ(r.rig.morb.trace.device(), ChannelDevice::Printer);
+  EXPECT_EQ(r.rig.morb.console.trace.device(), ChannelDevice::Printer);
   EXPECT_EQ(r.rig.dir.read("CFSYS.CFG")[22], 0);  // report_mode is false in the file
 }
 

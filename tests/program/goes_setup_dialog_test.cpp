@@ -29,7 +29,7 @@ void sample_slots(GoesConfig& g) {
 struct SetupDialog : ::testing::Test {
   SetupDialog() {
     sample_slots(m().goes);
-    m().colours = {7, 1, 3};
+    m().console.colours = {7, 1, 3};
   }
   Morb& m() { return rig.morb; }
   void type(const std::string& keys) { rig.keyboard.type(keys); }

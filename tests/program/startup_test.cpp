@@ -29,7 +29,7 @@ TEST_P(CommandTail, SelectorAndTrace) {
   rig.dir.write("CFSYS.CFG", valid_cfsys());
   startup(rig.morb, GetParam().tail);
   EXPECT_EQ(rig.morb.work_selector, std::string(1, GetParam().selector) + std::string(39, ' '));
-  EXPECT_EQ(rig.morb.trace.device(), GetParam().trace);
+  EXPECT_EQ(rig.morb.console.trace.device(), GetParam().trace);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,7 +129,7 @@ TEST(Startup, ShortConfigStopsUnlessF) {
   Rig tolerant;
   startup(tolerant.morb, "F");
   EXPECT_EQ(tolerant.morb.work_selector[0], 'F');
-  EXPECT_EQ(tolerant.morb.colours.highlight, 0);
+  EXPECT_EQ(tolerant.morb.console.colours.highlight, 0);
 }
 
 struct ColourCase {
@@ -152,9 +152,9 @@ TEST_P(Colours, ByDisplayType) {
   rig.screen.write_at(3, 3, "old", 7, 0);
   rig.screen.set_page(0);
   startup(rig.morb, "4");
-  EXPECT_EQ(rig.morb.colours.fg, 7);
-  EXPECT_EQ(rig.morb.colours.bg, GetParam().bg);
-  EXPECT_EQ(rig.morb.colours.highlight, GetParam().highlight);
+  EXPECT_EQ(rig.morb.console.colours.fg, 7);
+  EXPECT_EQ(rig.morb.console.colours.bg, GetParam().bg);
+  EXPECT_EQ(rig.morb.console.colours.highlight, GetParam().highlight);
   EXPECT_EQ(rig.screen.row_text(3, 1).substr(2, 3) == "old", !GetParam().page_one_cleared);
   EXPECT_EQ(rig.screen.active_page(), 0);
 }

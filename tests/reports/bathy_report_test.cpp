@@ -328,7 +328,7 @@ TEST(BathyLoad, SilentTransmitterOnTheLoadCommandFailsIt) {
 TEST(BathyLoad, SynergeticsGetsTheItemsInItsBathyBuffer) {
   test::SynergeticsRig r;
   Morb& m = r.morb();
-  m.trace.close();
+  m.console.trace.close();
   m.system.word(kGoesEnabledWord) = 1;
   m.goes.bathy_physical_buffer_size = 500;
   m.goes.met_physical_buffer_size = 426;
