@@ -176,11 +176,7 @@ bool check_escape(Console& con, bool wait) {
   bool noted = false;
   for (;;) {
     if (con.keyboard.waiting()) {
-      Key k = con.keyboard.read();
-      if (!k.extended && k.code == keys::kEsc) {
-        flush_keys(con);
-        return true;
-      }
+      if (take_escape(con.keyboard)) return true;
       noted = true;
       continue;
     }

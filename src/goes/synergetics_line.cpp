@@ -39,7 +39,7 @@ void trace_sent(Morb& m, std::string_view shown) {
 // The reply line on the trace; a transmitter that echoes the access word must
 // not put it there in the clear.
 void read_traced(Morb& m, std::span<char> buffer, int16_t& result, std::string_view secret) {
-  line_read(m, m.goes.port, buffer, result);
+  line_read(m.serial, m.goes.port, buffer, result);
   std::string shown(buffer.data(), std::min(buffer.size(), size_t(kTracedChars)));
   if (!secret.empty()) {
     std::string line(buffer.data(), buffer.size());
@@ -64,12 +64,12 @@ void synergetics_read_line(Morb& m, std::span<char> buffer, int16_t& result) {
 
 void synergetics_send_line(Morb& m, std::string_view text) {
   trace_sent(m, text);
-  line_send(m, m.goes.port, text);
+  line_send(m.serial, m.goes.port, text);
 }
 
 void synergetics_write_text(Morb& m, std::string_view text) {
   trace_sent(m, text);
-  line_write(m, m.goes.port, text);
+  line_write(m.serial, m.goes.port, text);
 }
 
 void synergetics_mode(Morb& m, char& mode, int16_t& status) {
@@ -132,7 +132,7 @@ void synergetics_command(Morb& m, int16_t& status, CommandTrace trace) {
   const bool masked = trace == CommandTrace::kMasked;
   const std::string_view text = m.line_buffer.trimmed();
   trace_sent(m, masked ? kMaskedWord : text);
-  line_send(m, m.goes.port, text);
+  line_send(m.serial, m.goes.port, text);
   const std::string_view secret = masked ? text : std::string_view{};
   // ESC ends the reading too: a later read would hide it from the caller.
   for (int i = 0; i < kCommandReads; ++i) {

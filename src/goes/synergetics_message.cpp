@@ -38,8 +38,8 @@ void synergetics_select_buffer(Morb& m, int16_t message_number, int16_t& status)
 }
 
 void synergetics_put_item(Morb& m, std::string_view item, bool last) {
-  line_write(m, m.goes.port, command_safe(item));
-  if (!last) line_write(m, m.goes.port, " ");
+  line_write(m.serial, m.goes.port, command_safe(item));
+  if (!last) line_write(m.serial, m.goes.port, " ");
   delay_ms(m.pf.clock, kPacingMs);
 }
 

@@ -143,7 +143,7 @@ void gps_read_sentence(Morb& m, std::string_view id, GpsSentence& sentence, int1
       received = size_t(std::abs(int(count)));
     } else {
       for (int r = 0; r < kReadsUntilDollar; ++r) {
-        line_read(m, m.gps.gps_port, line, count);
+        line_read(m.serial, m.gps.gps_port, line, count);
         if (count <= kLineTimeout || sentence[0] == '$') break;
       }
       // A full buffer holds one character less than its capacity.

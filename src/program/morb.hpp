@@ -9,6 +9,7 @@
 #include "devices/console.hpp"
 #include "devices/dos_paths.hpp"
 #include "devices/io_ports.hpp"
+#include "devices/line_helpers.hpp"
 #include "devices/printer.hpp"
 #include "devices/screen_buffer.hpp"
 #include "devices/settings.hpp"
@@ -89,6 +90,7 @@ struct Morb {
 
   // Serial ports.
   ComDriver com{pf.clock, settings};
+  SerialLine serial{com, pf.clock, pf.keyboard};
 };
 
 }  // namespace morb

@@ -153,13 +153,13 @@ TEST(TtyDevice, LineHelpersTalkThroughThePseudoTerminal) {
   r.open();
   ASSERT_TRUE(r.pty.write("stale\r\n"));
   r.await(7);
-  line_send(*r.morb, 0, "PING");
+  line_send(r.morb->serial, 0, "PING");
   EXPECT_EQ(r.pty.read_until('\r', 1000), "PING\r");
   EXPECT_EQ(r.waiting(), 0);  // line_send discarded the stale reply
   ASSERT_TRUE(r.pty.write("PONG\r\n"));
   std::vector<char> buffer(20);
   int16_t result = 0;
-  line_read(*r.morb, 0, buffer, result);
+  line_read(r.morb->serial, 0, buffer, result);
   EXPECT_EQ(result, 4);
   EXPECT_EQ(std::string(buffer.data(), 4), "PONG");
 }
@@ -319,7 +319,7 @@ TEST(TtyDevice, ContinuousStreamAt19200LosesNothing) {
   std::vector<char> buffer(80);
   for (int i = 0; i < kLines; ++i) {
     int16_t result = 0;
-    line_read(*r.morb, 0, buffer, result);
+    line_read(r.morb->serial, 0, buffer, result);
     ASSERT_GT(result, 0) << "line " << i;
     received += std::string(buffer.data(), size_t(result)) + "\r\n";
   }
