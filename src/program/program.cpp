@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -107,6 +108,9 @@ int run_program(int argc, char** argv) {
     std::printf("morb %s\n", MORB_VERSION);
     return 0;
   }
+  // A settings file named on the command line is where the user stood, not in
+  // the station directory.
+  if (!o.settings.empty()) o.settings = std::filesystem::absolute(o.settings).string();
   if (!o.station.empty() && chdir(o.station.c_str()) != 0) {
     std::fprintf(stderr, "morb: can not enter the station directory %s\n", o.station.c_str());
     return kUsageError;
@@ -125,6 +129,10 @@ int run_program(int argc, char** argv) {
     settings = std::move(*loaded);
   }
 
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "morb: standard input and output must be a terminal (80 x 25 or larger)\n");
+    return kUsageError;
+  }
   install_signal_guards();
   std::unique_ptr<Clock> clock;
   if (settings.clock_mode == Settings::ClockMode::Virtual)
@@ -157,6 +165,12 @@ int run_program(int argc, char** argv) {
   terminal.finish(screen);
   if (!clock->error_text().empty())
     std::fprintf(stderr, "morb: %s\n", clock->error_text().c_str());
+  // A termination asked for during the last steps (after the last wait that
+  // looks for it) still ends the program with its status.
+  if (const int sig = termination_signal(); sig != 0) {
+    status = 128 + sig;
+    std::fprintf(stderr, "morb: ended by signal %d (SIG%s)\n", sig, sigabbrev_np(sig));
+  }
   return status;
 }
 
