@@ -126,6 +126,18 @@ TEST(VirtualClock, OffsetSurvivesARestart) {
   EXPECT_LT(std::llabs(again.utc_us() - int64_t(946684800) * 1000000), 2000000);
 }
 
+TEST(VirtualClock, PlantedLinkBesideTheStateIsNotFollowed) {
+  TempDir d;
+  d.write("victim", "keep me\n");
+  const std::string state = d.file("morb-clock.state");
+  ASSERT_EQ(symlink(d.file("victim").c_str(), (state + ".tmp").c_str()), 0);
+  VirtualClock c(state);
+  ASSERT_TRUE(c.set_utc(int64_t(946684800) * 1000000));
+  EXPECT_EQ(d.read("victim"), "keep me\n");
+  VirtualClock again(state);
+  EXPECT_LT(std::llabs(again.utc_us() - int64_t(946684800) * 1000000), 2000000);
+}
+
 TEST(VirtualClock, UnwritableStateIsAClearRefusal) {
   VirtualClock c("/nonexistent-dir/morb-clock.state");
   EXPECT_FALSE(c.set_utc(0));
