@@ -6,12 +6,15 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "devices/curses_terminal.hpp"
 #include "devices/signals.hpp"
+#include "devices/station_lock.hpp"
 #include "program/driver_flow.hpp"
 #include "program/driver_steps.hpp"
+#include "program/startup.hpp"
 #include "program/morb.hpp"
 #include "devices/program_exit.hpp"
 #include "gps/gps_reading.hpp"
@@ -21,6 +24,7 @@ namespace morb {
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kStationBusy = 3;
 constexpr const char* kSettingsName = "morb.toml";
 constexpr const char* kVirtualClockFile = "morb-clock.state";
 
@@ -46,7 +50,8 @@ void print_usage(std::FILE* out) {
       "  --version        show the version and exit\n"
       "\n"
       "Exit status: 0 after a normal end, 1 when a configuration file is missing,\n"
-      "2 for a usage or settings error.\n",
+      "2 for a usage or settings error, 3 when another report run holds the station,\n"
+      "128 + N after signal N.\n",
       out);
 }
 
@@ -139,6 +144,19 @@ int run_program(int argc, char** argv) {
     clock = std::make_unique<VirtualClock>(station + "/" + kVirtualClockFile);
   else
     clock = std::make_unique<SystemClock>();
+
+  // A report run (selectors 0 to 3) has the station to itself while it reads,
+  // loads and stamps.
+  std::optional<StationLock> station_lock;
+  const char selector = get_command_tail(o.tail)[0];
+  if (selector >= '0' && selector <= '3') {
+    station_lock = StationLock::take(station + "/" + kStationLockName, *clock,
+                                     settings.station_lock_wait_s * 1000, error);
+    if (!station_lock) {
+      std::fprintf(stderr, "morb: %s\n", error.c_str());
+      return kStationBusy;
+    }
+  }
 
   ScreenBuffer screen;
   CursesTerminal terminal(screen);

@@ -78,6 +78,20 @@ TEST(MorbTerminal, TerminateSignalEndsInOrder) {
   EXPECT_TRUE(t.wait_for("morb: ended by signal 15 (SIGTERM)")) << t.screen();
 }
 
+TEST(MorbTerminal, SecondReportRunOfAStationSendsNothing) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir station;
+  station.write("morb.toml", "[station]\nlock_wait = 1\n");
+  // The first run holds the station while it waits at its pause.
+  test::TmuxSession first(station.path(), kMorb + " 1");
+  ASSERT_TRUE(first.wait_for("Pause - Please enter")) << first.screen();
+  test::TmuxSession second(station.path(), kMorb + " 2");
+  EXPECT_EQ(second.wait_exit(), 3);
+  EXPECT_TRUE(second.wait_for("another MORB is sending from this station")) << second.screen();
+  first.send("Enter");
+  EXPECT_EQ(first.wait_exit(), 1);
+}
+
 TEST(MorbCommandLine, WithoutATerminalOneLineAndStatusTwo) {
   test::TempDir station;
   int status = -1;
