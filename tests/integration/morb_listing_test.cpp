@@ -205,7 +205,7 @@ TEST(MorbListing, SynergeticsStatusListingEndToEnd) {
   t.send("x", true);
   EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
   // Two mode queries (a bare carriage return each), then the status command.
-  EXPECT_EQ(sim.log(), "\r\rl\r");
+  EXPECT_EQ(sim.log(), "\r\rl\r") << "simulator sent: " << ::testing::PrintToString(sim.sent()) << " events: " << ::testing::PrintToString(sim.events());
 
   const GoesConfig g = station.goes();
   GoesConfig expected_goes = stored_goes(kModelSynergetics);
