@@ -54,18 +54,6 @@ void echo_sentence(Morb& m, const GpsSentence& sentence) {
   screen.go_to(row, col);
 }
 
-class QuietGpsClock : public GpsClockLink {
- public:
-  void set_clock_quietly(Morb& m) override {
-    int16_t status = 0;
-    gps_open(m, status);
-    gps_set_clock(m, kGpsQuiet, status);
-    gps_close(m);
-  }
-  // A usable fix in the last reading: the receiver's time was taken.
-  bool took_time(const Morb& m) const override { return m.gps_fix > 0; }
-};
-
 }  // namespace
 
 void gps_open(Morb& m, int16_t& status) {
@@ -161,9 +149,14 @@ void gps_read_sentence(Morb& m, std::string_view id, GpsSentence& sentence, int1
   count = 0;
 }
 
-GpsClockLink& gps_clock_link() {
-  static QuietGpsClock link;
-  return link;
+void QuietGpsClock::set_clock_quietly() {
+  int16_t status = 0;
+  gps_open(m_, status);
+  gps_set_clock(m_, kGpsQuiet, status);
+  gps_close(m_);
 }
+
+// A usable fix in the last reading: the receiver's time was taken.
+bool QuietGpsClock::took_time() const { return m_.gps_fix > 0; }
 
 }  // namespace morb

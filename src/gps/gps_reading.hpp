@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "goes/gps_clock_link.hpp"
 #include "gps/nmea.hpp"
 
 namespace morb {
 
 struct Morb;
-class GpsClockLink;
 
 // Modes of gps_set_clock and gps_read_fix.
 constexpr int16_t kGpsInteractive = 0;  // echo each sentence, wait for a key after a failure
@@ -41,8 +41,15 @@ void gps_read_fix(Morb& m, int16_t mode, int16_t& status);
 void gps_read_sentence(Morb& m, std::string_view id, GpsSentence& sentence, int16_t& count,
                        int16_t mode);
 
-// The quiet GPS clock setting of the transmitter status read; stateless (the
-// state lives in Morb), so one instance serves every Morb.
-GpsClockLink& gps_clock_link();
+// The quiet GPS clock setting of the transmitter status read, on m's receiver.
+class QuietGpsClock : public GpsClockLink {
+ public:
+  explicit QuietGpsClock(Morb& m) : m_(m) {}
+  void set_clock_quietly() override;
+  bool took_time() const override;
+
+ private:
+  Morb& m_;
+};
 
 }  // namespace morb
