@@ -69,7 +69,7 @@ struct GoesConfig {
 
   // Message group: the BATHY slot (the transmitter's buffer 1), then the MET slot
   // (buffer 2), in the order of the file.
-  std::array<MessageSlot, 2> slots;
+  std::array<MessageSlot, 2> slots{};
   MessageSlot& bathy() { return slots[kBathySlotIndex]; }
   const MessageSlot& bathy() const { return slots[kBathySlotIndex]; }
   MessageSlot& met() { return slots[kMetSlotIndex]; }
