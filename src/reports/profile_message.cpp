@@ -5,6 +5,7 @@
 #include "reports/message_config.hpp"
 #include "program/morb.hpp"
 #include "goes/message_loader.hpp"
+#include "program/transmitter_link_of.hpp"
 
 namespace morb {
 
@@ -36,13 +37,14 @@ std::string profile_call_sign(const Morb& m) {
 
 void load_profile_report(Morb& m, std::string_view label, int16_t length,
                          const std::vector<ReportItem>& items, int16_t& status) {
-  goes_prepare_send(m, label, kProfileMessageNumber, length, status);
-  if (status == 0) goes_start_message(m, kProfileMessageNumber, status);
+  TransmitterLink link = transmitter_link(m);
+  goes_prepare_send(link, label, kProfileMessageNumber, length, status);
+  if (status == 0) goes_start_message(link, kProfileMessageNumber, status);
   for (size_t i = 0; status == 0 && i < items.size(); ++i) {
     if (i + 1 < items.size())
-      goes_add_group(m, items[i].text, status);
+      goes_add_group(link, items[i].text, status);
     else
-      goes_end_message(m, items[i].text, status);
+      goes_end_message(link, items[i].text, status);
     if (status == 0 && items[i].new_line_after) m.pf.screen.new_line();
   }
   m.com.com_close(m.goes.port, 0);

@@ -10,6 +10,7 @@
 #include "program/morb.hpp"
 #include "console/prompts.hpp"
 #include "goes/message_loader.hpp"
+#include "program/transmitter_link_of.hpp"
 #include "base/clock_convert.hpp"
 
 namespace morb {
@@ -117,19 +118,20 @@ void send_met_report(Morb& m, int16_t& status) {
 }
 
 void load_met_message(Morb& m, const MetRecord& record, int16_t& status) {
-  goes_prepare_send(m, "MET", kMetSlot, kMetMessageLength, status);
-  if (status == 0) goes_start_message(m, kMetSlot, status);
+  TransmitterLink link = transmitter_link(m);
+  goes_prepare_send(link, "MET", kMetSlot, kMetMessageLength, status);
+  if (status == 0) goes_start_message(link, kMetSlot, status);
   if (status == 0) {
-    goes_add_group(m, "BBXX", status);
-    goes_add_group(m, record.call_sign, status);
+    goes_add_group(link, "BBXX", status);
+    goes_add_group(link, record.call_sign, status);
     m.pf.screen.new_line();
     for (int s = 1; s <= 19; ++s) {
-      goes_add_group(m, record.slot(s), status);
-      if (s == 5 && record.slot(5).substr(3, 2) == "99") goes_add_group(m, record.slot(21), status);
+      goes_add_group(link, record.slot(s), status);
+      if (s == 5 && record.slot(5).substr(3, 2) == "99") goes_add_group(link, record.slot(21), status);
       if (s == 10) m.pf.screen.new_line();
     }
-    goes_add_group(m, "ICE", status);
-    goes_end_message(m, record.slot(20), status);
+    goes_add_group(link, "ICE", status);
+    goes_end_message(link, record.slot(20), status);
   }
   m.com.com_close(m.goes.port, 0);
 }

@@ -61,6 +61,7 @@ struct RealTimeRig {
   DosPaths paths{dir.path(), {}};
   Platform platform{clock, screen, keyboard, speaker, printer, shell, paths};
   Morb morb;
+  TransmitterLink link = transmitter_link(morb);
 };
 
 }  // namespace morb::test
