@@ -4,12 +4,9 @@
 #include <cctype>
 #include <string>
 
-#include "console/file_access.hpp"
-#include "goes/goes_config.hpp"
-#include "reports/message_config.hpp"
-#include "program/morb.hpp"
-#include "console/prompts.hpp"
 #include "base/clock_convert.hpp"
+#include "base/message_text.hpp"
+#include "console/console.hpp"
 #include "reports/bathy_report.hpp"
 #include "reports/ship_check.hpp"
 
@@ -28,8 +25,7 @@ constexpr int kLevelSalinityValues = 119;
 constexpr int kLevelCurrentDirectionValues = 199;
 constexpr int kLevelCurrentSpeedValues = 224;
 constexpr int32_t kKelvinTenths = 2732;
-constexpr int kGroupWithBlank = 6;
-constexpr int16_t kBaseLength = 35;
+constexpr int kTextLength = FixedText<600>::kSize;
 
 // Values the decoding fills only when the message gives them.
 constexpr int kClearedValues[] = {9, 10, 11, 200, 225, 325, 327, 328, 329, 330, 332, 337, 338, 349, 356};
@@ -275,13 +271,6 @@ void decode_closing(ReportValues& report, ProfileMessage& p, GroupReader& r, boo
   }
 }
 
-// A SHIP report in the file goes through the SHIP checker, which works on the
-// compacted text in MessageText; a failed check leaves message_type at 0.
-bool check_ship_message(Morb& m) {
-  check_ship_report(m);
-  return m.report.message_type() != 0;
-}
-
 bool has_salinity(int16_t kind) {
   return kind == profile_kind::kTemperatureSalinity || kind == profile_kind::kSalinity;
 }
@@ -289,9 +278,7 @@ bool has_temperature(int16_t kind) {
   return kind == profile_kind::kTemperatureSalinity || kind == profile_kind::kTemperature;
 }
 
-}  // namespace
-
-int16_t decode_coded_text(std::string_view text, int16_t current_year, ReportValues& report, ProfileMessage& p) {
+int16_t decode_into(std::string_view text, int16_t current_year, ReportValues& report, ProfileMessage& p) {
   auto& v = report.values;
   for (int index : kClearedValues) v[size_t(index)] = MISSING_INT;
   report.message_type() = 0;
@@ -322,83 +309,80 @@ int16_t decode_coded_text(std::string_view text, int16_t current_year, ReportVal
   return 0;
 }
 
-void decode_coded_message(Morb& m, int16_t& status) {
+}  // namespace
+
+CodedMessage decode_coded_text(std::string_view text, int16_t current_year, const ReportValues& report) {
+  CodedMessage coded{.text = std::string(text), .report = report};
+  coded.status = status_of(decode_into(text, current_year, coded.report, coded.profile));
+  return coded;
+}
+
+CodedMessage decode_coded_message(FileAccess& files, std::string_view raw, const ReportValues& report) {
   // Compact: the groups run together without blanks, whatever the line layout.
   std::string text;
-  const int count = std::clamp<int>(m.message.position, 0, FixedText<600>::kSize);
-  for (char c : m.message.text.view().substr(0, size_t(count)))
+  for (char c : raw.substr(0, std::min(raw.size(), size_t(kTextLength))))
     if (c != ' ') text += char(std::toupper(uint8_t(c)));
-  m.message.text.blank();
-  m.message.text.put(1, text);
-  m.message.position = int16_t(text.size());
-  text.resize(FixedText<600>::kSize, ' ');
+  text.resize(kTextLength, ' ');
 
   int32_t seconds = 0;
   BrokenDownTime now;
-  pc_clock_now(m.pf.clock, seconds, now);
-  status = decode_coded_text(text, now.year, m.report, m.profile);
-  if (status == 0 && m.report.message_type() == kMessageTypeMet && !check_ship_message(m)) status = -1;
-  if (status != 0 || m.report.message_type() <= 0) {
-    status = -1;
-    m.report.message_type() = 0;
+  pc_clock_now(files.console.clock, seconds, now);
+  CodedMessage coded = decode_coded_text(text, now.year, report);
+  if (ok(coded.status) && coded.report.message_type() == kMessageTypeMet) {
+    // A SHIP report goes through the SHIP check; a failed check leaves message_type at 0.
+    ShipCheck ship = check_ship_report(files, coded.text, coded.report);
+    coded.text = std::move(ship.text);
+    coded.report = std::move(ship.report);
+    if (coded.report.message_type() == 0) coded.status = Status::kFailed;
   }
+  if (!ok(coded.status) || coded.report.message_type() <= 0) {
+    coded.status = Status::kFailed;
+    coded.report.message_type() = 0;
+  }
+  return coded;
 }
 
-void read_coded_message(Morb& m, std::string_view name, int16_t& status) {
+CodedMessage read_coded_message(FileAccess& files, std::string_view name, const ReportValues& report) {
   std::string file(name);
   for (char& c : file) c = char(std::toupper(uint8_t(c)));
   FileChannel channel;
-  status = 0;
-  if (!open_file(m.files, file_kind::kText, file, status, "OLD", false, channel)) {
+  int16_t status = 0;
+  CodedMessage failed{.report = report};
+  if (!open_file(files, file_kind::kText, file, status, "OLD", false, channel)) {
     if (status == 0) status = -1;
-    check_read(m.files, file, status);
-    status = -1;
-    return;
+    check_read(files, file, status);
+    return failed;
   }
-  ScreenBuffer& s = m.pf.screen;
-  s.write(std::string_view("Input record is:"), m.console.colours.fg, m.console.colours.bg);
+  ScreenBuffer& s = files.console.screen;
+  const ScreenColours& colours = files.console.colours;
+  s.write(std::string_view("Input record is:"), colours.fg, colours.bg);
   s.new_line();
-  MessageText& msg = m.message;
-  msg.text.blank();
+  FixedText<600> text;
+  text.blank();
   int count = 0;
   std::string line;
-  while (count < FixedText<600>::kSize) {
+  while (count < kTextLength) {
     const int16_t read_status = channel.read_line(line);
     if (read_status == kEndOfFile) break;
     if (read_status != 0) {
-      check_read(m.files, file, read_status);
-      status = -1;
-      return;
+      check_read(files, file, read_status);
+      return failed;
     }
     // A line takes the room left; the rest of the text stays blank.
-    line.resize(std::min(line.size(), size_t(FixedText<600>::kSize - count)));
-    msg.text.put(count + 1, line);
-    s.write(std::string_view(line), m.console.colours.fg, m.console.colours.bg);
+    line.resize(std::min(line.size(), size_t(kTextLength - count)));
+    text.put(count + 1, line);
+    s.write(std::string_view(line), colours.fg, colours.bg);
     s.new_line();
-    count = int(msg.text.trimmed().size());
+    count = int(text.trimmed().size());
   }
-  msg.position = int16_t(count);
   channel.close();
-  pause_for_dos_command(m.files);
-  decode_coded_message(m, status);
+  pause_for_dos_command(files);
+  return decode_coded_message(files, text.view().substr(0, size_t(count)), report);
 }
 
-int16_t tesac_message_length(const Morb& m) {
-  const ProfileMessage& p = m.profile;
-  int length = int(profile_call_sign(m).size()) + kBaseLength;
-  if (m.goes.bathy_buffer_space != kBathyUsableSize) length += 1;
-  if (p.slot(5) != kNoWindGroup) length += kGroupWithBlank;
-  if (p.slot(6) != kNoAirTemperatureGroup) length += kGroupWithBlank;
-  if (p.slot(9) != kNoBottomDepthGroup) length += 2 * kGroupWithBlank;
-  const int per_level = p.kind == profile_kind::kTemperatureSalinity ? 3 : 2;
-  length += per_level * kGroupWithBlank * p.tesac_level_count;
-  if (p.kind == profile_kind::kCurrent) length += kGroupWithBlank;
-  return int16_t(length);
-}
-
-std::vector<ReportItem> tesac_items(const Morb& m) {
-  const ProfileMessage& p = m.profile;
-  std::vector<ReportItem> items;
+Report tesac_report(const ProfileMessage& p, std::string_view call_sign) {
+  Report report{"TESAC", kProfileSlot, {}};
+  std::vector<ReportItem>& items = report.items;
   items.push_back({"KKXX"});
   for (int k = 1; k <= 7; ++k) {
     if ((k == 5 && p.slot(5) == kNoWindGroup) || (k == 6 && p.slot(6) == kNoAirTemperatureGroup)) continue;
@@ -422,20 +406,15 @@ std::vector<ReportItem> tesac_items(const Morb& m) {
     items.push_back({"55555"});
     items.push_back({p.slot(9)});
   }
-  items.push_back({profile_call_sign(m)});
-  return items;
+  items.push_back({profile_call_sign(call_sign)});
+  return report;
 }
 
-void load_tesac_message(Morb& m, int16_t& status) {
-  const int32_t type = m.report.message_type();
-  if (type == kMessageTypeBathy) {
-    load_bathy_message(m, status);
-  } else if (type == kMessageTypeTesac || type == kMessageTypeCurrentProfile) {
-    load_profile_report(m, "TESAC", tesac_message_length(m), tesac_items(m), status);
-  } else {
-    show_message(m.console, "Message type can not be sent via GOES.  Aborting send", 2, 1);
-    status = -1;
-  }
+std::optional<Report> coded_message_report(const ReportValues& report, const ProfileMessage& p) {
+  const int32_t type = report.message_type();
+  if (type == kMessageTypeBathy) return bathy_report(p, report.call_sign());
+  if (type == kMessageTypeTesac || type == kMessageTypeCurrentProfile) return tesac_report(p, report.call_sign());
+  return std::nullopt;
 }
 
 }  // namespace morb

@@ -20,6 +20,7 @@
 #include "goes/synergetics_test_rig.hpp"
 #include "goes/transmitter.hpp"
 #include "reports/met_record.hpp"
+#include "program/report_steps.hpp"
 
 namespace morb::test {
 namespace {

@@ -13,6 +13,7 @@
 #include "goes/sutron_status_answers.hpp"
 #include "goes/transmitter.hpp"
 #include "reports/bathy_report.hpp"
+#include "program/report_steps.hpp"
 
 namespace morb {
 namespace {
@@ -20,15 +21,26 @@ namespace {
 // The PC clock of every test: 2026-12-31 14:05:10 UTC (year digit 6).
 void set_clock(test::Rig& rig) { rig.clock.set_utc((1798675200LL + 14 * 3600 + 5 * 60 + 10) * 1000000); }
 
+// The text of the last decode, as the decoder left it.
+std::string compacted;
+
 // Decodes text as if read from the file (blanks and case as given).
 int16_t decode(test::Rig& rig, const std::string& text) {
   set_clock(rig);
-  rig.morb.message.text.blank();
-  rig.morb.message.text.put(1, text);
-  rig.morb.message.position = int16_t(text.size());
-  int16_t status = 42;
-  decode_coded_message(rig.morb, status);
-  return status;
+  CodedMessage coded = decode_coded_message(rig.morb.files, text, rig.morb.report);
+  rig.morb.report = coded.report;
+  rig.morb.profile = coded.profile;
+  compacted = coded.text;
+  return value_of(coded.status);
+}
+
+std::vector<ReportItem> bathy_items(const Morb& m) { return bathy_report(m.profile, m.report.call_sign()).items; }
+int16_t bathy_message_length(const Morb& m) {
+  return room_needed(bathy_report(m.profile, m.report.call_sign()), m.goes);
+}
+std::vector<ReportItem> tesac_items(const Morb& m) { return tesac_report(m.profile, m.report.call_sign()).items; }
+int16_t tesac_message_length(const Morb& m) {
+  return room_needed(tesac_report(m.profile, m.report.call_sign()), m.goes);
 }
 
 std::vector<std::string> texts(const std::vector<ReportItem>& items) {
@@ -81,7 +93,7 @@ TEST(CodedMessage, TesacHeaderAndLevels) {
   EXPECT_EQ(p.slot(10), "/////");
   EXPECT_EQ(rig.morb.report.call_sign().substr(0, 5), "KAOU ");
   // The text is left compacted.
-  EXPECT_EQ(rig.morb.message.text.view().substr(0, 18), "KKXX071291234/3253");
+  EXPECT_EQ(compacted.substr(0, 18), "KKXX071291234/3253");
 }
 
 TEST(CodedMessage, YearDigitOfThisYearKeepsIt) {

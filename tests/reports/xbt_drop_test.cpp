@@ -7,6 +7,7 @@
 #include "program/morb.hpp"
 #include "reports/data_fixtures.hpp"
 #include "reports/probe_dir.hpp"
+#include "program/report_steps.hpp"
 
 namespace morb {
 namespace {
@@ -43,7 +44,7 @@ TEST(DropFileName, Fields) {
     d.time.month = c.month0;
     d.time.day = c.day;
     d.drop_number = c.drop;
-    EXPECT_EQ(drop_file_name(rig.morb), c.name);
+    EXPECT_EQ(drop_file_name(rig.morb.drop), c.name);
   }
 }
 
