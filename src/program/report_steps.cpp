@@ -21,6 +21,17 @@ DropPlace drop_place(const Morb& m) {
   return DropPlace{m.xbtmet.data_dir, m.system.recorder_flag_a(), m.system.recorder_flag_b()};
 }
 
+// A profile report goes out only with a call sign the shore can read.
+void load_profile_report(Morb& m, const Report& report, int16_t& status) {
+  const std::string fault = call_sign_fault(profile_call_sign(m.report.call_sign()));
+  if (!fault.empty()) {
+    show_message(m.console, fault, 1, 1);
+    status = kStatusFailed;
+    return;
+  }
+  load_report(m, report, status);
+}
+
 }  // namespace
 
 int16_t room_needed(const Report& report, const GoesConfig& goes) {
@@ -93,7 +104,7 @@ void build_bathy_groups(Morb& m) {
 }
 
 void load_bathy_message(Morb& m, int16_t& status) {
-  load_report(m, bathy_report(m.profile, m.report.call_sign()), status);
+  load_profile_report(m, bathy_report(m.profile, m.report.call_sign()), status);
 }
 
 void mark_drop_sent(Morb& m) {
@@ -116,7 +127,7 @@ void load_tesac_message(Morb& m, int16_t& status) {
     status = kStatusFailed;
     return;
   }
-  load_report(m, *report, status);
+  load_profile_report(m, *report, status);
 }
 
 }  // namespace morb

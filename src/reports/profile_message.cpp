@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "reports/message_config.hpp"
 
 namespace morb {
@@ -29,6 +31,17 @@ std::string profile_call_sign(std::string_view call_sign) {
   std::string sign(call_sign.substr(0, kCallSignCounted));
   sign.erase(sign.find_last_not_of(' ') + 1);
   return sign;
+}
+
+std::string call_sign_fault(std::string_view call_sign) {
+  const size_t end = call_sign.find_last_not_of(' ');
+  if (end == std::string_view::npos) return " The report has no call sign.  Aborting send.";
+  const auto letter_or_digit = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  };
+  if (!std::all_of(call_sign.begin(), call_sign.begin() + end + 1, letter_or_digit))
+    return " The call sign is not letters and digits.  Aborting send.";
+  return "";
 }
 
 }  // namespace morb

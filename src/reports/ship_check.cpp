@@ -256,9 +256,11 @@ class ShipChecker {
     copy_to(15);
     return true;
   }
-  // Swell n (0 first, 1 second): period and height, read as given.
+  // Swell n (0 first, 1 second): period and height, each unless slashes (the
+  // blank forms "4////" and "5////" are groups of the report too).
   bool take_swell(int n) {
-    if (!(read(k_, 2, 2, kSwellPeriod + n) && read(k_, 4, 2, kSwellHeight + n))) return false;
+    if (!(read_unless_slashes(k_, 2, 2, kSwellPeriod + n) && read_unless_slashes(k_, 4, 2, kSwellHeight + n)))
+      return false;
     copy_to(16 + n);
     return true;
   }

@@ -42,10 +42,10 @@ struct ShipWork {
 // What the SHIP check makes of a report.
 struct ShipCheck {
   bool passed = false;  // the report was read to its end
-  std::string text;     // the 600-character report as moved and joined (group g at 1-based positions 5g to 5g+4)
-  ReportValues report;  // the values given, with what the report gives
-  ShipSlots slots;
-  ShipWork work;
+  std::string text{};     // the 600-character report as moved and joined (group g at 1-based positions 5g to 5g+4)
+  ReportValues report{};  // the values given, with what the report gives
+  ShipSlots slots{};
+  ShipWork work{};
   int groups = 0;  // complete groups in text
 };
 

@@ -110,8 +110,12 @@ Report met_report(const MetRecord& record) {
     report.items.push_back({record.slot(s), s == 10});
     if (s == 5 && record.slot(5).substr(3, 2) == "99") report.items.push_back({record.slot(21)});
   }
-  report.items.push_back({"ICE"});
-  report.items.push_back({record.slot(20)});
+  // "ICE" introduces the ice group or text; a record without either ends with
+  // its last group.
+  if (record.slot(20).find_first_not_of(' ') != std::string::npos) {
+    report.items.push_back({"ICE"});
+    report.items.push_back({record.slot(20)});
+  }
   return report;
 }
 

@@ -24,7 +24,8 @@ static_assert(kMetMessageLength == 142);
 constexpr int16_t kNoMetData = ENODATA;
 
 // The record's report: "BBXX", the call sign, slots 1-5, slot 21 when slot 5
-// gives a wind speed of 99 units, slots 6-19, "ICE", slot 20.
+// gives a wind speed of 99 units, slots 6-19, and "ICE" with slot 20 unless
+// slot 20 is blank.
 Report met_report(const MetRecord& record);
 
 // MET.DAT open, with its last record as read.

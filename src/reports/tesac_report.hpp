@@ -33,9 +33,10 @@ constexpr int16_t kBathy = 5;
 // message_type 0.
 struct CodedMessage {
   Status status = Status::kFailed;
-  std::string text;       // compacted and upper-cased; a SHIP report as its check left it
-  ReportValues report;    // the values given, with what the message gives
-  ProfileMessage profile;
+  std::string text{};     // compacted and upper-cased; a SHIP report as its check left it
+  ReportValues report{};  // the values given, with what the message gives
+  ProfileMessage profile{};
+  std::string why{};  // for a message refused for a reason of its own: the line that says it
 };
 
 // Decodes a compacted, upper-cased coded message (600 characters, blank-filled)
@@ -46,11 +47,13 @@ CodedMessage decode_coded_text(std::string_view text, int16_t current_year, cons
 // Decodes a coded message as the file gives it (at most 600 characters, blanks
 // and case as in the file): compacts and upper-cases it, recognises its kind
 // and, for a SHIP report, runs the SHIP check on the screen. The year digit is
-// read against the PC clock.
+// read against the PC clock. A refusal with a reason of its own is said on the
+// screen.
 CodedMessage decode_coded_message(FileAccess& files, std::string_view raw, const ReportValues& report);
 
-// Reads the file name (a DOS name, upper-cased) line by line, shows it, pauses
-// for the operator, and decodes it. An open or read failure is first shown
+// Reads the file name (a DOS name, upper-cased) line by line, in blocks and only
+// as far as the 600-character text takes, shows it, pauses for the operator, and
+// decodes it. An open or read failure is first shown
 // through the file-error dialog; the values are then returned as given.
 CodedMessage read_coded_message(FileAccess& files, std::string_view name, const ReportValues& report);
 

@@ -66,7 +66,9 @@ void take_record(const DropPlace& place, DropRecord& r, bool extended, DropInfo&
   d.sample_count = r.sample_count;
   d.latitude = r.latitude;
   d.longitude = r.longitude;
-  d.sent_mark = r.sent_mark;
+  // Sent when either mark says so: a drop stamped in PROBE.DIR alone is asked
+  // about as well.
+  if (r.sent_mark != 0) d.sent_mark = r.sent_mark;
   d.format_version = r.format_version;
   d.point_count = r.point_count;
   d.point_depth = r.point_depth;
@@ -213,17 +215,12 @@ void mark_drop_sent(FileAccess& files, const DropPlace& place, int32_t requested
   std::vector<uint8_t> bytes;
   DropRecord record;
   RecordSpan where;
+  bool extended = false;
   int16_t status = read_whole(channel.fd(), bytes);
-  if (status == 0) status = check_sequential_mark(bytes);
-  if (status == 0) {
-    size_t pos = 1;
-    std::vector<uint8_t> raw;
-    status = read_sequential_record(bytes, pos, raw, &where);
-    if (status == 0) status = decode_drop_record(raw, true, record);
-  }
+  if (status == 0) status = read_drop_bytes(bytes, record, extended, &where);
   if (check_read(files, name, status)) return;
-  // Only the sent mark changes: the record keeps every other byte, its length and
-  // its framing, which is what rewriting it in the same layout gives.
+  // Only the sent mark changes, in the layout the record has: it keeps every other
+  // byte, its length and its framing.
   const uint16_t mark_bytes = uint16_t(mark);
   for (size_t i = 0; i < 2 && status == 0; ++i) {
     const uint8_t byte = uint8_t(mark_bytes >> (8 * i));

@@ -88,8 +88,8 @@ struct DropPlace {
 // report values with what the drop fills.
 struct FoundDrop {
   Status status = Status::kFailed;
-  DropInfo drop;
-  ReportValues report;
+  DropInfo drop{};
+  ReportValues report{};
 };
 
 // Finds the drop numbered value 364 of report in PROBE.DIR and reads its drop

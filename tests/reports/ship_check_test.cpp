@@ -152,6 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
         Variant{"sea_temperature_indicator_7", kCall + "99123" "51234" "41598" "31012" "22214" "07123"
                 "ICE/////", true, 358, MISSING_INT},
         Variant{"ice_group", kHead + kSections, true, 0, 0, 20, "12345"},
+        // The blank forms the check writes for empty slots are groups of the report.
+        Variant{"swell_blank_forms", kCall + "99123" "51234" "41598" "31012" "22214" "4////" "5////" "ICE/////",
+                true, 28, MISSING_INT, 16, "4////"},
+        Variant{"every_blank_form", kCall + "99123" "51234" "41598" "31012" "1////" "2////" "4////" "5////"
+                "7////" "8////" "222//" "0////" "2////" "3////" "4////" "5////" "6////" "8////" "ICE/////",
+                true, 31, MISSING_INT, 17, "5////"},
         Variant{"letter_out_of_order_fails", kCall + "99123" "51234" "41598" "31012" "10123" "A1234", false, 11,
                 123},
         Variant{"digits_out_of_order_become_the_ice_group", kCall + "99123" "51234" "41598" "31012" "22214"
