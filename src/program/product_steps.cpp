@@ -10,10 +10,7 @@
 #include "program/transmitter_link_of.hpp"
 #include "program/transmitter_session.hpp"
 #include "gps/gps_config.hpp"
-#include "reports/ship_report.hpp"
-#include "reports/bathy_report.hpp"
-#include "reports/tesac_report.hpp"
-#include "reports/xbt_drop.hpp"
+#include "program/report_steps.hpp"
 
 namespace morb {
 

@@ -12,6 +12,7 @@
 #include "program/morb.hpp"
 #include "reports/data_fixtures.hpp"
 #include "reports/xbt_drop.hpp"
+#include "program/report_steps.hpp"
 
 namespace morb {
 namespace {
