@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/message_config.hpp"
+#include "reports/message_config.hpp"
 #include "reports/profile_message.hpp"
 #include "reports/tesac_report.hpp"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/message_config.hpp"
+#include "reports/message_config.hpp"
 #include "reports/drop_file.hpp"
 #include "reports/probe_dir.hpp"
 #include "reports/sequential_records.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/message_config.hpp"
+#include "reports/message_config.hpp"
 #include "reports/met_record.hpp"
 #include "reports/ship_check.hpp"
 

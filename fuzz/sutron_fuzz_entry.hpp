@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "goes/sutron_exchange.hpp"
 #include "goes/sutron_status.hpp"
 

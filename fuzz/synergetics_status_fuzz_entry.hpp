@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/goes_config.hpp"
+#include "goes/goes_config.hpp"
 #include "goes/synergetics_status.hpp"
 #include "goes/transmitter.hpp"
 

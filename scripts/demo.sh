@@ -12,13 +12,17 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" >/dev/null
 
 station="$(pwd)/build/demo-station"
+# The simulators take the line time of the station's ports (make-station sets the
+# transmitter to 1200 bit/s and the NMEA receiver to 4800 bit/s, both 8N1).
+goes_pace="${MORB_DEMO_GOES_PACE:-1200:8N1}"
+gps_pace="${MORB_DEMO_GPS_PACE:-4800:8N1}"
 rm -rf "$station"
 build/make-station --model "${MORB_DEMO_MODEL:-sutron}" "$station" >/dev/null
 
 sim_pid=""
 if [ -x build/goes-sim ]; then
   model="${MORB_DEMO_MODEL:-sutron}"
-  build/goes-sim --model "$model" --link "$station/goes.tty" --log "$station/goes-sim.log" \
+  build/goes-sim --model "$model" --pace "$goes_pace" --link "$station/goes.tty" --log "$station/goes-sim.log" \
     >"$station/goes-sim.out" 2>&1 &
   sim_pid=$!
   for _ in $(seq 50); do [ -e "$station/goes.tty" ] && break; sleep 0.1; done
@@ -27,7 +31,7 @@ gps_pid=""
 if [ -x build/gps-sim ]; then
   # The receiver's clock runs 60 s ahead of this machine's: the demo's (virtual) PC
   # clock is set from it, as a ship's PC is set from its GPS.
-  build/gps-sim --kind 2 --clock-offset 60 --link "$station/gps.tty" --log "$station/gps-sim.log" \
+  build/gps-sim --kind 2 --clock-offset 60 --pace "$gps_pace" --link "$station/gps.tty" --log "$station/gps-sim.log" \
     >"$station/gps-sim.out" 2>&1 &
   gps_pid=$!
   for _ in $(seq 50); do [ -e "$station/gps.tty" ] && break; sleep 0.1; done

@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
-# A real-time test that loses a race with a loaded machine gets one more run.
-ctest --test-dir build --output-on-failure -j"$(nproc)" --repeat until-pass:2
+# No reruns: a test that fails once is a fault to find.
+ctest --test-dir build --output-on-failure -j"$(nproc)"

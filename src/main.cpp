@@ -1,3 +1,3 @@
-#include "driver/program.hpp"
+#include "program/program.hpp"
 
 int main(int argc, char** argv) { return morb::run_program(argc, argv); }

@@ -1,5 +1,6 @@
 #include "devices/clock.hpp"
 
+#include "devices/atomic_file.hpp"
 #include "devices/signals.hpp"
 
 #include <cerrno>
@@ -55,20 +56,14 @@ int64_t VirtualClock::utc_us() { return SystemClock::utc_us() + offset_us_; }
 
 bool VirtualClock::set_utc(int64_t utc_us) {
   const int64_t offset = utc_us - SystemClock::utc_us();
-  // Write beside the old file and rename, so a crash never leaves half an offset.
-  const std::string temp = state_file_ + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << offset << "\n";
-    out.flush();
-    if (!out) {
-      error_ = "The virtual clock can not be set: " + temp + " can not be written.";
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), state_file_.c_str()) != 0) {
-    error_ = "The virtual clock can not be set: " + state_file_ + " can not be replaced.";
-    std::remove(temp.c_str());
+  // Written beside the old file under a fresh name of its own (never a name
+  // someone could have planted a link at) and renamed, so a crash never leaves
+  // half an offset.
+  bool created = false;
+  const std::string text = std::to_string(offset) + "\n";
+  if (write_file_atomically(state_file_, text, &created) != 0) {
+    error_ = "The virtual clock can not be set: " + state_file_ +
+             (created ? " can not be replaced." : " can not be written beside.");
     return false;
   }
   offset_us_ = offset;

@@ -158,8 +158,13 @@ void ComDriver::com_set_line(int16_t port, int16_t rate, int16_t parity, int16_t
 std::shared_ptr<SerialDevice> ComDriver::device_for(Port& p, std::string& error) {
   const uint16_t base = uint16_t(p.base);
   if (auto it = plugged_.find(base); it != plugged_.end()) return it->second;
-  if (auto it = settings_.ports.find(base); it != settings_.ports.end() && !it->second.empty())
-    return std::make_shared<TtyDevice>(it->second, clock_);
+  if (auto it = settings_.ports.find(base); it != settings_.ports.end() && !it->second.empty()) {
+    // One device object a port for the whole run: it knows which device its
+    // name led to at the first opening.
+    std::shared_ptr<SerialDevice>& made = made_[base];
+    if (!made) made = std::make_shared<TtyDevice>(it->second, clock_);
+    return made;
+  }
   error = fmt::format("No serial device is set for I/O address 0x{:X} (port {}): add it to "
                       "[ports] in {}",
                       base, p.index, settings_.source.empty() ? "morb.toml" : settings_.source);

@@ -140,6 +140,7 @@ class ComDriver {
   const Settings& settings_;
   int16_t board_base_ = com::kDefaultBoardBase;
   std::map<uint16_t, std::shared_ptr<SerialDevice>> plugged_;
+  std::map<uint16_t, std::shared_ptr<SerialDevice>> made_;  // the tty of each configured port
   std::unique_ptr<Port> ports_[com::kPortCount];
 };
 

@@ -38,6 +38,10 @@ class Keyboard {
   virtual bool wait_us(int64_t timeout_us) = 0;
 };
 
+// Takes the keystrokes waiting, never waits: true when ESC was among them (the
+// keys after it are discarded too).
+bool take_escape(Keyboard& keyboard);
+
 class Speaker {
  public:
   virtual ~Speaker() = default;

@@ -80,7 +80,7 @@ void CursesTerminal::wait_for_size() {
       if (k.code >= 0) queue_.push_back(k);
     }
   }
-  painted_generation_ = ~uint64_t(0);
+  shown_.reset();
   clearok(stdscr, TRUE);
 }
 
@@ -94,38 +94,39 @@ int CursesTerminal::pair_for(uint8_t attr) {
   return next_pair_++;
 }
 
+void CursesTerminal::put_cell(int row, int col, const Cell& cell) {
+  const auto ch = static_cast<unsigned char>(cell.ch);
+  chtype glyph = (ch >= 32 && ch < 127) ? ch : '?';
+  if (ch == 0) glyph = ' ';
+  attr_t a = 0;
+  if (colours_) {
+    a = COLOR_PAIR(pair_for(cell.attr));
+    if (cell.attr & 0x08) a |= A_BOLD;
+  } else if (((cell.attr >> 4) & 7) > (cell.attr & 7)) {
+    a = A_REVERSE;
+  }
+  // The bottom right cell: addch there would scroll on some terminals.
+  if (row == ScreenBuffer::kRows - 1 && col == ScreenBuffer::kCols - 1)
+    mvinsch(row, col, glyph | a);
+  else
+    addch(glyph | a);
+}
+
 void CursesTerminal::present(const ScreenBuffer& screen) {
   last_screen_ = &screen;
   if (!active_) return;
   if (!big_enough()) wait_for_size();
-  if (screen.generation() == painted_generation_) return;
-  painted_generation_ = screen.generation();
-  const auto& page = screen.page(screen.active_page());
-  for (int r = 0; r < ScreenBuffer::kRows; ++r) {
-    move(r, 0);
-    for (int c = 0; c < ScreenBuffer::kCols; ++c) {
-      const Cell& cell = page[r][c];
-      unsigned char ch = static_cast<unsigned char>(cell.ch);
-      if (!screen.video_on()) ch = ' ';
-      chtype glyph = (ch >= 32 && ch < 127) ? ch : '?';
-      if (ch == 0) glyph = ' ';
-      attr_t a = 0;
-      if (colours_) {
-        a = COLOR_PAIR(pair_for(screen.video_on() ? cell.attr : 0));
-        if (screen.video_on() && (cell.attr & 0x08)) a |= A_BOLD;
-      } else if (screen.video_on() && ((cell.attr >> 4) & 7) > (cell.attr & 7)) {
-        a = A_REVERSE;
-      }
-      // The bottom right cell: addch there would scroll on some terminals.
-      if (r == ScreenBuffer::kRows - 1 && c == ScreenBuffer::kCols - 1)
-        mvinsch(r, c, glyph | a);
-      else
-        addch(glyph | a);
-    }
+  ScreenFrame next = shown_frame(screen);
+  const FrameChanges changes = shown_ ? frame_changes(*shown_, next) : whole_frame_changes();
+  if (changes.empty()) return;
+  for (const CellRun& run : changes.runs) {
+    move(run.row, run.col);
+    for (int c = run.col; c < run.col + run.length; ++c) put_cell(run.row, c, next.cells[run.row][c]);
   }
-  curs_set(screen.cursor_visible() && screen.video_on() ? 1 : 0);
-  move(screen.cursor_row() - 1, screen.cursor_col() - 1);
+  if (changes.cursor_changed) curs_set(next.cursor.visible ? 1 : 0);
+  move(next.cursor.row, next.cursor.col);  // writing cells moved the curses cursor
   refresh();
+  shown_ = std::move(next);
 }
 
 void CursesTerminal::suspend() {
@@ -139,7 +140,7 @@ void CursesTerminal::resume() {
   if (active_) return;
   reset_prog_mode();
   active_ = true;
-  painted_generation_ = ~uint64_t(0);
+  shown_.reset();
   clearok(stdscr, TRUE);
   present(*last_screen_);
 }
@@ -163,7 +164,7 @@ bool CursesTerminal::fetch(int timeout_ms) {
   check_termination();
   if (ch == ERR) return false;
   if (ch == KEY_RESIZE) {
-    painted_generation_ = ~uint64_t(0);
+    shown_.reset();
     clearok(stdscr, TRUE);
     return false;
   }

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 
 #include "devices/console.hpp"
+#include "devices/screen_frame.hpp"
 
 namespace morb {
 
@@ -38,13 +40,15 @@ class CursesTerminal : public Display, public Keyboard, public Speaker {
   bool big_enough() const;
   void wait_for_size();
   int pair_for(uint8_t attr);
+  void put_cell(int row, int col, const Cell& cell);
 
   std::deque<Key> queue_;
   std::map<int, int> pairs_;
   int next_pair_ = 1;
   bool active_ = false;
   bool colours_ = false;
-  uint64_t painted_generation_ = ~uint64_t(0);
+  // What the terminal shows; none when it is unknown and must be drawn whole.
+  std::optional<ScreenFrame> shown_;
   const ScreenBuffer* last_screen_;
 };
 

@@ -1,7 +1,8 @@
 #include "devices/line_helpers.hpp"
 
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
+#include "devices/clock.hpp"
+#include "devices/com_driver.hpp"
+#include "devices/console.hpp"
 
 namespace morb {
 
@@ -10,36 +11,45 @@ namespace {
 constexpr uint8_t kLowestStored = 0x20;
 constexpr uint8_t kDel = 0x7F;
 
-// The console's escape check without a prompt: never waits.
-bool escape_pressed(Morb& m) { return check_escape(m, false); }
 
 }  // namespace
 
-void line_write(Morb& m, int16_t port, std::string_view text) {
-  m.com.com_flush(port);
-  int16_t status = 0;
-  for (char c : text) m.com.com_write_char(port, static_cast<uint8_t>(c), status);
+bool take_escape(Keyboard& keyboard) {
+  while (keyboard.waiting()) {
+    const Key k = keyboard.read();
+    if (!k.extended && k.code == keys::kEsc) {
+      while (keyboard.waiting()) keyboard.read();
+      return true;
+    }
+  }
+  return false;
 }
 
-void line_send(Morb& m, int16_t port, std::string_view text) {
-  line_write(m, port, text);
+void line_write(SerialLine& line, int16_t port, std::string_view text) {
+  line.com.com_flush(port);
   int16_t status = 0;
-  m.com.com_write_char(port, kLineEnd, status);
+  for (char c : text) line.com.com_write_char(port, static_cast<uint8_t>(c), status);
 }
 
-bool wait_rx(Morb& m, int16_t port, int32_t timeout_ms) {
+void line_send(SerialLine& line, int16_t port, std::string_view text) {
+  line_write(line, port, text);
+  int16_t status = 0;
+  line.com.com_write_char(port, kLineEnd, status);
+}
+
+bool wait_rx(SerialLine& line, int16_t port, int32_t timeout_ms) {
   if (timeout_ms < 1) return true;
   // Checks at 0, 50, ... while 1 + elapsed <= timeout_ms; the last step of 50 ms
   // is slept out unchecked, so a character arriving in it is not seen.
   const int32_t checks = (timeout_ms - 1) / kWaitRxStepMs + 1;
   int16_t count = 0;
-  m.com.com_wait_rx(port, (checks - 1) * kWaitRxStepMs, count);
+  line.com.com_wait_rx(port, (checks - 1) * kWaitRxStepMs, count);
   if (count > 0) return false;
-  delay_ms(m.pf.clock, kWaitRxStepMs);
+  delay_ms(line.clock, kWaitRxStepMs);
   return true;
 }
 
-void line_read(Morb& m, int16_t port, std::span<char> buffer, int16_t& result) {
+void line_read(SerialLine& line, int16_t port, std::span<char> buffer, int16_t& result) {
   std::fill(buffer.begin(), buffer.end(), ' ');
   const int capacity = int(buffer.size());
   int count = 1;  // 1-based position of the next character
@@ -48,20 +58,20 @@ void line_read(Morb& m, int16_t port, std::span<char> buffer, int16_t& result) {
     return;
   }
   for (;;) {
-    if (wait_rx(m, port, kLineCharTimeoutMs)) {
-      if (escape_pressed(m))
+    if (wait_rx(line, port, kLineCharTimeoutMs)) {
+      if (take_escape(line.keyboard))
         result = kLineEscape;
       else
         result = count > 1 ? int16_t(1 - count) : kLineTimeout;
       return;
     }
-    if (escape_pressed(m)) {
+    if (take_escape(line.keyboard)) {
       result = kLineEscape;
       return;
     }
     uint8_t ch = 0;
     int16_t status = 0;
-    m.com.com_read_char(port, ch, status);
+    line.com.com_read_char(port, ch, status);
     if (ch == kLineEnd) {
       result = int16_t(count - 1);
       return;

@@ -9,7 +9,17 @@
 
 namespace morb {
 
-struct Morb;
+class Clock;
+class ComDriver;
+class Keyboard;
+
+// The serial driver, the clock its time-outs run on, and the keyboard whose ESC
+// ends a read.
+struct SerialLine {
+  ComDriver& com;
+  Clock& clock;
+  Keyboard& keyboard;
+};
 
 constexpr int16_t kLineTimeout = -999;   // line_read: nothing stored before the time-out
 constexpr int16_t kLineEscape = -1000;   // line_read: the operator pressed ESC
@@ -20,9 +30,9 @@ constexpr uint8_t kLineEndShort = 0x9C;       // ends a reply line early
 
 // Discards what the port has received, then sends every byte of text (trailing
 // blanks included). A byte the line does not take is lost; the next follows.
-void line_write(Morb& m, int16_t port, std::string_view text);
+void line_write(SerialLine& line, int16_t port, std::string_view text);
 // line_write, then a carriage return.
-void line_send(Morb& m, int16_t port, std::string_view text);
+void line_send(SerialLine& line, int16_t port, std::string_view text);
 // Reads one reply line into buffer (capacity = its size; filled with blanks
 // first; its last position is never filled). result:
 //   0..capacity-2  carriage return after that many characters
@@ -32,9 +42,9 @@ void line_send(Morb& m, int16_t port, std::string_view text);
 //   kLineTimeout   3000 ms passed with nothing stored
 //   kLineEscape    the operator pressed ESC
 // Control characters below 0x20 and DEL are skipped.
-void line_read(Morb& m, int16_t port, std::span<char> buffer, int16_t& result);
+void line_read(SerialLine& line, int16_t port, std::span<char> buffer, int16_t& result);
 // True when timeout_ms passed with nothing received (checked every 50 ms, the
 // last check 50 ms before the end); false as soon as something is waiting.
-bool wait_rx(Morb& m, int16_t port, int32_t timeout_ms);
+bool wait_rx(SerialLine& line, int16_t port, int32_t timeout_ms);
 
 }  // namespace morb

@@ -13,7 +13,6 @@ void ScreenBuffer::scroll_up(uint8_t attr) {
   auto& p = pages_[page_];
   std::move(p.begin() + 1, p.end(), p.begin());
   p[kRows - 1].fill(Cell{' ', attr});
-  ++generation_;
 }
 
 // The writer's wrap rule: a character past the last column goes to the next row,
@@ -41,7 +40,6 @@ void ScreenBuffer::write_from(int row, int col, std::string_view text, uint8_t a
     wrap();
     cur = {row, col};
   }
-  ++generation_;
 }
 
 void ScreenBuffer::write_at(int row, int col, std::string_view text, int fg, int bg) {
@@ -65,12 +63,10 @@ void ScreenBuffer::clear_colours(int fg, int bg) {
 void ScreenBuffer::clear() {
   for (auto& row : pages_[page_]) row.fill(Cell{' ', default_attr_});
   cursor_[page_] = {0, 0};
-  ++generation_;
 }
 
 void ScreenBuffer::go_to(int row, int col) {
   cursor_[page_] = {std::clamp(row, 1, kRows) - 1, std::clamp(col, 1, kCols) - 1};
-  ++generation_;
 }
 
 void ScreenBuffer::where(int& row, int& col) const {
@@ -85,12 +81,10 @@ void ScreenBuffer::new_line() {
     scroll_up(default_attr_);
   else
     ++cur.row;
-  ++generation_;
 }
 
 void ScreenBuffer::set_page(int page) {
   page_ = std::clamp(page, 0, kPages - 1);
-  ++generation_;
 }
 
 std::string ScreenBuffer::row_text(int row, int page) const {

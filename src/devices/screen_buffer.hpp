@@ -53,13 +53,16 @@ class ScreenBuffer {
   std::string dump(int page = -1) const;
   uint8_t attr_at(int row, int col, int page = -1) const;
 
-  // Counts changes, so a renderer can skip painting an unchanged screen.
-  uint64_t generation() const { return generation_; }
+  // Equal buffers show the same and stay equal under the same writes: every page's
+  // cells and cursor (a hidden page's come back when it is shown), the displayed page,
+  // cursor visibility, the video signal and the colours a clear or scroll fills with.
+  bool operator==(const ScreenBuffer&) const = default;
 
  private:
   struct Pos {
     int row = 0;
     int col = 0;
+    bool operator==(const Pos&) const = default;
   };
   void scroll_up(uint8_t attr);
   void write_from(int row, int col, std::string_view text, uint8_t attr);
@@ -70,7 +73,6 @@ class ScreenBuffer {
   uint8_t default_attr_ = 0x07;
   bool cursor_visible_ = true;
   bool video_on_ = true;
-  uint64_t generation_ = 0;
 };
 
 inline uint8_t make_attr(int fg, int bg) { return uint8_t(((bg & 0x0F) << 4) | (fg & 0x0F)); }

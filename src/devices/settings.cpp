@@ -109,6 +109,15 @@ struct Loader {
           if (k == "country") return text(n, name, s.country);
           return fail(n, name, "unknown key");
         });
+      else if (section == "station")
+        ok = keys(*table, section, [&](const std::string& k, const toml::node& n, const std::string& name) {
+          if (k != "lock_wait") return fail(n, name, "unknown key");
+          const std::optional<int64_t> seconds = n.value<int64_t>();
+          if (!seconds || *seconds < 0 || *seconds > 3600)
+            return fail(n, name, "expected a number of seconds from 0 to 3600");
+          s.station_lock_wait_s = int(*seconds);
+          return true;
+        });
       else if (section == "synergetics")
         ok = keys(*table, section, [&](const std::string& k, const toml::node& n, const std::string& name) {
           return k == "access_word" ? text(n, name, s.access_word) : fail(n, name, "unknown key");

@@ -25,6 +25,7 @@ struct Settings {
   std::string organisation;
   std::string country;
   std::string access_word = "KLOV*";  // Synergetics set-up access word
+  int station_lock_wait_s = 60;  // how long a report run waits for another one of the station
   std::string source;  // the file the settings came from, empty for the defaults
 };
 

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "driver/program_exit.hpp"
+#include "devices/program_exit.hpp"
 
 namespace morb {
 

@@ -112,6 +112,18 @@ uint8_t mark_status(uint8_t ch, LineErrorCounts& left, bool counted, bool parity
   return parity_on ? kLsrParity : kLsrFraming;
 }
 
+namespace {
+
+// The exclusive use (TIOCEXCL) stays on the terminal after its last close while
+// the far end holds it open: a pseudo-terminal could then never be opened again
+// by an unprivileged user. Give it back before every close.
+void release_and_close(int fd) {
+  ioctl(fd, TIOCNXCL);
+  ::close(fd);
+}
+
+}  // namespace
+
 TtyDevice::TtyDevice(std::string path, Clock& clock) : path_(std::move(path)), clock_(clock) {}
 
 TtyDevice::~TtyDevice() { close(false); }
@@ -124,7 +136,7 @@ bool TtyDevice::open(ReceiveSink& sink, std::string& error) {
     return false;
   }
   auto fail = [&](std::string text) {
-    ::close(fd_);
+    release_and_close(fd_);
     fd_ = -1;
     error = std::move(text);
     return false;
@@ -138,7 +150,14 @@ bool TtyDevice::open(ReceiveSink& sink, std::string& error) {
                     : device_error(path_, errno));
   if (ioctl(fd_, TIOCEXCL) != 0) return fail(device_error(path_, errno));
   struct stat st {};
-  pty_ = fstat(fd_, &st) == 0 && is_pty_slave(st.st_rdev);
+  if (fstat(fd_, &st) != 0) return fail(device_error(path_, errno));
+  // A name that now leads to another device (a replugged adapter that came back
+  // as another terminal, a link changed under us) must not get what was meant
+  // for the first one.
+  if (opened_device_ && *opened_device_ != st.st_rdev)
+    return fail(fmt::format("Serial device {} is now another device than at its first opening", path_));
+  opened_device_ = st.st_rdev;
+  pty_ = is_pty_slave(st.st_rdev);
   termios t{};
   if (tcgetattr(fd_, &t) != 0) return fail(device_error(path_, errno));
   // Raw bytes, no flow control; errors and breaks marked in the data (PARMRK)
@@ -192,7 +211,7 @@ void TtyDevice::close(bool keep_lines) {
     int bits = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd_, TIOCMBIC, &bits);
   }
-  ::close(fd_);
+  release_and_close(fd_);
   ::close(wake_fd_);
   fd_ = -1;
   wake_fd_ = -1;

@@ -8,7 +8,10 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <thread>
+
+#include <sys/types.h>
 
 #include "devices/clock.hpp"
 #include "devices/serial_device.hpp"
@@ -80,6 +83,7 @@ class TtyDevice : public SerialDevice {
   std::atomic<bool> has_counters_{true};  // false once TIOCGICOUNT failed
   std::atomic<bool> parity_on_{false};
   bool pty_ = false;  // a pseudo-terminal: no bit format, no modem lines
+  std::optional<dev_t> opened_device_;  // the device number of the first opening
   int64_t char_time_us_ = 1042;  // one character at 9600 bit/s 8N1 until set
   ParmrkDecoder decoder_;
   Counters rx_counts_;    // baseline of the reader thread

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "goes/message_text.hpp"
+#include "base/message_text.hpp"
 
 namespace morb {
 

@@ -1,6 +1,6 @@
 #include "goes/goes_open_port.hpp"
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 
 namespace morb {
 

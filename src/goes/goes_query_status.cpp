@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
 #include "goes/gps_clock_link.hpp"
 #include "goes/transmitter.hpp"
 
@@ -11,10 +11,10 @@ namespace morb {
 
 void goes_query_status(Morb& m, int16_t& status, int16_t& clock_difference) {
   if (m.system.gps_enabled() && m.gps_clock != nullptr) m.gps_clock->set_clock_quietly(m);
-  show_banner(m);
-  m.listing.write_line(" " + std::string(trim_right(m.goes.name)) +
+  show_banner(m.console);
+  m.console.listing.write_line(" " + std::string(trim_right(m.goes.name)) +
                        " transmitter software selected.  Getting complete status.");
-  m.listing.write_line("");
+  m.console.listing.write_line("");
 
   BufferRoom room;
   transmitter_of(m).read_status(m, room, clock_difference, status);

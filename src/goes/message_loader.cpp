@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/console_line.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "console/console_line.hpp"
 #include "goes/status_listing.hpp"
 #include "goes/transmitter.hpp"
-#include "reports/number_fields.hpp"
+#include "base/number_fields.hpp"
 
 namespace morb {
 
@@ -24,14 +24,14 @@ bool load_item(Morb& m, std::string_view item, bool last, int16_t& status) {
   const std::string_view text = trim_right(item);
   auto control = std::find_if(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x20; });
   if (control != text.end()) {
-    console_line(m, fmt::format(" Report item refused: it holds control character {}.  Load stopped.",
+    console_line(m.console, fmt::format(" Report item refused: it holds control character {}.  Load stopped.",
                                 int(uint8_t(*control))));
     status = goes_status::kFailed;
     return false;
   }
   transmitter_of(m).put_item(m, text, last, status);
   if (status != goes_status::kOk) {
-    console_line(m, " Report item refused: the message would not fit the load command.  Load stopped.");
+    console_line(m.console, " Report item refused: the message would not fit the load command.  Load stopped.");
     status = goes_status::kFailed;
     return false;
   }
@@ -44,7 +44,7 @@ bool load_item(Morb& m, std::string_view item, bool last, int16_t& status) {
 
 void goes_prepare_send(Morb& m, std::string_view label, int16_t message_number, int16_t length,
                        int16_t& status) {
-  show_banner(m);
+  show_banner(m.console);
   m.pf.screen.write_plain(fmt::format(" Setting up to send {} data to {}", label, m.goes.name));
   m.pf.screen.new_line();
   goes_status_listing(m, 0, status, 0);
@@ -58,15 +58,15 @@ void goes_prepare_send(Morb& m, std::string_view label, int16_t message_number, 
     m.pf.screen.new_line();
     if (length <= room) {
       delay_ms(m.pf.clock, m.system.message_delay_ms());
-      show_title(m, "Sending message to transmitter.");
+      show_title(m.console, "Sending message to transmitter.");
       return;
     }
     m.pf.screen.new_line();
-    m.pf.screen.write("Inadequate space buffer.", m.colours.fg, m.colours.bg);
+    m.pf.screen.write("Inadequate space buffer.", m.console.colours.fg, m.console.colours.bg);
     m.pf.screen.new_line();
     status = goes_status::kNoRoom;
   }
-  show_message(m, "Transmission aborted.", 0, 1);
+  show_message(m.console, "Transmission aborted.", 0, 1);
 }
 
 void goes_start_message(Morb& m, int16_t message_number, int16_t& status) {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "reports/time_text.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "base/time_text.hpp"
 
 namespace morb {
 
@@ -61,7 +61,7 @@ bool transmit_slot_at(int32_t now_of_day, int32_t& time_hhmmss, int32_t interval
 
 bool next_transmit_time(Morb& m, int32_t& time_hhmmss, int32_t interval_hhmmss) {
   ClockRecord& c = m.clock_record;
-  pc_clock_now(m, c.pc_seconds, c.pc_time);
+  pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time);
   const int32_t now_of_day = c.pc_time.hour * 3600 + c.pc_time.minute * 60 + c.pc_time.second;
   return transmit_slot_at(now_of_day, time_hhmmss, interval_hhmmss);
 }
@@ -81,7 +81,7 @@ void transmit_window_wait(Morb& m, int16_t& status) {
       m.pf.screen.new_line();
       m.pf.screen.write_plain(line);
     }
-    if (ask_yes_no(m, "Do you want to abort set up at this time.")) {
+    if (ask_yes_no(m.console, "Do you want to abort set up at this time.")) {
       status = kWindowAborted;
       return;
     }

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <array>
 
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/console_line.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "console/console_line.hpp"
 #include "goes/goes_open_port.hpp"
-#include "reports/number_fields.hpp"
+#include "base/number_fields.hpp"
 
 namespace morb {
 
@@ -30,8 +30,8 @@ void fail(Morb& m, int16_t port, int16_t& status) {
   m.com.com_close(port, 0);
   // A device that could not be had says why; the old program could only fall silent.
   std::string device_error = m.com.com_error(port);
-  if (!device_error.empty()) console_line(m, " " + device_error);
-  console_line(m, sutron::kNoPromptText);
+  if (!device_error.empty()) console_line(m.console, " " + device_error);
+  console_line(m.console, sutron::kNoPromptText);
   status = sutron::kExchangeFailed;
 }
 
@@ -81,13 +81,13 @@ void sutron_exchange(Morb& m, std::string_view command, std::span<char> reply, i
         continue;
       }
       if (polls % sutron::kRestartPolls != 0) continue;
-      if (check_escape(m, false) || polls >= sutron::kGiveUpPolls) return fail(m, port, status);
-      console_line(m, fmt::format(" Restarted port{:2} (Hit ESC to abort)", port));
+      if (check_escape(m.console, false) || polls >= sutron::kGiveUpPolls) return fail(m, port, status);
+      console_line(m.console, fmt::format(" Restarted port{:2} (Hit ESC to abort)", port));
       restart();
       continue;
     }
     if (polls >= 0) {
-      m.trace.write_line(fmt::format(" send string |{}|", to_send));
+      m.console.trace.write_line(fmt::format(" send string |{}|", to_send));
       next = 1;
       std::fill(reply.begin(), reply.end(), ' ');
       int16_t write_status = 0;
@@ -99,7 +99,7 @@ void sutron_exchange(Morb& m, std::string_view command, std::span<char> reply, i
     // The prompt is back. At position 1 nothing came before it: an empty answer.
     status = int16_t(p - 1);
     // Two positions, asterisks for a longer answer count, as the trace always had.
-    m.trace.write_line(" return" + format_int_field(status, 2, 1) + " |" +
+    m.console.trace.write_line(" return" + format_int_field(status, 2, 1) + " |" +
                        std::string(reply.data(), size_t(p - 1)) + "|");
     m.com.com_close(port, 0);
     return;

@@ -2,14 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "driver/morb.hpp"
-#include "goes/command_text.hpp"
-#include "goes/console_line.hpp"
+#include "program/morb.hpp"
+#include "base/command_text.hpp"
+#include "console/console_line.hpp"
 #include "goes/schedule.hpp"
 #include "goes/sutron_exchange.hpp"
-#include "gps/clock_convert.hpp"
-#include "reports/number_fields.hpp"
-#include "reports/time_text.hpp"
+#include "base/clock_convert.hpp"
+#include "base/number_fields.hpp"
+#include "base/time_text.hpp"
 
 namespace morb {
 
@@ -32,12 +32,12 @@ struct Slot {
 };
 
 void set_up_slot(Morb& m, const Slot& s, int16_t& status) {
-  console_line(m, s.screen_line);
+  console_line(m.console, s.screen_line);
   bring_slot_time_up_to_date(m, s.time, s.interval);
   m.line_buffer.put(1, sutron_buffer_line(s.buffer, s.id, s.time, s.interval, s.channel, s.preamble,
                                           s.enabled));
   sutron_exchange(m, m.line_buffer.view(), m.message.text.chars, status);
-  if (status < 0) console_line(m, s.error_line);
+  if (status < 0) console_line(m.console, s.error_line);
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ std::string sutron_clock_line(int hour, int minute, int second) {
 void bring_slot_time_up_to_date(Morb& m, int32_t& time_hhmmss, int32_t interval_hhmmss) {
   int32_t seconds = 0;
   BrokenDownTime now;
-  pc_clock_now(m, seconds, now);
+  pc_clock_now(m.pf.clock, seconds, now);
   const int32_t now_hhmmss = now.hour * 10000 + now.minute * 100 + now.second;
   m.goes.transmitter_time = now_hhmmss;
   time_hhmmss = bring_transmit_time_up_to_date(now_hhmmss, time_hhmmss, interval_hhmmss);
@@ -85,7 +85,7 @@ void sutron_setup(Morb& m, int16_t& status) {
   transmit_window_wait(m, status);
   if (status != 0) return fail();
 
-  console_line(m, " Starting port.  Transmitter lights should be flashing.");
+  console_line(m.console, " Starting port.  Transmitter lights should be flashing.");
   m.line_buffer.blank();
   m.line_buffer.put(1, "E0");
   sutron_exchange(m, m.line_buffer.view(), m.message.text.chars, status);
@@ -101,18 +101,18 @@ void sutron_setup(Morb& m, int16_t& status) {
 
   int32_t seconds = 0;
   BrokenDownTime now;
-  for (pc_clock_now(m, seconds, now); now.second > kClockLatestSecond; pc_clock_now(m, seconds, now))
+  for (pc_clock_now(m.pf.clock, seconds, now); now.second > kClockLatestSecond; pc_clock_now(m.pf.clock, seconds, now))
     sleep_to_next_second(m);
   m.line_buffer.blank();
   m.line_buffer.put(1, sutron_clock_line(now.hour, now.minute, now.second + 1));
   sutron_exchange(m, m.line_buffer.view(), m.message.text.chars, status);
-  console_line(m, " Setting GOES clock.");
+  console_line(m.console, " Setting GOES clock.");
   if (status < 0) return fail();
 
   sutron_exchange(m, "G", m.line_buffer.chars, status);  // read back; the answer is not examined
   if (status < 0) return fail();
 
-  console_line(m, " Clearing buffers.");
+  console_line(m.console, " Clearing buffers.");
   sutron_exchange(m, "C1", m.line_buffer.chars, status);
   if (status < 0) return fail();
   sutron_exchange(m, "C2", m.line_buffer.chars, status);
@@ -120,7 +120,7 @@ void sutron_setup(Morb& m, int16_t& status) {
 
   m.line_buffer.blank();
   m.line_buffer.put(1, "E1");
-  console_line(m, " Enabling transmitter.");
+  console_line(m.console, " Enabling transmitter.");
   sutron_exchange(m, m.line_buffer.view(), m.message.text.chars, status);
   if (status < 0) return fail();
 

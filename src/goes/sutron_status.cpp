@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "driver/morb.hpp"
-#include "goes/clock_from_transmitter.hpp"
+#include "program/morb.hpp"
+#include "goes/transmitter_clock.hpp"
 #include "goes/schedule.hpp"
 #include "goes/sutron_exchange.hpp"
 #include "goes/sutron_setup.hpp"
-#include "gps/clock_convert.hpp"
-#include "reports/number_fields.hpp"
-#include "reports/time_text.hpp"
+#include "base/clock_convert.hpp"
+#include "base/number_fields.hpp"
+#include "base/time_text.hpp"
 
 namespace morb {
 
@@ -85,14 +85,14 @@ void sutron_read_status(Morb& m, BufferRoom& room, int16_t& clock_difference, in
   for (;;) {
     transmit_window_wait(m, status);
     if (status != 0) return fail();
-    pc_clock_now(m, c.pc_seconds, c.pc_time);
+    pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time);
     if (c.pc_time.second >= kEarliestSecond && c.pc_time.second <= kLatestSecond) break;
     sleep_to_next_second(m);
   }
 
   sutron_exchange(m, "G", m.line_buffer.chars, status);
   if (status < 0) return fail();
-  pc_clock_now(m, c.pc_seconds, c.pc_time);
+  pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time);
   c.work_time.year = 0;
   g.transmitter_time = read_time_of_day(m.line_buffer.view(), c.work_time.hour, c.work_time.minute,
                                         c.work_time.second);

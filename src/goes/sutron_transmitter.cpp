@@ -1,8 +1,8 @@
 #include "goes/sutron_transmitter.hpp"
 
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/command_text.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "base/command_text.hpp"
 #include "goes/schedule.hpp"
 #include "goes/sutron_exchange.hpp"
 #include "goes/sutron_setup.hpp"
@@ -22,7 +22,7 @@ constexpr int16_t kOverflowed = int16_t(FixedText<600>::kSize + 2);
 int16_t SutronTransmitter::model() const { return kModelSutron; }
 
 bool SutronTransmitter::begin_initialise(Morb& m, int16_t&) {
-  show_title(m, "*** INITIALIZATION OF SUTRON GOES TRANSMITTER ***");
+  show_title(m.console, "*** INITIALIZATION OF SUTRON GOES TRANSMITTER ***");
   return true;
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/console_line.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "console/console_line.hpp"
 #include "goes/schedule.hpp"
 
 namespace morb {
@@ -33,13 +33,13 @@ std::string visible(std::string_view text) {
 }
 
 void trace_sent(Morb& m, std::string_view shown) {
-  m.trace.write_line(fmt::format(" send string |{}|", visible(shown)));
+  m.console.trace.write_line(fmt::format(" send string |{}|", visible(shown)));
 }
 
 // The reply line on the trace; a transmitter that echoes the access word must
 // not put it there in the clear.
 void read_traced(Morb& m, std::span<char> buffer, int16_t& result, std::string_view secret) {
-  line_read(m, m.goes.port, buffer, result);
+  line_read(m.serial, m.goes.port, buffer, result);
   std::string shown(buffer.data(), std::min(buffer.size(), size_t(kTracedChars)));
   if (!secret.empty()) {
     std::string line(buffer.data(), buffer.size());
@@ -47,7 +47,7 @@ void read_traced(Morb& m, std::span<char> buffer, int16_t& result, std::string_v
       line.replace(at, secret.size(), std::string(secret.size(), '*'));
     shown = line.substr(0, shown.size());
   }
-  m.trace.write_line(fmt::format(" return{:2} |{}|", result, shown));
+  m.console.trace.write_line(fmt::format(" return{:2} |{}|", result, shown));
 }
 
 int16_t rx_count(Morb& m) {
@@ -64,12 +64,12 @@ void synergetics_read_line(Morb& m, std::span<char> buffer, int16_t& result) {
 
 void synergetics_send_line(Morb& m, std::string_view text) {
   trace_sent(m, text);
-  line_send(m, m.goes.port, text);
+  line_send(m.serial, m.goes.port, text);
 }
 
 void synergetics_write_text(Morb& m, std::string_view text) {
   trace_sent(m, text);
-  line_write(m, m.goes.port, text);
+  line_write(m.serial, m.goes.port, text);
 }
 
 void synergetics_mode(Morb& m, char& mode, int16_t& status) {
@@ -106,7 +106,7 @@ void synergetics_mode(Morb& m, char& mode, int16_t& status) {
   // A device that could not be had says why; otherwise it would look like a
   // transmitter that does not answer.
   const std::string device_error = m.com.com_error(port);
-  if (!device_error.empty()) console_line(m, " " + device_error);
+  if (!device_error.empty()) console_line(m.console, " " + device_error);
   status = kFailed;
 }
 
@@ -132,7 +132,7 @@ void synergetics_command(Morb& m, int16_t& status, CommandTrace trace) {
   const bool masked = trace == CommandTrace::kMasked;
   const std::string_view text = m.line_buffer.trimmed();
   trace_sent(m, masked ? kMaskedWord : text);
-  line_send(m, m.goes.port, text);
+  line_send(m.serial, m.goes.port, text);
   const std::string_view secret = masked ? text : std::string_view{};
   // ESC ends the reading too: a later read would hide it from the caller.
   for (int i = 0; i < kCommandReads; ++i) {

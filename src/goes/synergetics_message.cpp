@@ -3,9 +3,9 @@
 #include <string>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/command_text.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "base/command_text.hpp"
 #include "goes/goes_open_port.hpp"
 #include "goes/synergetics_line.hpp"
 
@@ -27,7 +27,7 @@ void synergetics_select_buffer(Morb& m, int16_t message_number, int16_t& status)
   m.pf.screen.write_plain(std::string(" GOES in mode ") + mode);
   m.pf.screen.new_line();
   if (mode != kRunMode || status != 0) {
-    show_message(m, kNotInRunModeText, 1, 0);
+    show_message(m.console, kNotInRunModeText, 1, 0);
     status = kFailed;
     return;
   }
@@ -38,8 +38,8 @@ void synergetics_select_buffer(Morb& m, int16_t message_number, int16_t& status)
 }
 
 void synergetics_put_item(Morb& m, std::string_view item, bool last) {
-  line_write(m, m.goes.port, command_safe(item));
-  if (!last) line_write(m, m.goes.port, " ");
+  line_write(m.serial, m.goes.port, command_safe(item));
+  if (!last) line_write(m.serial, m.goes.port, " ");
   delay_ms(m.pf.clock, kPacingMs);
 }
 

@@ -1,14 +1,14 @@
 #include "goes/synergetics_setup.hpp"
 
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/command_text.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "base/command_text.hpp"
 #include "goes/goes_open_port.hpp"
 #include "goes/sutron_setup.hpp"
 #include "goes/synergetics_line.hpp"
-#include "gps/clock_convert.hpp"
-#include "reports/number_fields.hpp"
-#include "reports/time_text.hpp"
+#include "base/clock_convert.hpp"
+#include "base/number_fields.hpp"
+#include "base/time_text.hpp"
 
 namespace morb {
 
@@ -37,15 +37,15 @@ void command(Morb& m, std::string_view text, int16_t& status) {
 // minute later: the transmitter clock would start a minute late.
 void wait_for_pc_seconds(Morb& m, int32_t seconds) {
   ClockRecord& c = m.clock_record;
-  for (pc_clock_now(m, c.pc_seconds, c.pc_time); c.pc_seconds < seconds;
-       pc_clock_now(m, c.pc_seconds, c.pc_time))
+  for (pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time); c.pc_seconds < seconds;
+       pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time))
     sleep_to_next_second(m);
 }
 
 void set_transmitter_clock(Morb& m, int16_t& status) {
   ClockRecord& c = m.clock_record;
-  for (pc_clock_now(m, c.pc_seconds, c.pc_time); c.pc_time.second > kClockLatestSecond;
-       pc_clock_now(m, c.pc_seconds, c.pc_time))
+  for (pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time); c.pc_time.second > kClockLatestSecond;
+       pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time))
     sleep_to_next_second(m);
   BrokenDownTime start = c.pc_time;
   start.second = int16_t(start.second + kClockLeadSeconds);
@@ -63,9 +63,9 @@ bool in_setup_mode(Morb& m, char mode, int16_t& status) {
   synergetics_mode(m, mode, status);
   if (status == 0 && mode == kSetupMode) return true;
   if (status == 0) {
-    m.listing.write_line("");
-    m.listing.write_line(" GOES did not go to SETUP mode.");
-    m.listing.write_line("");
+    m.console.listing.write_line("");
+    m.console.listing.write_line(" GOES did not go to SETUP mode.");
+    m.console.listing.write_line("");
   }
   synergetics_drain(m, status);
   return false;
@@ -123,7 +123,7 @@ void synergetics_setup(Morb& m, int16_t& status) {
   command(m, "R", status);
   for (int i = 0; i < kAnswerLines; ++i) {
     synergetics_read_line(m, m.line_buffer.chars, status);
-    m.listing.write_line(m.line_buffer.trimmed());
+    m.console.listing.write_line(m.line_buffer.trimmed());
   }
   delay_ms(m.pf.clock, m.system.message_delay_ms());
   status = 0;

@@ -3,15 +3,15 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "driver/morb.hpp"
-#include "goes/clock_from_transmitter.hpp"
+#include "program/morb.hpp"
+#include "goes/transmitter_clock.hpp"
 #include "goes/goes_open_port.hpp"
 #include "goes/sutron_setup.hpp"
 #include "goes/synergetics_line.hpp"
 #include "goes/synergetics_setup.hpp"
 #include "goes/transmitter.hpp"
-#include "gps/clock_convert.hpp"
-#include "reports/number_fields.hpp"
+#include "base/clock_convert.hpp"
+#include "base/number_fields.hpp"
 
 namespace morb {
 
@@ -145,9 +145,9 @@ void synergetics_read_status(Morb& m, BufferRoom& room, int16_t& clock_differenc
   synergetics_mode(m, mode, status);
   if ((mode != kRunMode && mode != kSetupMode) || status != 0) return end(status);
 
-  for (pc_clock_now(m, c.pc_seconds, c.pc_time);
+  for (pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time);
        c.pc_time.second < kEarliestSecond || c.pc_time.second > kLatestSecond;
-       pc_clock_now(m, c.pc_seconds, c.pc_time))
+       pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time))
     sleep_to_next_second(m);
   // This reading is what the transmitter clock is compared with: the transmitter
   // takes its time for the answer right after it.

@@ -1,6 +1,6 @@
 #include "goes/synergetics_transmitter.hpp"
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_open_port.hpp"
 #include "goes/synergetics_line.hpp"
 #include "goes/synergetics_message.hpp"

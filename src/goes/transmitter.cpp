@@ -1,6 +1,6 @@
 #include "goes/transmitter.hpp"
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "goes/sutron_transmitter.hpp"
 #include "goes/synergetics_transmitter.hpp"
 

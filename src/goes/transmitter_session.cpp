@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "driver/goes_setup_dialog.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/clock_entry.hpp"
+#include "program/goes_setup_dialog.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "console/clock_entry.hpp"
 #include "goes/gps_session_link.hpp"
 #include "goes/status_listing.hpp"
 #include "gps/gps_reading.hpp"
@@ -41,19 +41,19 @@ bool clock_from_gps(Morb& m, int16_t& status) {
 // The operator types the GMT date and time. False when the date could not be set.
 bool clock_by_hand(Morb& m, int16_t& status) {
   ScreenBuffer& screen = m.pf.screen;
-  show_banner(m);
-  m.clock_shown_second = -1;
-  show_clock(m);
-  screen.write("Enter date and time in GMT time.", m.colours.fg, m.colours.highlight);
+  show_banner(m.console);
+  m.console.clock_shown_second = -1;
+  show_clock(m.console);
+  screen.write("Enter date and time in GMT time.", m.console.colours.fg, m.console.colours.highlight);
   screen.new_line();
   screen.new_line();
-  enter_pc_date(m, status);
+  enter_pc_date(m.console, status);
   if (status != 0) {
-    show_message(m, kCannotSetDateText, 1, 1);
+    show_message(m.console, kCannotSetDateText, 1, 1);
     return false;
   }
   screen.new_line();
-  enter_pc_time(m, status);
+  enter_pc_time(m.console, status);
   return true;
 }
 
@@ -61,10 +61,10 @@ bool clock_by_hand(Morb& m, int16_t& status) {
 
 void transmitter_session(Morb& m, int16_t& status) {
   if (!clock_from_gps(m, status) && !clock_by_hand(m, status)) return;
-  show_banner(m);
+  show_banner(m.console);
   const std::string question =
       "Do you want to check " + std::string(trim_right(m.goes.name)) + " transmitter status";
-  if (ask_yes_no(m, question)) goes_status_listing(m, kListingAsk, status, kListingPause);
+  if (ask_yes_no(m.console, question)) goes_status_listing(m, kListingAsk, status, kListingPause);
   goes_setup_dialog(m, status);
 }
 

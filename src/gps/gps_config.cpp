@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "devices/le_bytes.hpp"
-#include "driver/file_access.hpp"
-#include "driver/morb.hpp"
+#include "console/file_access.hpp"
+#include "program/morb.hpp"
 
 namespace morb {
 
@@ -47,7 +47,7 @@ std::array<uint8_t, kGpsConfigFileSize> encode_gps_config(const GpsConfig& gps) 
 void read_gps_config(Morb& m, int16_t& status) {
   FileChannel channel;
   std::string name = kFileName;
-  if (!open_file(m, file_kind::kBinary, name, status, "OLD", false, channel)) return;
+  if (!open_file(m.files, file_kind::kBinary, name, status, "OLD", false, channel)) return;
   std::array<uint8_t, kGpsConfigFileSize> bytes{};
   status = channel.read_exact(bytes.data(), bytes.size());
   if (status == 0) decode_gps_config(bytes.data(), m.gps);

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "goes/clock_from_transmitter.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "base/pc_clock_set.hpp"
 #include "goes/gps_clock_link.hpp"
 #include "gps/receiver_card.hpp"
 #include "gps/receiver_kind.hpp"
@@ -34,7 +34,7 @@ constexpr std::string_view kFailedText = "GPS failed, is not tracking or user ab
 constexpr std::string_view kClockSetText = "PC clock SET";
 
 void write_normal_at(Morb& m, int row, int col, std::string_view text) {
-  m.pf.screen.write_at(row, col, text, m.colours.fg, m.colours.bg);
+  m.pf.screen.write_at(row, col, text, m.console.colours.fg, m.console.colours.bg);
 }
 
 // Why the receiver could not be reached at all, when the platform knows.
@@ -92,8 +92,8 @@ void gps_close(Morb& m) {
 }
 
 void gps_set_clock(Morb& m, int16_t mode, int16_t& status) {
-  show_banner(m);
-  show_esc_hint(m, esc_hint::kExit);
+  show_banner(m.console);
+  show_esc_hint(m.console, esc_hint::kExit);
   std::string name = m.gps.gps_name;
   name.resize(kGpsNameLength, ' ');
   write_normal_at(m, 7, 1, std::string(kGettingText) + name);
@@ -101,13 +101,13 @@ void gps_set_clock(Morb& m, int16_t mode, int16_t& status) {
   if (status <= kLineTimeout) {
     write_normal_at(m, 9, 1, kFailedText);
     if (const std::string why = device_error(m); !why.empty()) write_normal_at(m, 10, 1, why);
-    if (mode == kGpsInteractive) show_message(m, " ", 0, 1);
+    if (mode == kGpsInteractive) show_message(m.console, " ", 0, 1);
   } else if (m.gps_clock_set && m.clock_record.pc_seconds == m.clock_record.work_seconds &&
              mode != kGpsQuiet) {
     write_normal_at(m, 7, 65, kClockSetText);
     delay_ms(m.pf.clock, m.system.message_delay_ms());
   }
-  clear_esc_hint(m);
+  clear_esc_hint(m.console);
 }
 
 void gps_read_fix(Morb& m, int16_t mode, int16_t& status) {
@@ -117,11 +117,11 @@ void gps_read_fix(Morb& m, int16_t mode, int16_t& status) {
   c.work_time.year = 0;
   const int64_t started_us = m.pf.clock.monotonic_us();
   for (;;) {
-    pc_clock_now(m, c.pc_seconds, c.pc_time);
+    pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time);
     const bool whole = receiver_of(m.gps.gps_kind).read_time(m, mode, status);
     if (!whole || m.gps_fix <= 0 || status <= kLineTimeout) break;
     if (int64_t(m.gps_last_time) + kPlausibleLagS >= c.pc_seconds) {
-      m.gps_clock_set = set_clock_from_transmitter(m);
+      m.gps_clock_set = set_pc_clock_from_record(m.console.pc_clock, m.clock_record);
       return;
     }
     if (mode == kGpsQuiet && m.pf.clock.monotonic_us() - started_us >= kQuietAttemptsUs) {
@@ -143,7 +143,7 @@ void gps_read_sentence(Morb& m, std::string_view id, GpsSentence& sentence, int1
       received = size_t(std::abs(int(count)));
     } else {
       for (int r = 0; r < kReadsUntilDollar; ++r) {
-        line_read(m, m.gps.gps_port, line, count);
+        line_read(m.serial, m.gps.gps_port, line, count);
         if (count <= kLineTimeout || sentence[0] == '$') break;
       }
       // A full buffer holds one character less than its capacity.

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 
 namespace morb {
 

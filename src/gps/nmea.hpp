@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <span>
 
-#include "gps/clock_convert.hpp"
-#include "reports/position.hpp"
+#include "base/clock_convert.hpp"
+#include "base/position.hpp"
 
 namespace morb {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "gps/reply_fields.hpp"
 
 namespace morb {
@@ -23,7 +23,7 @@ bool exchange(Morb& m, int16_t mode, char letter, int16_t& status) {
   send_query(m, body);
   int reads = 0;
   for (;;) {
-    line_read(m, m.gps.gps_port, {m.message.text.chars.data(), m.message.text.chars.size()}, status);
+    line_read(m.serial, m.gps.gps_port, {m.message.text.chars.data(), m.message.text.chars.size()}, status);
     if (status <= kLineTimeout) return false;
     if (status == 0 || reply_text(m)[0] != letter) {
       if (++reads >= kReadsBeforeResend) {

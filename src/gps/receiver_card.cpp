@@ -4,8 +4,8 @@
 
 #include "devices/io_ports.hpp"
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
 
 namespace morb {
 
@@ -36,7 +36,7 @@ void card_read_line(Morb& m, std::span<char> line, int16_t& count) {
     int i = 1;
     bool restart = false;
     while (i <= capacity && !restart) {
-      if (check_escape(m, false)) {
+      if (check_escape(m.console, false)) {
         count = kLineEscape;
         return;
       }

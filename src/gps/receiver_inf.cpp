@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "gps/reply_fields.hpp"
 
 namespace morb {
@@ -21,7 +21,7 @@ std::span<char> reply_buffer(Morb& m) { return {m.message.text.chars.data(), m.m
 // The reply's name in characters 9-11 ("DCE", "INF", "SLP", "UTC").
 bool reply_is(const Morb& m, std::string_view name) { return reply_text(m).substr(8, 3) == name; }
 
-void read_reply(Morb& m, int16_t& status) { line_read(m, m.gps.gps_port, reply_buffer(m), status); }
+void read_reply(Morb& m, int16_t& status) { line_read(m.serial, m.gps.gps_port, reply_buffer(m), status); }
 
 // Sends the command and waits for a reply with "$" in character 8, sending the
 // command again after a silence, an empty line or another reply.

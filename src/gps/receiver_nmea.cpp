@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "gps/gps_reading.hpp"
 #include "gps/nmea.hpp"
 

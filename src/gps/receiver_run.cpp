@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
 #include "gps/gps_reading.hpp"
 
 namespace morb {
@@ -41,7 +41,7 @@ struct Line {
 Line current_line(const Morb& m) { return Line{m.line_buffer.view()}; }
 
 void read_line(Morb& m, int16_t& status) {
-  line_read(m, m.gps.gps_port, {m.line_buffer.chars.data(), m.line_buffer.chars.size()}, status);
+  line_read(m.serial, m.gps.gps_port, {m.line_buffer.chars.data(), m.line_buffer.chars.size()}, status);
 }
 
 // Reads until the receiver's prompt ":" starts a line; false at a silence or ESC.
@@ -54,7 +54,7 @@ bool read_until_prompt(Morb& m, int16_t& status) {
 }
 
 void show(Morb& m, int16_t mode, int row, std::string_view text) {
-  if (mode == kGpsInteractive) m.pf.screen.write_at(row, 13, text, m.colours.fg, m.colours.bg);
+  if (mode == kGpsInteractive) m.pf.screen.write_at(row, 13, text, m.console.colours.fg, m.console.colours.bg);
 }
 
 struct Fix {
@@ -104,14 +104,14 @@ bool read_navigation(Morb& m, int16_t mode, int16_t& status) {
   std::string_view command = "ru -g";
   int lines = kNavigationLines;
   for (;;) {
-    line_send(m, m.gps.gps_port, command);
+    line_send(m.serial, m.gps.gps_port, command);
     bool again = false;
     for (int k = 1; k <= lines && !again;) {
       read_line(m, status);
       if (status == kLineEscape) return false;
       const Line l = current_line(m);
       if (l.at(1) == 'r' || l.at(1) == 's') {  // the command's echo: its output follows
-        if (wait_rx(m, m.gps.gps_port, kEchoWaitMs)) return false;
+        if (wait_rx(m.serial, m.gps.gps_port, kEchoWaitMs)) return false;
         k = 1;
         continue;
       }
@@ -158,7 +158,7 @@ bool RunReceiver::read_time(Morb& m, int16_t mode, int16_t& status) const {
   if (!read_until_prompt(m, status)) return false;
   if (!read_navigation(m, mode, status)) return false;
   if (!read_until_prompt(m, status)) return false;
-  line_send(m, m.gps.gps_port, "ti u");
+  line_send(m.serial, m.gps.gps_port, "ti u");
   bool dated = false;
   for (int counted = 0; counted < kTimeLines;) {
     read_line(m, status);

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "gps/reply_fields.hpp"
 
 namespace morb {
@@ -20,7 +20,7 @@ bool exchange(Morb& m, int16_t mode, std::string_view command, std::string_view 
               int16_t& status) {
   for (int tries = 0; tries < kTries; ++tries) {
     send_query(m, "?" + std::string(command));
-    line_read(m, m.gps.gps_port, {m.message.text.chars.data(), m.message.text.chars.size()}, status);
+    line_read(m.serial, m.gps.gps_port, {m.message.text.chars.data(), m.message.text.chars.size()}, status);
     if (status <= kLineTimeout) return false;
     if (status == 0 || reply_text(m).substr(0, expected.size()) != expected) continue;
     end_reply(m, status, ';');

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "gps/gps_reading.hpp"
 
 namespace morb {
@@ -140,7 +140,7 @@ void send_query(Morb& m, std::string_view body) {
   m.message.text.chars[0] = kQueryHeader;
   m.message.text.put(2, body);
   std::string_view sent = m.message.text.trimmed();
-  line_write(m, m.gps.gps_port, sent);
+  line_write(m.serial, m.gps.gps_port, sent);
 }
 
 int reply_length(const Morb& m, int16_t count) {

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "driver/goes_config.hpp"
-#include "driver/message_config.hpp"
-#include "driver/morb.hpp"
-#include "reports/position.hpp"
+#include "goes/goes_config.hpp"
+#include "reports/message_config.hpp"
+#include "program/morb.hpp"
+#include "base/position.hpp"
 
 namespace morb {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 
 namespace morb {
 

@@ -1,7 +1,7 @@
 #include "reports/met_record.hpp"
 
-#include "driver/file_access.hpp"
-#include "reports/number_fields.hpp"
+#include "console/file_access.hpp"
+#include "base/number_fields.hpp"
 
 namespace morb {
 

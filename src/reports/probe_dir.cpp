@@ -5,8 +5,8 @@
 #include <cerrno>
 
 #include "devices/file_lock.hpp"
-#include "driver/morb.hpp"
-#include "reports/number_fields.hpp"
+#include "program/morb.hpp"
+#include "base/number_fields.hpp"
 
 namespace morb {
 
@@ -94,7 +94,7 @@ int16_t decode_probe_dir_bytes(std::string_view bytes, const ProbeDirForm& form,
 }
 
 bool open_probe_dir(Morb& m, ProbeDirFile& file, int16_t& status, bool report) {
-  if (!open_file(m, file_kind::kProbeDir, file.name, status, "OLD", report, file.channel)) return false;
+  if (!open_file(m.files, file_kind::kProbeDir, file.name, status, "OLD", report, file.channel)) return false;
   char head[kProbeDirRecordLength + 2];
   ssize_t n = pread(file.channel.fd(), head, sizeof head, 0);
   file.form = probe_dir_form(std::string_view(head, n > 0 ? size_t(n) : 0));
@@ -111,7 +111,7 @@ void read_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_t
   {
     FileLock lock(m.pf.clock, file.channel.fd(), false, offset, off_t(form.record_length));
     if ((status = int16_t(lock.status())) != 0) {
-      check_read(m, file.name, status);
+      check_read(m.files, file.name, status);
       return;
     }
     do got = pread(file.channel.fd(), bytes.data(), bytes.size(), offset);
@@ -119,14 +119,14 @@ void read_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_t
   }
   if (got < 0) {
     status = int16_t(errno);
-    check_read(m, file.name, status);
+    check_read(m.files, file.name, status);
     return;
   }
   bytes.resize(size_t(got));
   ProbeDirRecord r;
   status = decode_probe_dir_bytes(bytes, form, r);
   if (status == kEndOfFile) return;
-  if (check_read(m, file.name, status)) return;
+  if (check_read(m.files, file.name, status)) return;
   DropInfo& d = m.drop;
   d.probe_code = r.probe_code;
   d.drop_number = r.drop_number;
@@ -175,7 +175,7 @@ void write_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_
       if (status == 0 && fsync(file.channel.fd()) != 0) status = int16_t(errno);
     }
   }
-  check_write(m, file.name, status);
+  check_write(m.files, file.name, status);
 }
 
 }  // namespace morb

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/file_access.hpp"
+#include "console/file_access.hpp"
 
 namespace morb {
 

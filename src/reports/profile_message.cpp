@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "driver/message_config.hpp"
-#include "driver/morb.hpp"
+#include "reports/message_config.hpp"
+#include "program/morb.hpp"
 #include "goes/message_loader.hpp"
 
 namespace morb {

@@ -1,6 +1,6 @@
 #include "reports/sequential_records.hpp"
 
-#include "driver/file_access.hpp"
+#include "console/file_access.hpp"
 
 namespace morb {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/file_access.hpp"
-#include "driver/message_config.hpp"
-#include "driver/morb.hpp"
+#include "console/file_access.hpp"
+#include "reports/message_config.hpp"
+#include "program/morb.hpp"
 
 namespace morb {
 
@@ -321,7 +321,7 @@ class ShipChecker {
 };
 
 void line(Morb& m, std::string_view text) {
-  m.pf.screen.write(text, m.colours.fg, m.colours.bg);
+  m.pf.screen.write(text, m.console.colours.fg, m.console.colours.bg);
   m.pf.screen.new_line();
 }
 
@@ -362,7 +362,7 @@ void check_ship_report(Morb& m) {
   row(m, "Field", {kShipSlotNames.begin(), kShipSlotNames.end()});
   row(m, "Input", input);
   row(m, "Final", {m.ship_slots.slots.begin(), m.ship_slots.slots.end()});
-  pause_for_dos_command(m);
+  pause_for_dos_command(m.files);
 }
 
 }  // namespace morb

@@ -6,11 +6,11 @@
 #include <cerrno>
 
 #include "devices/file_lock.hpp"
-#include "driver/file_access.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
+#include "console/file_access.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
 #include "goes/message_loader.hpp"
-#include "gps/clock_convert.hpp"
+#include "base/clock_convert.hpp"
 
 namespace morb {
 
@@ -97,13 +97,13 @@ int16_t rewrite_last_record(Morb& m, const FileChannel& file, const LastLine& la
 void send_met_report(Morb& m, int16_t& status) {
   FileChannel file;
   std::string name;
-  if (!open_file(m, file_kind::kMetDat, name, status, "UNKNOWN", true, file)) return;
+  if (!open_file(m.files, file_kind::kMetDat, name, status, "UNKNOWN", true, file)) return;
   LastLine last;
   MetRecord record;
   status = read_last_record(m, file, last, record);
-  if (check_read(m, name, status)) return;
+  if (check_read(m.files, name, status)) return;
   m.report.set_text(11, record.text11);
-  if (record.sent() && !ask_yes_no(m, "Records marked as already sent.  Do you want to send it again")) {
+  if (record.sent() && !ask_yes_no(m.console, "Records marked as already sent.  Do you want to send it again")) {
     status = 0;
     return;
   }
@@ -111,9 +111,9 @@ void send_met_report(Morb& m, int16_t& status) {
   if (status != 0) return;
   int32_t seconds = 0;
   BrokenDownTime now;
-  pc_clock_now(m, seconds, now);
+  pc_clock_now(m.pf.clock, seconds, now);
   const std::array<int, 6> sent_time{now.year % 100, now.month + 1, now.day, now.hour, now.minute, now.second};
-  check_write(m, name, rewrite_last_record(m, file, last, stamp_met_record(record, sent_time, m.system.sent_mark_code())));
+  check_write(m.files, name, rewrite_last_record(m, file, last, stamp_met_record(record, sent_time, m.system.sent_mark_code())));
 }
 
 void load_met_message(Morb& m, const MetRecord& record, int16_t& status) {

@@ -4,12 +4,12 @@
 #include <cctype>
 #include <string>
 
-#include "driver/file_access.hpp"
-#include "driver/goes_config.hpp"
-#include "driver/message_config.hpp"
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
-#include "gps/clock_convert.hpp"
+#include "console/file_access.hpp"
+#include "goes/goes_config.hpp"
+#include "reports/message_config.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "base/clock_convert.hpp"
 #include "reports/bathy_report.hpp"
 #include "reports/ship_check.hpp"
 
@@ -335,7 +335,7 @@ void decode_coded_message(Morb& m, int16_t& status) {
 
   int32_t seconds = 0;
   BrokenDownTime now;
-  pc_clock_now(m, seconds, now);
+  pc_clock_now(m.pf.clock, seconds, now);
   status = decode_coded_text(text, now.year, m.report, m.profile);
   if (status == 0 && m.report.message_type() == kMessageTypeMet && !check_ship_message(m)) status = -1;
   if (status != 0 || m.report.message_type() <= 0) {
@@ -349,14 +349,14 @@ void read_coded_message(Morb& m, std::string_view name, int16_t& status) {
   for (char& c : file) c = char(std::toupper(uint8_t(c)));
   FileChannel channel;
   status = 0;
-  if (!open_file(m, file_kind::kText, file, status, "OLD", false, channel)) {
+  if (!open_file(m.files, file_kind::kText, file, status, "OLD", false, channel)) {
     if (status == 0) status = -1;
-    check_read(m, file, status);
+    check_read(m.files, file, status);
     status = -1;
     return;
   }
   ScreenBuffer& s = m.pf.screen;
-  s.write(std::string_view("Input record is:"), m.colours.fg, m.colours.bg);
+  s.write(std::string_view("Input record is:"), m.console.colours.fg, m.console.colours.bg);
   s.new_line();
   MessageText& msg = m.message;
   msg.text.blank();
@@ -366,20 +366,20 @@ void read_coded_message(Morb& m, std::string_view name, int16_t& status) {
     const int16_t read_status = channel.read_line(line);
     if (read_status == kEndOfFile) break;
     if (read_status != 0) {
-      check_read(m, file, read_status);
+      check_read(m.files, file, read_status);
       status = -1;
       return;
     }
     // A line takes the room left; the rest of the text stays blank.
     line.resize(std::min(line.size(), size_t(FixedText<600>::kSize - count)));
     msg.text.put(count + 1, line);
-    s.write(std::string_view(line), m.colours.fg, m.colours.bg);
+    s.write(std::string_view(line), m.console.colours.fg, m.console.colours.bg);
     s.new_line();
     count = int(msg.text.trimmed().size());
   }
   msg.position = int16_t(count);
   channel.close();
-  pause_for_dos_command(m);
+  pause_for_dos_command(m.files);
   decode_coded_message(m, status);
 }
 
@@ -433,7 +433,7 @@ void load_tesac_message(Morb& m, int16_t& status) {
   } else if (type == kMessageTypeTesac || type == kMessageTypeCurrentProfile) {
     load_profile_report(m, "TESAC", tesac_message_length(m), tesac_items(m), status);
   } else {
-    show_message(m, "Message type can not be sent via GOES.  Aborting send", 2, 1);
+    show_message(m.console, "Message type can not be sent via GOES.  Aborting send", 2, 1);
     status = -1;
   }
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/message_config.hpp"
+#include "reports/message_config.hpp"
 #include "reports/profile_message.hpp"
 
 namespace morb {

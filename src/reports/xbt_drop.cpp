@@ -8,13 +8,13 @@
 #include <fmt/format.h>
 
 #include "devices/file_lock.hpp"
-#include "driver/driver_flow.hpp"
-#include "driver/file_access.hpp"
-#include "driver/morb.hpp"
-#include "gps/clock_convert.hpp"
+#include "program/driver_flow.hpp"
+#include "console/file_access.hpp"
+#include "program/morb.hpp"
+#include "base/clock_convert.hpp"
 #include "reports/drop_file.hpp"
 #include "reports/fall_rate.hpp"
-#include "reports/number_fields.hpp"
+#include "base/number_fields.hpp"
 #include "reports/probe_dir.hpp"
 
 namespace morb {
@@ -130,7 +130,7 @@ void read_drop_file(Morb& m) {
   FileChannel channel;
   std::string name;
   int16_t status = 0;
-  if (!open_file(m, file_kind::kDropFile, name, status, "OLD", true, channel)) {
+  if (!open_file(m.files, file_kind::kDropFile, name, status, "OLD", true, channel)) {
     d.found = 0;
     return;
   }
@@ -143,7 +143,7 @@ void read_drop_file(Morb& m) {
   if (status == 0 && (record.point_count < 0 || record.point_count > kMaxProfilePoints)) status = kBadDropField;
   if (status != 0) {
     // A drop that could not be read is not found, whatever the operator answered.
-    check_read(m, name, status);
+    check_read(m.files, name, status);
     d.found = 0;
     return;
   }
@@ -201,14 +201,14 @@ void mark_drop_sent(Morb& m) {
 
   FileChannel channel;
   std::string name;
-  if (!open_file(m, file_kind::kDropFile, name, status, "OLD", true, channel)) {
+  if (!open_file(m.files, file_kind::kDropFile, name, status, "OLD", true, channel)) {
     m.pf.screen.new_line();
-    m.pf.screen.write(" Drop" + format_int_field(requested, 4, 1) + " not found", m.colours.fg, m.colours.bg);
+    m.pf.screen.write(" Drop" + format_int_field(requested, 4, 1) + " not found", m.console.colours.fg, m.console.colours.bg);
     return;
   }
   // Read, check and stamp under one lock, so no other program meets half a change.
   FileLock lock(m.pf.clock, channel.fd(), true, 0, 0);
-  if (check_write(m, name, int16_t(lock.status()))) return;
+  if (check_write(m.files, name, int16_t(lock.status()))) return;
   std::vector<uint8_t> bytes;
   DropRecord record;
   RecordSpan where;
@@ -220,7 +220,7 @@ void mark_drop_sent(Morb& m) {
     status = read_sequential_record(bytes, pos, raw, &where);
     if (status == 0) status = decode_drop_record(raw, true, record);
   }
-  if (check_read(m, name, status)) return;
+  if (check_read(m.files, name, status)) return;
   // Only the sent mark changes: the record keeps every other byte, its length and
   // its framing, which is what rewriting it in the same layout gives.
   const uint16_t mark = uint16_t(d.sent_mark);
@@ -232,7 +232,7 @@ void mark_drop_sent(Morb& m) {
     if (put != 1) status = put < 0 ? int16_t(errno) : int16_t(EIO);
   }
   if (status == 0 && ::fsync(channel.fd()) != 0) status = int16_t(errno);
-  check_write(m, name, status);
+  check_write(m.files, name, status);
 }
 
 }  // namespace morb

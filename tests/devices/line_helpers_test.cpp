@@ -57,7 +57,7 @@ TEST_P(LineRead, Table) {
   for (const Burst& b : c.script) dev->send_at(at(b.at_ms), b.bytes, b.gap_ms * 1000);
   std::vector<char> buffer(size_t(c.capacity), '#');
   int16_t result = 12345;
-  line_read(rig.morb, 0, buffer, result);
+  line_read(rig.morb.serial, 0, buffer, result);
   EXPECT_EQ(result, c.result);
   std::string expected = c.buffer;
   expected.resize(size_t(c.capacity), ' ');
@@ -100,7 +100,7 @@ TEST_F(LineTest, EscDuringSilenceEndsWithTheWait) {
   rig.keyboard.press(keys::kEsc, false, at(1000));
   std::vector<char> buffer(20);
   int16_t result = 0;
-  line_read(rig.morb, 0, buffer, result);
+  line_read(rig.morb.serial, 0, buffer, result);
   EXPECT_EQ(result, kLineEscape);
   EXPECT_EQ(elapsed_ms(), 3000);
 }
@@ -112,7 +112,7 @@ TEST_F(LineTest, EscIsSeenWhenTheNextCharacterArrives) {
   rig.keyboard.press(keys::kEsc, false, at(1500));
   std::vector<char> buffer(20);
   int16_t result = 0;
-  line_read(rig.morb, 0, buffer, result);
+  line_read(rig.morb.serial, 0, buffer, result);
   EXPECT_EQ(result, kLineEscape);
   EXPECT_EQ(elapsed_ms(), 2000);
   EXPECT_EQ(waiting(), 2);  // the character that ended the wait is not taken
@@ -124,7 +124,7 @@ TEST_F(LineTest, EscBeatsAPartialLine) {
   rig.keyboard.press(keys::kEsc, false, at(100));
   std::vector<char> buffer(20);
   int16_t result = 0;
-  line_read(rig.morb, 0, buffer, result);
+  line_read(rig.morb.serial, 0, buffer, result);
   EXPECT_EQ(result, kLineEscape);
   EXPECT_EQ(elapsed_ms(), 3000);
 }
@@ -134,7 +134,7 @@ TEST_F(LineTest, OtherKeysAreDiscardedAndAreNoEscape) {
   rig.keyboard.press('q', false, at(20));
   std::vector<char> buffer(20);
   int16_t result = 0;
-  line_read(rig.morb, 0, buffer, result);
+  line_read(rig.morb.serial, 0, buffer, result);
   EXPECT_EQ(result, kLineTimeout);
   EXPECT_EQ(rig.keyboard.left(), 0u);
 }
@@ -155,7 +155,7 @@ class WaitRx : public LineTest, public ::testing::WithParamInterface<WaitCase> {
 TEST_P(WaitRx, Table) {
   const WaitCase& c = GetParam();
   if (c.arrival_ms >= 0) dev->send_at(at(c.arrival_ms), "A");
-  EXPECT_EQ(wait_rx(rig.morb, 0, c.timeout_ms), c.result);
+  EXPECT_EQ(wait_rx(rig.morb.serial, 0, c.timeout_ms), c.result);
   EXPECT_EQ(elapsed_ms(), c.elapsed_ms);
 }
 
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaitRx,
 
 TEST_F(LineTest, WaitRxSeesWhatIsAlreadyWaiting) {
   dev->send_at(at(0), "A");
-  EXPECT_FALSE(wait_rx(rig.morb, 0, 10));
+  EXPECT_FALSE(wait_rx(rig.morb.serial, 0, 10));
   EXPECT_EQ(elapsed_ms(), 0);
 }
 
@@ -182,29 +182,29 @@ TEST_F(LineTest, LineSendDiscardsWhatCameBeforeAndEndsWithCarriageReturn) {
   dev->on_write = [](MemoryPort& p, uint8_t ch) {
     if (ch == '\r') p.send_after(10000, "OK\r");
   };
-  line_send(rig.morb, 0, "ABCDEFGH");
+  line_send(rig.morb.serial, 0, "ABCDEFGH");
   EXPECT_EQ(dev->written_text(), "ABCDEFGH\r");
   EXPECT_EQ(waiting(), 0);
   int16_t result = 0;
-  line_read(rig.morb, 0, rig.morb.line_buffer.chars, result);  // the shared 80-character buffer
+  line_read(rig.morb.serial, 0, rig.morb.line_buffer.chars, result);  // the shared 80-character buffer
   EXPECT_EQ(result, 2);
   EXPECT_EQ(rig.morb.line_buffer.trimmed(), "OK");
   EXPECT_EQ(rig.morb.line_buffer.view().size(), 80u);
 }
 
 TEST_F(LineTest, LineWriteSendsTrailingBlanksAndNoLineEnd) {
-  line_write(rig.morb, 0, "L1  ");
+  line_write(rig.morb.serial, 0, "L1  ");
   EXPECT_EQ(dev->written_text(), "L1  ");
 }
 
 TEST_F(LineTest, FailedWritesAreSkippedWithoutWaiting) {
   dev->refuse_writes = true;
-  line_send(rig.morb, 0, "ABC");
+  line_send(rig.morb.serial, 0, "ABC");
   EXPECT_TRUE(dev->written.empty());
   EXPECT_EQ(elapsed_ms(), 0);
   rig.morb.com.com_close(0, 0);
   dev->refuse_writes = false;
-  line_send(rig.morb, 0, "ABC");
+  line_send(rig.morb.serial, 0, "ABC");
   EXPECT_TRUE(dev->written.empty());
 }
 
@@ -213,7 +213,7 @@ TEST_F(LineTest, ClosedPortReadTimesOut) {
   dev->send_at(at(0), "AB\r");
   std::vector<char> buffer(10);
   int16_t result = 0;
-  line_read(rig.morb, 0, buffer, result);
+  line_read(rig.morb.serial, 0, buffer, result);
   EXPECT_EQ(result, kLineTimeout);
   EXPECT_EQ(elapsed_ms(), 3000);
 }

@@ -126,6 +126,18 @@ TEST(VirtualClock, OffsetSurvivesARestart) {
   EXPECT_LT(std::llabs(again.utc_us() - int64_t(946684800) * 1000000), 2000000);
 }
 
+TEST(VirtualClock, PlantedLinkBesideTheStateIsNotFollowed) {
+  TempDir d;
+  d.write("victim", "keep me\n");
+  const std::string state = d.file("morb-clock.state");
+  ASSERT_EQ(symlink(d.file("victim").c_str(), (state + ".tmp").c_str()), 0);
+  VirtualClock c(state);
+  ASSERT_TRUE(c.set_utc(int64_t(946684800) * 1000000));
+  EXPECT_EQ(d.read("victim"), "keep me\n");
+  VirtualClock again(state);
+  EXPECT_LT(std::llabs(again.utc_us() - int64_t(946684800) * 1000000), 2000000);
+}
+
 TEST(VirtualClock, UnwritableStateIsAClearRefusal) {
   VirtualClock c("/nonexistent-dir/morb-clock.state");
   EXPECT_FALSE(c.set_utc(0));
@@ -173,30 +185,30 @@ TEST(PosixShellRun, RunsWithDashCAndReportsAMissingShell) {
 }  // namespace
 }  // namespace morb
 
-#include "driver/pc_time.hpp"
+#include "base/pc_clock.hpp"
 
 namespace morb {
 namespace {
 
 TEST(PcTime, SetsTimeAndDateAsDosDid) {
   test::Rig rig;  // 2026-12-31 12:00:00
-  EXPECT_TRUE(set_pc_time(rig.morb, 23, 59, 58));
+  EXPECT_TRUE(rig.morb.console.pc_clock.set_time(23, 59, 58));
   EXPECT_EQ(rig.clock.utc_us() / 1000000, 1798761598);
-  EXPECT_TRUE(set_pc_date(rig.morb, 99, 12, 31));  // 1999-12-31, time kept
+  EXPECT_TRUE(rig.morb.console.pc_clock.set_date(99, 12, 31));  // 1999-12-31, time kept
   EXPECT_EQ(rig.clock.utc_us() / 1000000, 946684798);
-  EXPECT_TRUE(set_pc_date(rig.morb, 1997, 1, 1));
+  EXPECT_TRUE(rig.morb.console.pc_clock.set_date(1997, 1, 1));
   EXPECT_EQ(rig.clock.utc_us() / 1000000, 852163198);
   // Out of range: ignored, the clock keeps its value.
-  EXPECT_FALSE(set_pc_time(rig.morb, 24, 0, 0));
-  EXPECT_FALSE(set_pc_date(rig.morb, 1997, 2, 29));
+  EXPECT_FALSE(rig.morb.console.pc_clock.set_time(24, 0, 0));
+  EXPECT_FALSE(rig.morb.console.pc_clock.set_date(1997, 2, 29));
   EXPECT_EQ(rig.clock.set_count, 3);
 }
 
 TEST(PcTime, RefusalIsShownOnceAndNeverSuccess) {
   test::Rig rig;
   rig.clock.refuse_set = true;
-  EXPECT_FALSE(set_pc_time(rig.morb, 1, 2, 3));
-  EXPECT_FALSE(set_pc_time(rig.morb, 1, 2, 3));
+  EXPECT_FALSE(rig.morb.console.pc_clock.set_time(1, 2, 3));
+  EXPECT_FALSE(rig.morb.console.pc_clock.set_time(1, 2, 3));
   const std::string screen = rig.screen.dump();
   const size_t first = screen.find("refused by test");
   ASSERT_NE(first, std::string::npos);

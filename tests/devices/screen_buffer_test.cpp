@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <string>
+
 namespace morb {
 namespace {
 
@@ -56,6 +60,74 @@ TEST(ScreenBuffer, PagesAreSeparate) {
   s.set_page(0);
   EXPECT_EQ(s.row_text(5).substr(4, 5), "page0");
   EXPECT_EQ(s.cursor_row(), 5);
+}
+
+// Two buffers that began alike, one of them changed by an operation.
+struct DifferenceCase {
+  std::string name;
+  std::function<void(ScreenBuffer&)> change;
+};
+void PrintTo(const DifferenceCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenBufferEquality : public ::testing::TestWithParam<DifferenceCase> {};
+
+TEST_P(ScreenBufferEquality, EveryShownOrLaterShownStateCounts) {
+  ScreenBuffer a;
+  a.write_at(2, 2, "same start", 7, 0);
+  ScreenBuffer b = a;
+  ASSERT_EQ(a, b);
+  GetParam().change(b);
+  EXPECT_NE(a, b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenBufferEquality,
+    ::testing::Values(
+        DifferenceCase{"character", [](ScreenBuffer& s) { s.write_at(2, 2, "S", 7, 0); }},
+        DifferenceCase{"attribute_only", [](ScreenBuffer& s) { s.write_at(2, 2, "s", 7, 1); }},
+        DifferenceCase{"cursor_position", [](ScreenBuffer& s) { s.go_to(20, 1); }},
+        DifferenceCase{"cursor_visibility", [](ScreenBuffer& s) { s.cursor_off(); }},
+        DifferenceCase{"shown_page", [](ScreenBuffer& s) { s.set_page(1); }},
+        DifferenceCase{"hidden_page_cells",
+                       [](ScreenBuffer& s) {
+                         s.set_page(1);
+                         s.write_at(1, 1, "x", 7, 0);
+                         s.go_to(1, 1);
+                         s.set_page(0);
+                       }},
+        DifferenceCase{"hidden_page_cursor",
+                       [](ScreenBuffer& s) {
+                         s.set_page(1);
+                         s.go_to(9, 9);
+                         s.set_page(0);
+                       }},
+        DifferenceCase{"video_signal", [](ScreenBuffer& s) { s.set_video(false); }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ScreenBufferEquality, SameScreenByDifferentWritesIsEqual) {
+  ScreenBuffer a;
+  a.write_at(5, 1, "abc", 2, 0);
+  ScreenBuffer b;
+  b.write_at(5, 1, "xyz", 2, 0);
+  b.go_to(5, 1);
+  b.write("ab", 2, 0);
+  b.write("c", 2, 0);
+  EXPECT_EQ(a, b);
+}
+
+// Cells alike, but a clear would fill them with different colours.
+TEST(ScreenBufferEquality, ClearColoursCount) {
+  ScreenBuffer a;
+  a.write_at(1, 1, std::string(ScreenBuffer::kCols * ScreenBuffer::kRows, ' '), 2, 1);
+  a.go_to(1, 1);
+  ScreenBuffer b;
+  b.clear_colours(2, 1);
+  ASSERT_EQ(a.page(0), b.page(0));
+  ASSERT_EQ(a.cursor_row(), b.cursor_row());
+  ASSERT_EQ(a.cursor_col(), b.cursor_col());
+  EXPECT_NE(a, b);
+  a.clear_colours(2, 1);
+  EXPECT_EQ(a, b);
 }
 
 }  // namespace

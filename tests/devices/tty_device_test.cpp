@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -153,13 +156,13 @@ TEST(TtyDevice, LineHelpersTalkThroughThePseudoTerminal) {
   r.open();
   ASSERT_TRUE(r.pty.write("stale\r\n"));
   r.await(7);
-  line_send(*r.morb, 0, "PING");
+  line_send(r.morb->serial, 0, "PING");
   EXPECT_EQ(r.pty.read_until('\r', 1000), "PING\r");
   EXPECT_EQ(r.waiting(), 0);  // line_send discarded the stale reply
   ASSERT_TRUE(r.pty.write("PONG\r\n"));
   std::vector<char> buffer(20);
   int16_t result = 0;
-  line_read(*r.morb, 0, buffer, result);
+  line_read(r.morb->serial, 0, buffer, result);
   EXPECT_EQ(result, 4);
   EXPECT_EQ(std::string(buffer.data(), 4), "PONG");
 }
@@ -254,6 +257,56 @@ TEST(TtyDevice, DeviceHeldByAnotherProgramIsRefusedByName) {
   other.com_close(0, 0);
 }
 
+// What an unprivileged user gets when opening path: 0, or the errno. Run in a
+// child that gives up root, since root passes over the exclusive use.
+int open_as_nobody(const std::string& path) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    _exit(fd >= 0 ? 0 : (errno & 0x7F));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(TtyDevice, ClosedDeviceCanBeOpenedAgainByAnUnprivilegedUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
+  PtyRig r;
+  ASSERT_EQ(chmod(r.pty.slave_path().c_str(), 0666), 0);
+  r.open();
+  EXPECT_EQ(open_as_nobody(r.pty.slave_path()), EBUSY);  // ours while open
+  r.com().com_close(0, 0);
+  EXPECT_EQ(open_as_nobody(r.pty.slave_path()), 0);
+}
+
+TEST(TtyDevice, NameLeadingToAnotherDeviceIsRefusedAtReopen) {
+  PtyRig r;
+  PtyPair second;
+  std::string error;
+  ASSERT_TRUE(second.open(error)) << error;
+  const std::string link = r.dir.file("goes.tty");
+  ASSERT_EQ(symlink(r.pty.slave_path().c_str(), link.c_str()), 0);
+  r.settings.ports[0x3F8] = link;
+  ComDriver com(r.clock, r.settings);
+  com.com_open(0);
+  ASSERT_EQ(com.com_error(0), "");
+  com.com_close(0, 0);
+  // The adapter came back as another terminal: the link now names that one.
+  ASSERT_EQ(unlink(link.c_str()), 0);
+  ASSERT_EQ(symlink(second.slave_path().c_str(), link.c_str()), 0);
+  com.com_open(0);
+  EXPECT_EQ(com.com_error(0),
+            "Serial device " + link + " is now another device than at its first opening");
+  // The device it was is still taken.
+  ASSERT_EQ(unlink(link.c_str()), 0);
+  ASSERT_EQ(symlink(r.pty.slave_path().c_str(), link.c_str()), 0);
+  com.com_open(0);
+  EXPECT_EQ(com.com_error(0), "");
+  com.com_close(0, 0);
+}
+
 TEST(TtyDevice, MissingDeviceAndFileThatIsNoTty) {
   TempDir dir;
   dir.write("plain", "x");
@@ -319,7 +372,7 @@ TEST(TtyDevice, ContinuousStreamAt19200LosesNothing) {
   std::vector<char> buffer(80);
   for (int i = 0; i < kLines; ++i) {
     int16_t result = 0;
-    line_read(*r.morb, 0, buffer, result);
+    line_read(r.morb->serial, 0, buffer, result);
     ASSERT_GT(result, 0) << "line " << i;
     received += std::string(buffer.data(), size_t(result)) + "\r\n";
   }

@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_initialise.hpp"
 #include "goes/goes_query_status.hpp"
 #include "goes/goes_sim_process.hpp"

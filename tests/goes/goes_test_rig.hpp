@@ -15,7 +15,7 @@ struct GoesRig {
     GoesConfig& g = morb().goes;
     sample_sutron_link(g);
     morb().com.plug(0x3F8, peer);
-    morb().trace.open(ChannelDevice::Printer);
+    morb().console.trace.open(ChannelDevice::Printer);
   }
   Morb& morb() { return rig.morb; }
   // Sets the PC clock (UTC) to the given time of day on 2026-12-31.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_test_rig.hpp"
 #include "goes/sutron_status_answers.hpp"
 #include "goes/synergetics_test_rig.hpp"
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ControlBytes,
 // A Synergetics transmitter in run mode.
 struct SynergeticsLoad {
   SynergeticsLoad() {
-    r.morb().trace.close();
+    r.morb().console.trace.close();
     r.morb().goes.met_buffer_space = kMetUsableSize;
     r.morb().goes.bathy_buffer_space = kBathyUsableSize;
   }

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <vector>
 
-#include "driver/listing.hpp"
-#include "driver/morb.hpp"
+#include "console/listing.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_test_rig.hpp"
 #include "goes/synergetics_test_rig.hpp"
 #include "goes/transmitter.hpp"
@@ -43,8 +43,8 @@ const std::string kSystemStatus = std::string(28, ' ') + "GOES SYSTEM STATUS";
 struct ListingBench {
   ListingBench() {
     Morb& m = r.morb();
-    m.trace.close();
-    m.colours = {7, 1, 4};
+    m.console.trace.close();
+    m.console.colours = {7, 1, 4};
     m.system.word(kGoesEnabledWord) = 1;
     GoesConfig& g = m.goes;
     g.bathy_id = "12345678";
@@ -384,7 +384,7 @@ TEST_P(BufferCheck, WarnsAfterTheFullListingOnlyOutsideTheUsableSizes) {
   m.system.word(kGoesEnabledWord) = 0;
   m.goes.met_buffer_space = c.met_space;
   m.goes.bathy_buffer_space = c.bathy_space;
-  m.trace.open(ChannelDevice::Printer);
+  m.console.trace.open(ChannelDevice::Printer);
   const int16_t status = b.list(listing::kScreen);
   EXPECT_EQ(status, c.warned ? goes_status::kNeedsInitialise : goes_status::kFailed);
   const ScreenBuffer& s = b.r.rig.screen;
@@ -426,8 +426,8 @@ TEST(BufferCheck, FollowsAFullListingAndOverridesItsStatus) {
 struct SynergeticsListingBench {
   SynergeticsListingBench() {
     Morb& m = r.morb();
-    m.trace.close();
-    m.colours = {7, 1, 4};
+    m.console.trace.close();
+    m.console.colours = {7, 1, 4};
     m.system.word(kGoesEnabledWord) = 1;
     m.goes.bathy_physical_buffer_size = 500;
     m.goes.met_physical_buffer_size = 426;

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "driver/morb.hpp"
-#include "driver/prompts.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
 #include "goes/goes_test_rig.hpp"
 
 namespace morb::test {

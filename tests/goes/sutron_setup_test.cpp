@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_initialise.hpp"
 #include "goes/goes_test_rig.hpp"
 
@@ -189,7 +189,7 @@ TEST_F(GoesInitialiseTest, FailureNoticeThenEscGivesUp) {
   EXPECT_NE(last_screen.find("*** INITIALIZATION OF GOES FAILED ***\nHit any key to continue>"),
             std::string::npos)
       << last_screen;
-  EXPECT_EQ(notice_attr, make_attr(r.morb().colours.bg, r.morb().colours.fg));  // reverse video
+  EXPECT_EQ(notice_attr, make_attr(r.morb().console.colours.bg, r.morb().console.colours.fg));  // reverse video
   EXPECT_EQ(r.peer->dtr_rises, 6);  // one attempt only
 }
 

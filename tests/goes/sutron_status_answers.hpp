@@ -23,7 +23,7 @@ inline void answer_status_reads(SutronPeer& peer, int bathy_room, int met_room) 
 // with the given room.
 inline void ready_to_load(GoesRig& r, int16_t delay_ms, int bathy_room, int met_room) {
   Morb& m = r.morb();
-  m.trace.close();
+  m.console.trace.close();
   m.system.word(9) = 1;  // goes_enabled
   m.system.word(6) = delay_ms;
   m.goes.bathy_physical_buffer_size = 500;

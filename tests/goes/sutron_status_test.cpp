@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/morb.hpp"
-#include "goes/clock_from_transmitter.hpp"
+#include "program/morb.hpp"
+#include "goes/transmitter_clock.hpp"
+#include "base/pc_clock_set.hpp"
 #include "goes/goes_query_status.hpp"
 #include "goes/goes_test_rig.hpp"
 #include "goes/gps_clock_link.hpp"
-#include "gps/clock_convert.hpp"
+#include "base/clock_convert.hpp"
 
 namespace morb::test {
 namespace {
@@ -127,12 +128,12 @@ struct ClockSettingTest : ::testing::Test {
   bool set_at(int h, int mi, int s, int wh, int wm, int ws) {
     r.set_time_of_day(h, mi, s);
     Morb& m = r.morb();
-    pc_clock_now(m, m.clock_record.pc_seconds, m.clock_record.pc_time);
+    pc_clock_now(m.pf.clock, m.clock_record.pc_seconds, m.clock_record.pc_time);
     m.clock_record.work_time = BrokenDownTime{};
     m.clock_record.work_time.hour = int16_t(wh);
     m.clock_record.work_time.minute = int16_t(wm);
     m.clock_record.work_time.second = int16_t(ws);
-    return set_clock_from_transmitter(m);
+    return set_pc_clock_from_record(m.console.pc_clock, m.clock_record);
   }
   int64_t pc_s() { return r.rig.clock.utc_us() / 1000000; }
   GoesRig r;
@@ -163,7 +164,7 @@ TEST_F(ClockSettingTest, TimeOfDayOnTodaysDateOrTheWholeDateWhenGiven) {
 
   Morb& m = r.morb();
   m.clock_record.work_time = BrokenDownTime{7, 6, 5, 4, 2, 125};  // 2025-03-04 05:06:07
-  EXPECT_TRUE(set_clock_from_transmitter(m));
+  EXPECT_TRUE(set_pc_clock_from_record(m.console.pc_clock, m.clock_record));
   EXPECT_EQ(pc_s(), 1741064767);
 }
 
@@ -191,7 +192,7 @@ struct StatusBench {
     GoesConfig& g = r.morb().goes;
     g.bathy_physical_buffer_size = 500;
     g.met_physical_buffer_size = 426;
-    r.morb().listing.open(ChannelDevice::Screen);
+    r.morb().console.listing.open(ChannelDevice::Screen);
     r.set_time_of_day(14, 5, 9);  // 14:05:10 once the clock has been asked
     start_us = r.rig.clock.monotonic_us();
   }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "goes/synergetics_test_rig.hpp"
 #include "goes/transmitter.hpp"
 

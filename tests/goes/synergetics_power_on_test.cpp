@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "goes/synergetics_test_rig.hpp"
 
 namespace morb::test {
@@ -59,7 +59,7 @@ TEST_F(SynergeticsPowerOnTest, ResetsTwiceWaitsAndEntersSetupMode) {
 TEST_F(SynergeticsPowerOnTest, TheAccessWordStaysOffTraceAndScreen) {
   SynergeticsRig rig("SECRET9");
   rig.peer->access_word = "SECRET9";
-  rig.morb().trace.open(ChannelDevice::Screen);
+  rig.morb().console.trace.open(ChannelDevice::Screen);
   int16_t status = 7;
   synergetics_power_on(rig.morb(), status);
   EXPECT_EQ(status, 0);

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "devices/line_helpers.hpp"
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_initialise.hpp"
 #include "goes/synergetics_test_rig.hpp"
-#include "gps/clock_convert.hpp"
+#include "base/clock_convert.hpp"
 
 namespace morb::test {
 namespace {
@@ -28,7 +28,7 @@ struct SynergeticsSetupTest : ::testing::Test {
     g.met_interval = 60000;
     g.met_time = 0;
     g.met_enabled = 0;
-    r.morb().listing.open(ChannelDevice::Screen);
+    r.morb().console.listing.open(ChannelDevice::Screen);
     r.set_time_of_day(14, 0, 0);
   }
   int16_t run() {
@@ -100,7 +100,7 @@ TEST_F(SynergeticsSetupTest, AFailedModeQuerySendsNothingMore) {
   } cases[] = {{"silent", 'R', true, 10}, {"power-on mode", 'P', false, 1}};
   for (const auto& c : cases) {
     SynergeticsRig rig;
-    rig.morb().listing.open(ChannelDevice::Screen);
+    rig.morb().console.listing.open(ChannelDevice::Screen);
     rig.peer->mode = c.mode;
     rig.peer->silent = c.silent;
     int16_t status = 7;

@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_initialise.hpp"
 #include "goes/goes_query_status.hpp"
 #include "goes/goes_sim_process.hpp"
@@ -24,8 +24,8 @@ struct SimRig {
     GoesConfig& g = morb.goes;
     g.model = kModelSynergetics;
     g.name = "SYNERGETICS         ";
-    morb.trace.open(ChannelDevice::Printer);
-    morb.listing.open(ChannelDevice::Screen);
+    morb.console.trace.open(ChannelDevice::Printer);
+    morb.console.listing.open(ChannelDevice::Screen);
   }
   static std::vector<std::string> with_model(std::vector<std::string> args) {
     args.insert(args.begin(), {"--model", "synergetics", "--reset-delay", "100"});

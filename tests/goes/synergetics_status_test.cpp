@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_query_status.hpp"
 #include "goes/gps_clock_link.hpp"
 #include "goes/synergetics_test_rig.hpp"
@@ -252,7 +252,7 @@ TEST_F(SynergeticsStatusTest, QueryStatusAppliesTheBufferArithmetic) {
   GoesConfig& g = r.morb().goes;
   g.bathy_physical_buffer_size = 520;
   g.met_physical_buffer_size = 426;
-  r.morb().listing.open(ChannelDevice::Screen);
+  r.morb().console.listing.open(ChannelDevice::Screen);
   int16_t status = 7;
   int16_t diff = 99;
   goes_query_status(r.morb(), status, diff);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/morb.hpp"
-#include "goes/clock_entry.hpp"
+#include "program/morb.hpp"
+#include "console/clock_entry.hpp"
 #include "goes/goes_test_rig.hpp"
 #include "goes/gps_session_link.hpp"
 #include "gps/gps_test_rig.hpp"
@@ -41,7 +41,7 @@ class FakeGpsSession : public GpsSessionLink {
 
 struct SessionTest : ::testing::Test {
   SessionTest() {
-    m().colours = {7, 1, 3};
+    m().console.colours = {7, 1, 3};
     r.set_time_of_day(10, 11, 12);
   }
   Morb& m() { return r.morb(); }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/file_access.hpp"
+#include "console/file_access.hpp"
 #include "support/fakes.hpp"
 
 namespace morb {

@@ -84,7 +84,7 @@ TEST(GpsSetClock, RmcAndZdaSetTheSlowPcClockAndSayPcClockSet) {
   const std::string row7 = r.row(7);
   EXPECT_EQ(row7.substr(0, 55), "Getting GPS time and position from Receiver RMC   ZDA  ");
   EXPECT_EQ(row7.substr(64, 12), "PC clock SET");
-  EXPECT_EQ(r.rig.screen.attr_at(7, 65), make_attr(r.morb().colours.fg, r.morb().colours.bg));
+  EXPECT_EQ(r.rig.screen.attr_at(7, 65), make_attr(r.morb().console.colours.fg, r.morb().console.colours.bg));
   // Each sentence read is echoed, one row further down each time.
   EXPECT_EQ(r.row(2).substr(0, 6), "$GPRMC");
   EXPECT_EQ(r.row(3).substr(0, 6), "$GPGGA");

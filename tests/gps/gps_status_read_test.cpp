@@ -18,7 +18,7 @@ TEST(GpsStatusRead, TheGpsSetsTheClockAndTheTransmitterClockIsOnlyCompared) {
                      {"S2", "20123ABCD01 02 0303 0012310"},
                      {"S1", "1XXXXXXXX15 15 0003 0009701"},
                      {"?", "125  0 45  312.548040000 00 001"}};
-  r.morb().listing.open(ChannelDevice::Screen);
+  r.morb().console.listing.open(ChannelDevice::Screen);
   Morb& m = r.morb();
   m.gps_clock = &gps_clock_link();
   m.system.word(10) = 1;  // gps_enabled

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "gps/clock_convert.hpp"
+#include "base/clock_convert.hpp"
 
 namespace morb {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_sim_process.hpp"
 #include "gps/gps_reading.hpp"
 #include "gps/gps_test_rig.hpp"

@@ -10,13 +10,13 @@
 #include <ctime>
 #include <string>
 
-#include "driver/goes_config.hpp"
-#include "driver/startup.hpp"
+#include "goes/goes_config.hpp"
+#include "program/startup.hpp"
 #include "goes/goes_sim_process.hpp"
 #include "reports/data_fixtures.hpp"
 #include "gps/gps_config.hpp"
 #include "gps/gps_test_rig.hpp"
-#include "reports/time_text.hpp"
+#include "base/time_text.hpp"
 #include "support/fakes.hpp"
 #include "support/sim_process.hpp"
 #include "support/tmux_session.hpp"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "driver/goes_config.hpp"
-#include "driver/startup.hpp"
+#include "goes/goes_config.hpp"
+#include "program/startup.hpp"
 #include "goes/goes_sim_process.hpp"
 #include "support/fakes.hpp"
 #include "support/goes_samples.hpp"

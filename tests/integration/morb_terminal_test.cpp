@@ -74,6 +74,41 @@ TEST(MorbTerminal, TerminateSignalEndsInOrder) {
   EXPECT_TRUE(t.wait_for("Pause - Please enter", 500));
   run_capture("kill -TERM " + pid, status);
   EXPECT_EQ(t.wait_exit(), 143);
+  // Said on the terminal once the screen is given back.
+  EXPECT_TRUE(t.wait_for("morb: ended by signal 15 (SIGTERM)")) << t.screen();
+}
+
+TEST(MorbTerminal, SecondReportRunOfAStationSendsNothing) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir station;
+  station.write("morb.toml", "[station]\nlock_wait = 1\n");
+  // The first run holds the station while it waits at its pause.
+  test::TmuxSession first(station.path(), kMorb + " 1");
+  ASSERT_TRUE(first.wait_for("Pause - Please enter")) << first.screen();
+  test::TmuxSession second(station.path(), kMorb + " 2");
+  EXPECT_EQ(second.wait_exit(), 3);
+  EXPECT_TRUE(second.wait_for("another MORB is sending from this station")) << second.screen();
+  first.send("Enter");
+  EXPECT_EQ(first.wait_exit(), 1);
+}
+
+TEST(MorbCommandLine, WithoutATerminalOneLineAndStatusTwo) {
+  test::TempDir station;
+  int status = -1;
+  const std::string out = run_capture("cd " + station.path() + " && " + kMorb + " 4 </dev/null", status);
+  EXPECT_EQ(out, "morb: standard input and output must be a terminal (80 x 25 or larger)\n");
+  EXPECT_EQ(status, 2);
+}
+
+TEST(MorbTerminal, RelativeSettingsPathIsTakenFromTheCurrentDirectory) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir here;
+  test::TempDir station;
+  here.write("ship.toml", "[banner]\norganisation = \"Settings Beside The User\"\n");
+  test::TmuxSession t(here.path(), kMorb + " --station " + station.path() + " --settings ship.toml 1");
+  ASSERT_TRUE(t.wait_for("Settings Beside The User")) << t.screen();
+  t.send("Enter");
+  EXPECT_EQ(t.wait_exit(), 1);
 }
 
 TEST(MorbCommandLine, HelpVersionAndUsageErrors) {

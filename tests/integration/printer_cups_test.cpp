@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/goes_config.hpp"
-#include "driver/startup.hpp"
+#include "goes/goes_config.hpp"
+#include "program/startup.hpp"
 #include "goes/goes_sim_process.hpp"
 #include "support/cups_server.hpp"
 #include "support/fakes.hpp"
@@ -60,7 +60,7 @@ struct PrintingStation {
 
 // The interactive session up to the printer question: the clock kept, the
 // status wanted.
-void session_to_printer_question(const test::TmuxSession& t) {
+void session_to_printer_question(test::TmuxSession& t) {
   ASSERT_TRUE(t.wait_for("Enter new date (mm-dd-yy): ")) << t.screen();
   t.send("Enter");
   ASSERT_TRUE(t.wait_for("Enter new time: ")) << t.screen();
@@ -71,20 +71,20 @@ void session_to_printer_question(const test::TmuxSession& t) {
   ASSERT_TRUE(t.wait_for(kPrinterQuestion, 30000)) << t.screen();
 }
 
-void answer(const test::TmuxSession& t, const char* yes_or_no) {
+void answer(test::TmuxSession& t, const char* yes_or_no) {
   t.send(yes_or_no, true);
   t.send("Enter");
 }
 
 // After the listing: no set-up, and the program ends in order.
-void end_session(const test::TmuxSession& t) {
+void end_session(test::TmuxSession& t) {
   ASSERT_TRUE(t.wait_for("Do you want to continue initialization(Y/N)>", 30000)) << t.screen();
   answer(t, "N");
   EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
 }
 
 // The memory map of the program the terminal's shell runs.
-std::string maps_of_program(const test::TmuxSession& t) {
+std::string maps_of_program(test::TmuxSession& t) {
   std::ifstream children("/proc/" + std::to_string(t.pid()) + "/task/" + std::to_string(t.pid()) + "/children");
   int pid = 0;
   children >> pid;

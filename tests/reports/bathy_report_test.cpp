@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/goes_config.hpp"
-#include "driver/message_config.hpp"
-#include "driver/morb.hpp"
+#include "goes/goes_config.hpp"
+#include "reports/message_config.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_test_rig.hpp"
 #include "goes/sutron_status_answers.hpp"
 #include "goes/synergetics_test_rig.hpp"
@@ -328,7 +328,7 @@ TEST(BathyLoad, SilentTransmitterOnTheLoadCommandFailsIt) {
 TEST(BathyLoad, SynergeticsGetsTheItemsInItsBathyBuffer) {
   test::SynergeticsRig r;
   Morb& m = r.morb();
-  m.trace.close();
+  m.console.trace.close();
   m.system.word(kGoesEnabledWord) = 1;
   m.goes.bathy_physical_buffer_size = 500;
   m.goes.met_physical_buffer_size = 426;

@@ -4,12 +4,12 @@
 
 #include <functional>
 
-#include "driver/driver_flow.hpp"
-#include "driver/driver_steps.hpp"
-#include "driver/goes_config.hpp"
-#include "driver/message_config.hpp"
-#include "driver/program_exit.hpp"
-#include "driver/morb.hpp"
+#include "program/driver_flow.hpp"
+#include "program/driver_steps.hpp"
+#include "goes/goes_config.hpp"
+#include "reports/message_config.hpp"
+#include "devices/program_exit.hpp"
+#include "program/morb.hpp"
 #include "reports/data_fixtures.hpp"
 #include "reports/xbt_drop.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/file_access.hpp"
+#include "console/file_access.hpp"
 #include "reports/data_fixtures.hpp"
 
 namespace morb {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "support/fakes.hpp"
 
 namespace morb {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/file_lock.hpp"
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "reports/data_fixtures.hpp"
 
 namespace morb {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_flow.hpp"
-#include "driver/driver_steps.hpp"
-#include "driver/goes_config.hpp"
-#include "driver/message_config.hpp"
-#include "driver/morb.hpp"
-#include "driver/startup.hpp"
+#include "program/driver_flow.hpp"
+#include "program/driver_steps.hpp"
+#include "goes/goes_config.hpp"
+#include "reports/message_config.hpp"
+#include "program/morb.hpp"
+#include "program/startup.hpp"
 #include "goes/sutron_status_answers.hpp"
 #include "reports/data_fixtures.hpp"
 #include "support/goes_samples.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/message_config.hpp"
-#include "driver/morb.hpp"
+#include "reports/message_config.hpp"
+#include "program/morb.hpp"
 #include "support/fakes.hpp"
 
 namespace morb::test {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_flow.hpp"
-#include "driver/driver_steps.hpp"
-#include "driver/file_access.hpp"
-#include "driver/goes_config.hpp"
-#include "driver/startup.hpp"
-#include "driver/morb.hpp"
+#include "program/driver_flow.hpp"
+#include "program/driver_steps.hpp"
+#include "console/file_access.hpp"
+#include "goes/goes_config.hpp"
+#include "program/startup.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_test_rig.hpp"
 #include "goes/synergetics_test_rig.hpp"
 #include "goes/transmitter.hpp"
@@ -53,7 +53,7 @@ std::string met_line(const std::string& date_time10, const std::string& mark, co
 struct MetBench {
   MetBench() {
     Morb& m = r.morb();
-    m.trace.close();
+    m.console.trace.close();
     m.system.word(kGoesEnabledWord) = 1;
     m.system.word(kMessageDelayWord) = 1500;
     m.system.word(kSentMarkWord) = 7;
@@ -297,7 +297,7 @@ TEST(MetRun, RecordAppendedDuringTheLoadStaysAndTheSentOneIsStamped) {
 TEST(MetRun, SynergeticsTakesTheItemsOnTheLine) {
   SynergeticsRig r;
   Morb& m = r.morb();
-  m.trace.close();
+  m.console.trace.close();
   m.system.word(kGoesEnabledWord) = 1;
   m.goes.bathy_physical_buffer_size = 500;
   m.goes.met_physical_buffer_size = 426;

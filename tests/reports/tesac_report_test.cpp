@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/goes_config.hpp"
-#include "driver/message_config.hpp"
-#include "driver/morb.hpp"
+#include "goes/goes_config.hpp"
+#include "reports/message_config.hpp"
+#include "program/morb.hpp"
 #include "goes/goes_test_rig.hpp"
 #include "goes/sutron_status_answers.hpp"
 #include "goes/transmitter.hpp"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "reports/data_fixtures.hpp"
 #include "reports/probe_dir.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 #include "support/fake_clock.hpp"
 
 namespace morb::test {

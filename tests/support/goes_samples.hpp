@@ -1,6 +1,6 @@
 #pragma once
 // The transmitter link most tests use: a Sutron on port 0 at 9600 bit/s, 8N1.
-#include "driver/goes_config.hpp"
+#include "goes/goes_config.hpp"
 
 namespace morb::test {
 

@@ -1,7 +1,9 @@
 #pragma once
 // What a simulator says on its pseudo-terminal, each piece due at its own time and
-// written in order; a full terminal is tried again shortly. Shared by the device
-// simulators (header only, so tools/common builds no program of its own).
+// written in order; a full terminal is tried again shortly. With a line pace each
+// byte is written when its last bit would have gone out, so the far end sees the
+// line's time. Shared by the device simulators (header only, so tools/common
+// builds no program of its own).
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,49 +15,83 @@
 #include <string>
 #include <string_view>
 
+#include "line_pacing.hpp"
+#include "sim_terminal.hpp"
+
 namespace morb::sim {
 
-inline int64_t monotonic_ms() {
+inline int64_t monotonic_ns() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  return int64_t(ts.tv_sec) * kNsPerS + ts.tv_nsec;
+}
+inline int64_t monotonic_ms() { return monotonic_ns() / 1'000'000; }
+// Whole milliseconds from now to due_ns, rounded up so that a wait never ends early.
+inline int ms_until(int64_t due_ns) {
+  return int(std::clamp<int64_t>((due_ns - monotonic_ns() + 999'999) / 1'000'000, 0, INT_MAX));
 }
 
 class TimedOutput {
  public:
-  // Queues bytes delay_ms after what is queued before them (or after now).
+  explicit TimedOutput(LinePace pace = {}) : pace_(pace) {}
+  void set_pace(LinePace pace) { pace_ = pace; }
+  // Queues bytes delay_ms after what is queued before them has gone out (or after now).
   void push(std::string_view bytes, int delay_ms) {
-    const int64_t base = queue_.empty() ? monotonic_ms() : std::max(monotonic_ms(), queue_.back().due);
-    queue_.push_back({base + delay_ms, std::string(bytes)});
+    const int64_t start = std::max(monotonic_ns(), line_free_ns_) + int64_t(delay_ms) * 1'000'000;
+    if (!bytes.empty()) queue_.push_back({start, 0, std::string(bytes)});
+    line_free_ns_ = start + pace_.ns_for(int64_t(bytes.size()));
   }
-  void clear() { queue_.clear(); }
-  // When the next piece is due; INT64_MAX when nothing waits.
-  int64_t next_due() const { return queue_.empty() ? INT64_MAX : queue_.front().due; }
-  // Milliseconds until the next piece is due, -1 when nothing waits.
+  void clear() {
+    queue_.clear();
+    line_free_ns_ = 0;
+  }
+  // Every byte written also goes to this log descriptor (-1: none).
+  void set_log(int fd) { log_fd_ = fd; }
+  // When the next byte is due (monotonic ns); INT64_MAX when nothing waits.
+  int64_t next_due_ns() const {
+    if (queue_.empty()) return INT64_MAX;
+    const Out& o = queue_.front();
+    return std::max(retry_ns_, o.start + pace_.ns_for(int64_t(o.sent) + 1));
+  }
+  // The same in whole milliseconds, rounded up so that a wait never ends early.
+  int64_t next_due() const {
+    const int64_t due = next_due_ns();
+    return due == INT64_MAX ? due : (due + 999'999) / 1'000'000;
+  }
+  // Milliseconds until the next byte is due, -1 when nothing waits.
   int timeout() const {
-    if (queue_.empty()) return -1;
-    return int(std::max<int64_t>(0, queue_.front().due - monotonic_ms()));
+    return queue_.empty() ? -1 : ms_until(next_due_ns());
   }
   void flush_due(int master) {
-    while (!queue_.empty() && queue_.front().due <= monotonic_ms()) {
-      std::string& b = queue_.front().bytes;
-      ssize_t n = write(master, b.data(), b.size());
+    while (!queue_.empty()) {
+      const int64_t now = monotonic_ns();
+      if (now < retry_ns_) return;
+      Out& o = queue_.front();
+      const size_t ready = size_t(pace_.bytes_in(now - o.start, int64_t(o.bytes.size())));
+      if (now < o.start || ready <= o.sent) return;
+      ssize_t n = write(master, o.bytes.data() + o.sent, ready - o.sent);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        queue_.front().due = monotonic_ms() + 5;  // the terminal is full: try again shortly
+        retry_ns_ = now + 5'000'000;  // the terminal is full: try again shortly
         return;
       }
-      b.erase(0, size_t(n));
-      if (b.empty()) queue_.pop_front();
+      append(log_fd_, {o.bytes.data() + o.sent, size_t(n)});
+      o.sent += size_t(n);
+      if (o.sent == o.bytes.size()) queue_.pop_front();
     }
   }
 
  private:
   struct Out {
-    int64_t due;
+    int64_t start;  // when its first bit goes out
+    size_t sent;    // bytes of it written so far
     std::string bytes;
   };
+  LinePace pace_;
   std::deque<Out> queue_;
+  int64_t line_free_ns_ = 0;  // when everything queued will have gone out
+  int64_t retry_ns_ = 0;
+  int log_fd_ = -1;
 };
 
 }  // namespace morb::sim

@@ -43,6 +43,12 @@ void usage(FILE* out) {
       "answers on it as a GOES transmitter. Ends on SIGTERM, SIGINT or SIGHUP.\n"
       "  --model NAME           transmitter model (default sutron)\n"
       "  --log FILE             append every byte received to FILE, as received\n"
+      "  --sent-log FILE        append every byte sent to FILE, as written to the terminal\n"
+      "  --pace RATE[:FRAME]    take the time of a serial line at RATE bit/s both ways: each\n"
+      "                         byte takes its start, data, parity and stop bits (FRAME as\n"
+      "                         8N1, the default; 7E1, 8N2, ...); a command is acted on when\n"
+      "                         its last bit is in. Without it bytes go as fast as the\n"
+      "                         terminal takes them\n"
       "  --events FILE          append \"open\" and \"close\" lines for the far end's port\n"
       "  --link PATH            also make PATH a symbolic link to the terminal\n"
       "  --clock-offset S       the transmitter clock runs S seconds ahead of the host clock\n"
@@ -58,9 +64,9 @@ void usage(FILE* out) {
 class QueuedLine : public Line {
  public:
   void send(std::string_view bytes, int delay_ms) override { out_.push(bytes, delay_ms); }
+  explicit QueuedLine(morb::sim::LinePace pace, int log_fd) : out_(pace) { out_.set_log(log_fd); }
   void clear() { out_.clear(); }
-  // Milliseconds until the next output is due, -1 when nothing waits.
-  int timeout() const { return out_.timeout(); }
+  int64_t next_due_ns() const { return out_.next_due_ns(); }
   void flush_due(int master) { out_.flush_due(master); }
 
  private:
@@ -70,7 +76,7 @@ class QueuedLine : public Line {
 int run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   OptionReader r(args);
-  std::string model_name = "sutron", log_path, events_path, link_path;
+  std::string model_name = "sutron", log_path, sent_log_path, events_path, link_path, pace_text;
   int64_t offset = 0;
   std::vector<std::string> model_args;
   while (!r.done() && r.ok()) {
@@ -78,7 +84,8 @@ int run(int argc, char** argv) {
       usage(stdout);
       return 0;
     }
-    if (r.text("--model", model_name) || r.text("--log", log_path) || r.text("--events", events_path) ||
+    if (r.text("--model", model_name) || r.text("--log", log_path) ||
+        r.text("--sent-log", sent_log_path) || r.text("--pace", pace_text) || r.text("--events", events_path) ||
         r.text("--link", link_path) || r.number("--clock-offset", offset, -10LL * 365 * 86400, 10LL * 365 * 86400))
       continue;
     model_args.push_back(r.take());
@@ -87,6 +94,8 @@ int run(int argc, char** argv) {
   for (const auto& m : kModels)
     if (m.name == model_name) entry = &m;
   if (r.ok() && !entry) r.bad_value("--model", model_name);
+  const auto pace = pace_text.empty() ? morb::sim::LinePace{} : morb::sim::parse_pace(pace_text);
+  if (r.ok() && !pace) r.bad_value("--pace", pace_text);
   SimClock clock(offset);
   OptionReader mr(model_args);
   std::unique_ptr<Model> model = r.ok() ? entry->make(mr, clock) : nullptr;
@@ -103,6 +112,7 @@ int run(int argc, char** argv) {
   const char* name = term.name.c_str();
   int log_fd = morb::sim::open_append("goes-sim", log_path);
   int events_fd = morb::sim::open_append("goes-sim", events_path);
+  int sent_log_fd = morb::sim::open_append("goes-sim", sent_log_path);
 
   struct sigaction sa{};
   sa.sa_handler = on_signal;
@@ -114,23 +124,30 @@ int run(int argc, char** argv) {
   std::printf("%s\n", name);
   std::fflush(stdout);
 
-  QueuedLine line;
+  QueuedLine line(*pace, sent_log_fd);
+  morb::sim::PacedInput input(*pace);
   int opens = 0;
   char buf[4096];
   auto read_master = [&] {
-    for (;;) {
+    while (!input.full()) {
       ssize_t n = read(master, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return;
       morb::sim::append(log_fd, {buf, size_t(n)});
-      model->received({buf, size_t(n)}, line);
+      input.push({buf, size_t(n)}, morb::sim::monotonic_ns());
     }
+  };
+  auto hand_on = [&](const std::string& bytes) {
+    if (!bytes.empty()) model->received(bytes, line);
   };
   while (!g_stop) {
     // While nobody has the terminal open the master reports a hang-up without
     // end, so it is watched only while the line is up.
-    pollfd fds[2] = {{watch, POLLIN, 0}, {master, short(opens > 0 ? POLLIN : 0), 0}};
-    int n = poll(fds, opens > 0 ? 2 : 1, line.timeout());
+    const bool up = opens > 0;
+    pollfd fds[2] = {{watch, POLLIN, 0}, {master, short(up && !input.full() ? POLLIN : 0), 0}};
+    const int64_t due = std::min(line.next_due_ns(), input.next_due_ns());
+    const int timeout = due == INT64_MAX ? -1 : morb::sim::ms_until(due);
+    int n = poll(fds, up ? 2 : 1, timeout);
     if (n < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
       alignas(inotify_event) char ev[4096];
@@ -146,6 +163,7 @@ int run(int argc, char** argv) {
         } else if (e->mask & IN_CLOSE) {
           if (opens > 0 && --opens == 0) {
             read_master();  // what was written before the close still counts
+            hand_on(input.take_all());
             line.clear();
             morb::sim::append(events_fd, "close\n");
             model->line_down();
@@ -153,8 +171,11 @@ int run(int argc, char** argv) {
         }
       }
     }
-    if (opens > 0) read_master();
-    if (opens > 0) line.flush_due(master);
+    if (opens > 0) {
+      read_master();
+      hand_on(input.take_due(morb::sim::monotonic_ns()));
+      line.flush_due(master);
+    }
   }
   if (!link_path.empty()) unlink(link_path.c_str());
   return 0;

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ constexpr const char* kUsage =
     "  --garbage          noise lines and bytes between sentences and before replies\n"
     "  --no-fix           tracking nothing: no usable fix\n"
     "  --log FILE         append every byte received to FILE, as received\n"
+    "  --sent-log FILE    append every byte sent to FILE, as written to the terminal\n"
+    "  --pace RATE[:FRAME]  take the time of a serial line at RATE bit/s both ways: each\n"
+    "                     byte takes its start, data, parity and stop bits (FRAME as 8N1,\n"
+    "                     the default; 7E1, 8N2, ...); a query is answered once its last\n"
+    "                     bit is in. Without it bytes go as fast as the terminal takes them\n"
     "  --events FILE      append \"open\" and \"close\" lines for the far end\n"
     "  --link PATH        also make PATH a symbolic link to the terminal\n"
     "  --help             this text\n";
@@ -62,8 +68,9 @@ constexpr const char* kUsage =
 class Queue : public Output {
  public:
   void send(std::string_view bytes, int delay_ms) override { out_.push(bytes, delay_ms); }
+  Queue(morb::sim::LinePace pace, int log_fd) : out_(pace) { out_.set_log(log_fd); }
   void clear() { out_.clear(); }
-  int64_t next_due() const { return out_.next_due(); }
+  int64_t next_due_ns() const { return out_.next_due_ns(); }
   void flush_due(int master) { out_.flush_due(master); }
 
  private:
@@ -83,7 +90,8 @@ bool parse_real(const std::string& t, double& v, double limit) {
 
 struct Options {
   Setup setup;
-  std::string log, events, link;
+  std::string log, sent_log, events, link;
+  morb::sim::LinePace pace;
 };
 
 // Reads the options; on a bad one writes why and returns false.
@@ -122,6 +130,12 @@ bool read_options(int argc, char** argv, Options& o, bool& help) {
       ok = value(v) && parse_real(v, o.setup.longitude, 180);
     } else if (name == "--sentences") {
       ok = value(o.setup.sentences);
+    } else if (name == "--pace") {
+      std::optional<morb::sim::LinePace> pace;
+      ok = value(v) && (pace = morb::sim::parse_pace(v));
+      if (ok) o.pace = *pace;
+    } else if (name == "--sent-log") {
+      ok = value(o.sent_log);
     } else if (name == "--log") {
       ok = value(o.log);
     } else if (name == "--events") {
@@ -162,6 +176,7 @@ int run(int argc, char** argv) {
   const char* name = term.name.c_str();
   const int log_fd = morb::sim::open_append("gps-sim", o.log);
   const int events_fd = morb::sim::open_append("gps-sim", o.events);
+  const int sent_log_fd = morb::sim::open_append("gps-sim", o.sent_log);
   struct sigaction sa{};
   sa.sa_handler = on_signal;
   sigaction(SIGTERM, &sa, nullptr);
@@ -172,28 +187,32 @@ int run(int argc, char** argv) {
   std::printf("%s\n", name);
   std::fflush(stdout);
 
-  Queue queue;
+  Queue queue(o.pace, sent_log_fd);
+  morb::sim::PacedInput input(o.pace);
   int opens = 0;
   // NMEA bursts start 20 ms into each second of the receiver's clock.
   auto next_tick = [] { return (now_ms(CLOCK_REALTIME) / 1000 + 1) * 1000 + 20; };
   int64_t tick_at = next_tick();
   char buf[4096];
   auto read_master = [&] {
-    for (;;) {
+    while (!input.full()) {
       ssize_t n = read(master, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return;
       morb::sim::append(log_fd, {buf, size_t(n)});
-      receiver->received({buf, size_t(n)}, queue);
+      input.push({buf, size_t(n)}, morb::sim::monotonic_ns());
     }
   };
+  auto hand_on = [&](const std::string& bytes) {
+    if (!bytes.empty()) receiver->received(bytes, queue);
+  };
   while (!g_stop) {
-    const int64_t mono = now_ms();
-    int64_t wait = queue.next_due() == INT64_MAX ? 1000 : std::max<int64_t>(0, queue.next_due() - mono);
+    const int64_t due = std::min(queue.next_due_ns(), input.next_due_ns());
+    int64_t wait = due == INT64_MAX ? 1000 : morb::sim::ms_until(due);
     if (nmea && opens > 0) wait = std::min(wait, std::max<int64_t>(0, tick_at - now_ms(CLOCK_REALTIME)));
     // While nobody has the terminal open the master reports a hang-up without
     // end, so it is watched only while the line is up.
-    pollfd fds[2] = {{watch, POLLIN, 0}, {master, short(opens > 0 ? POLLIN : 0), 0}};
+    pollfd fds[2] = {{watch, POLLIN, 0}, {master, short(opens > 0 && !input.full() ? POLLIN : 0), 0}};
     const int n = poll(fds, opens > 0 ? 2 : 1, int(std::min<int64_t>(wait, 1000)));
     if (n < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
@@ -207,6 +226,7 @@ int run(int argc, char** argv) {
           tick_at = next_tick();
         } else if ((e->mask & IN_CLOSE) && opens > 0 && --opens == 0) {
           read_master();
+          hand_on(input.take_all());
           queue.clear();
           morb::sim::append(events_fd, "close\n");
         }
@@ -214,8 +234,11 @@ int run(int argc, char** argv) {
     }
     if (opens > 0) {
       read_master();
+      hand_on(input.take_due(morb::sim::monotonic_ns()));
       if (nmea && now_ms(CLOCK_REALTIME) >= tick_at) {
-        receiver->tick(queue);
+        // A line too slow for a whole second's sentences drops the next second's,
+        // as a receiver's own output buffer would; the queue stays bounded.
+        if (queue.next_due_ns() == INT64_MAX) receiver->tick(queue);
         tick_at = next_tick();
       }
       queue.flush_due(master);

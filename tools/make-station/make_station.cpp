@@ -9,10 +9,10 @@
 #include "devices/atomic_file.hpp"
 #include "devices/clock.hpp"
 #include "devices/dos_paths.hpp"
-#include "driver/goes_config.hpp"
-#include "driver/morb.hpp"
+#include "goes/goes_config.hpp"
+#include "program/morb.hpp"
 #include "gps/gps_config.hpp"
-#include "driver/startup.hpp"
+#include "program/startup.hpp"
 
 namespace {
 

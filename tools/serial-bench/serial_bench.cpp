@@ -4,22 +4,29 @@
 // reports what it lost and the CPU it used.
 //
 //   serial-bench [seconds] [rate]      (defaults: 10 s, 19200 bit/s)
+//
+// The rate is one the serial driver programs (its rate table); any other is
+// refused before anything is sent.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "devices/line_helpers.hpp"
 #include "devices/pty_pair.hpp"
-#include "driver/morb.hpp"
+#include "program/morb.hpp"
 
 using namespace morb;
 
@@ -51,6 +58,26 @@ std::string make_stream(int seconds, int rate) {
   return s;  // whole lines, so the reading ends on a carriage return
 }
 
+constexpr const char* kUsage =
+    "usage: serial-bench [SECONDS [RATE]]\n"
+    "A peer sends NMEA-like lines without pause at RATE bit/s (8N1) for SECONDS on a\n"
+    "pseudo-terminal; the serial driver reads them as the GPS code does. Prints what\n"
+    "was lost and the CPU used; exits 1 when anything was lost.\n"
+    "  SECONDS  1 to 3600 (default 10)\n"
+    "  RATE     a rate the serial driver takes (default 19200)\n";
+
+// The rates com_set_line takes.
+constexpr int kRates[] = {110, 150, 300, 600, 1200, 2400, 4800, 9600, 19200};
+
+bool whole_number(const char* text, int lo, int hi, int& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi) return false;
+  value = int(v);
+  return true;
+}
+
 double cpu_seconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -61,8 +88,24 @@ double cpu_seconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
-  const int rate = argc > 2 ? std::atoi(argv[2]) : 19200;
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--help") {
+      fmt::print("{}", kUsage);
+      return 0;
+    }
+  int seconds = 10, rate = 19200;
+  if (argc > 3 || (argc > 1 && !whole_number(argv[1], 1, 3600, seconds))) {
+    fmt::print(stderr, "serial-bench: {}\n{}",
+               argc > 3 ? "too many arguments" : "SECONDS must be a whole number from 1 to 3600", kUsage);
+    return 2;
+  }
+  if (argc > 2 && (!whole_number(argv[2], 1, 1'000'000, rate) ||
+                   std::find(std::begin(kRates), std::end(kRates), rate) == std::end(kRates))) {
+    fmt::print(stderr,
+               "serial-bench: the serial driver does not take {} bit/s; it takes {}\n", argv[2],
+               fmt::join(kRates, ", "));
+    return 2;
+  }
   PtyPair pty;
   std::string error;
   if (!pty.open(error)) {
@@ -115,7 +158,7 @@ int main(int argc, char** argv) {
   int lines = 0;
   while (received.size() < expected.size()) {
     int16_t result = 0;
-    line_read(m, 0, buffer, result);
+    line_read(m.serial, 0, buffer, result);
     if (result == kLineTimeout) break;  // the peer stopped: something was lost
     const int n = result < 0 ? -result : std::min<int>(result, int(buffer.size()) - 1);
     received.append(buffer.data(), size_t(n));

@@ -1,0 +1,47 @@
+#include "base/pc_clock.hpp"
+
+#include <string>
+
+#include "devices/clock.hpp"
+#include "base/clock_convert.hpp"
+
+namespace morb {
+
+namespace {
+
+constexpr int64_t kUsPerDay = int64_t(86400) * 1000000;
+
+int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+}  // namespace
+
+bool PcClock::set_utc(int64_t utc_us) {
+  if (clock_.set_utc(utc_us)) return true;
+  if (refused_) refused_(clock_.error_text());
+  return false;
+}
+
+bool valid_pc_date(int y, int m, int d) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  // DOS keeps dates from 1980 to 2099.
+  if (y < 1980 || y > 2099 || m < 1 || m > 12 || d < 1) return false;
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+bool PcClock::set_time(int hours, int minutes, int seconds) {
+  if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59)
+    return false;
+  const int64_t day = floor_div(clock_.utc_us(), kUsPerDay);
+  return set_utc(day * kUsPerDay + ((hours * 60 + minutes) * 60 + seconds) * int64_t(1000000));
+}
+
+bool PcClock::set_date(int year, int month, int day) {
+  if (year >= 0 && year <= 100) year += 1900;
+  if (!valid_pc_date(year, month, day)) return false;
+  const int64_t now = clock_.utc_us();
+  const int64_t time_of_day = now - floor_div(now, kUsPerDay) * kUsPerDay;
+  return set_utc(days_from_civil(year, month, day) * kUsPerDay + time_of_day);
+}
+
+}  // namespace morb

@@ -1,0 +1,34 @@
+#include "base/pc_clock_set.hpp"
+
+#include "base/clock_convert.hpp"
+#include "base/pc_clock.hpp"
+
+namespace morb {
+
+namespace {
+
+bool near_midnight(const BrokenDownTime& t) {
+  return (t.hour == 23 && t.minute >= 58) || (t.hour == 0 && t.minute <= 2);
+}
+
+}  // namespace
+
+bool set_pc_clock_from_record(PcClock& pc_clock, ClockRecord& c) {
+  if (near_midnight(c.pc_time)) return false;
+  BrokenDownTime t = c.pc_time;
+  if (c.work_time.year != 0) {
+    t = c.work_time;
+  } else {
+    t.hour = c.work_time.hour;
+    t.minute = c.work_time.minute;
+    t.second = c.work_time.second;
+  }
+  const int32_t seconds = utc_to_seconds(t, 1);  // normalised
+  if (!pc_clock.set_time(t.hour, t.minute, t.second)) return false;
+  pc_clock.set_date(t.year + 1900, t.month + 1, t.day);
+  c.work_seconds = seconds;
+  pc_clock_now(pc_clock.clock(), c.pc_seconds, c.pc_time);
+  return true;
+}
+
+}  // namespace morb

@@ -1,0 +1,18 @@
+#pragma once
+// Setting the PC clock from a time read from outside (the transmitter clock, or
+// the GPS receiver), kept in the clock record.
+namespace morb {
+
+class PcClock;
+struct ClockRecord;
+
+// Sets the PC clock from the clock-work value record.work_time: the whole date
+// and time when its year is not 0, else its time of day on the date of the PC
+// clock reading record.pc_time. Nothing is set within two minutes of midnight
+// (PC time 23:58:00 to 00:02:59), so the date can not land on the wrong day.
+// After a setting, work_seconds holds the value set and pc_seconds/pc_time a
+// fresh reading. True when the clock was set; a platform that refuses (no right
+// to set the clock) goes to the PcClock's refusal, and false is returned.
+bool set_pc_clock_from_record(PcClock& pc_clock, ClockRecord& record);
+
+}  // namespace morb

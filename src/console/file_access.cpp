@@ -1,0 +1,238 @@
+#include "console/file_access.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <cerrno>
+
+#include "console/console.hpp"
+#include "devices/dos_paths.hpp"
+#include "devices/shell.hpp"
+#include "devices/program_exit.hpp"
+#include "console/prompts.hpp"
+
+namespace morb {
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+// Names the kind of failure at the start of the error line (13 characters).
+constexpr std::string_view kErrorTag = "File I/O err.";
+
+bool on_diskette(std::string_view name) {
+  return name.size() >= 2 && name[1] == ':' &&
+         (std::toupper(static_cast<unsigned char>(name[0])) == 'A' ||
+          std::toupper(static_cast<unsigned char>(name[0])) == 'B');
+}
+
+bool error_dialog_then_maybe_end(FileAccess& files, std::string_view name, std::string_view verb,
+                                 int16_t status) {
+  if (status == 0) return false;
+  if (io_error_dialog(files, name, verb, status)) {
+    if (files.before_abort) files.before_abort();
+    files.console.screen.new_line();
+    files.console.screen.write(std::string_view("Stop - Program terminated."), files.console.colours.fg, files.console.colours.bg);
+    throw ProgramExit{0};
+  }
+  return true;
+}
+
+// The pause of a missing configuration file: one line typed with echo.
+std::string read_typed_line(FileAccess& files, size_t max) {
+  std::string line;
+  for (;;) {
+    Key k = get_key(files.console);
+    if (k.extended) continue;
+    if (k.code == keys::kEnter) return line;
+    if (k.code == keys::kBackspace) {
+      if (!line.empty()) {
+        line.pop_back();
+        int row = 0, col = 0;
+        files.console.screen.where(row, col);
+        files.console.screen.go_to(row, col - 1);
+        files.console.screen.write(std::string_view(" "), files.console.colours.fg, files.console.colours.bg);
+        files.console.screen.go_to(row, col - 1);
+      }
+      continue;
+    }
+    if (line.size() < max && (k.code == '\t' || (k.code >= 32 && k.code < 256 && k.code != 127))) {
+      line += char(k.code);
+      files.console.screen.write(std::string_view(&line.back(), 1), files.console.colours.fg, files.console.colours.bg);
+    }
+  }
+}
+
+}  // namespace
+
+void FileChannel::attach(int fd, std::string path, int16_t kind) {
+  close();
+  fd_ = fd;
+  path_ = std::move(path);
+  kind_ = kind;
+  ended_ = false;
+}
+
+void FileChannel::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void FileChannel::rewind() {
+  if (fd_ >= 0) lseek(fd_, 0, SEEK_SET);
+  ended_ = false;
+}
+
+int16_t FileChannel::read_exact(void* buffer, size_t n) {
+  if (fd_ < 0) return EBADF;
+  auto* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t got = ::read(fd_, out + done, n - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return int16_t(errno);
+    }
+    if (got == 0) return kEndOfFile;
+    done += size_t(got);
+  }
+  return 0;
+}
+
+int16_t FileChannel::write_all(const void* buffer, size_t n) {
+  if (fd_ < 0) return EBADF;
+  const auto* in = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t put = ::write(fd_, in + done, n - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return int16_t(errno);
+    }
+    done += size_t(put);
+  }
+  return 0;
+}
+
+int16_t FileChannel::read_line(std::string& line) {
+  line.clear();
+  if (fd_ < 0) return EBADF;
+  if (ended_) return kEndOfFile;
+  bool any = false;
+  for (;;) {
+    char c = 0;
+    ssize_t got = ::read(fd_, &c, 1);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return int16_t(errno);
+    }
+    if (got == 0 || c == kCtrlZ) {
+      ended_ = true;
+      return any ? 0 : kEndOfFile;
+    }
+    any = true;
+    if (c == '\n') break;
+    line += c;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return 0;
+}
+
+bool open_file(FileAccess& files, int16_t kind, std::string& name, int16_t& status,
+               std::string_view open_status, bool report, FileChannel& channel) {
+  channel.close();
+  if (kind >= file_kind::kProbeDir && kind <= file_kind::kAsciiMor) {
+    std::optional<std::string> built = files.kind_name ? files.kind_name(kind) : std::nullopt;
+    if (!built) return false;
+    name = *built;
+  }
+  for (;;) {
+    status = 0;
+    const std::string path = files.paths.resolve(name);
+    struct stat st{};
+    const bool exists = !path.empty() && stat(path.c_str(), &st) == 0;
+    if (open_status == "OLD" && !exists) {
+      status = -1;
+    } else if (exists && S_ISDIR(st.st_mode)) {
+      status = EISDIR;
+    } else {
+      int flags = O_RDWR | O_CLOEXEC;
+      if (open_status == "NEW")
+        flags |= O_CREAT | O_EXCL;
+      else if (open_status != "OLD")
+        flags |= O_CREAT;
+      int fd = path.empty() ? -1 : ::open(path.c_str(), flags, 0644);
+      // A file we may only read is still opened, for reading.
+      if (fd < 0 && errno == EACCES && open_status == "OLD")
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        if (kind == file_kind::kMetDat) lseek(fd, 0, SEEK_END);
+        channel.attach(fd, path, kind);
+        return true;
+      }
+      status = path.empty() ? int16_t(ENOENT) : int16_t(errno);
+    }
+    if (!report) return false;
+    if (on_diskette(name)) {
+      if (ask_diskette_retry(files)) continue;
+      return false;
+    }
+    check_open(files, name, status);
+    return false;
+  }
+}
+
+bool check_read(FileAccess& files, std::string_view name, int16_t status) {
+  return error_dialog_then_maybe_end(files, name, "reading ", status);
+}
+bool check_write(FileAccess& files, std::string_view name, int16_t status) {
+  return error_dialog_then_maybe_end(files, name, "writing ", status);
+}
+bool check_open(FileAccess& files, std::string_view name, int16_t status) {
+  return error_dialog_then_maybe_end(files, name, "opening ", status);
+}
+
+bool io_error_dialog(FileAccess& files, std::string_view name, std::string_view verb, int16_t status) {
+  ScreenBuffer& s = files.console.screen;
+  s.clear();
+  for (int row : {10, 20}) {
+    for (int col : {1, 21, 41, 61}) s.write_at(row, col, "WARNING!", files.console.colours.highlight, files.console.colours.fg);
+    beep(files.console);
+  }
+  s.go_to(12, 1);
+  s.write(fmt::format(" {}{:6d}  {:8.8} {}", kErrorTag, status, verb, name), files.console.colours.fg,
+          files.console.colours.bg);
+  return ask_yes_no(files.console, "Do you want to abort program");
+}
+
+bool ask_diskette_retry(FileAccess& files) {
+  return ask_yes_no(files.console, "Diskette unformatted, write protected or not locked in drive.  Try again");
+}
+
+void pause_for_dos_command(FileAccess& files) {
+  ScreenBuffer& s = files.console.screen;
+  s.write(std::string_view("Pause - Please enter a blank line (to continue) or a DOS command."),
+          files.console.colours.fg, files.console.colours.bg);
+  s.new_line();
+  std::string line = read_typed_line(files, 128);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+  s.new_line();
+  if (!line.empty()) files.shell.run(line);
+}
+
+void config_missing_stop(FileAccess& files, std::string_view name) {
+  ScreenBuffer& s = files.console.screen;
+  show_banner(files.console);
+  s.write(fmt::format(" {}.CFG file missing.  Run Setup-Configuation to rebuild.", name), files.console.colours.fg,
+          files.console.colours.bg);
+  s.new_line();
+  pause_for_dos_command(files);
+  s.write(std::string_view("Return code 1"), files.console.colours.fg, files.console.colours.bg);
+  s.new_line();
+  throw ProgramExit{1};
+}
+
+}  // namespace morb

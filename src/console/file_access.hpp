@@ -1,0 +1,101 @@
+#pragma once
+// Every data and configuration file is opened here, by kind, on the one file
+// channel; read, write and open failures lead to the error dialog.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace morb {
+
+struct Console;
+class DosPaths;
+class Shell;
+
+// What opening and reporting files needs: the console for the dialogs, the
+// DOS paths, the command interpreter of the pause, and two things the program
+// knows: the DOS name of a file kind 1 to 5 (empty when that kind can not be
+// opened now), and what has to be done before the program ends from the error
+// dialog.
+struct FileAccess {
+  Console& console;
+  DosPaths& paths;
+  Shell& shell;
+  std::function<std::optional<std::string>(int16_t kind)> kind_name;
+  std::function<void()> before_abort;
+};
+
+// Kinds of open_file. Any value below 0 is a text file by the name as given.
+namespace file_kind {
+constexpr int16_t kText = -1;      // name as given, formatted, sequential
+constexpr int16_t kBinary = 0;     // name as given, bytes only
+constexpr int16_t kProbeDir = 1;   // data directory + PROBE.DIR, direct access
+constexpr int16_t kDropFile = 2;   // data directory + drop file name, unformatted
+constexpr int16_t kMetDat = 3;     // data directory + MET.DAT, append
+constexpr int16_t kTesacDat = 4;   // data directory + TESAC.DAT
+constexpr int16_t kAsciiMor = 5;   // ASCII directory + ASCII.MOR (transmitter state -1 only)
+}  // namespace file_kind
+
+// Status of a read that met the end of the file (as the old run-time gave it).
+constexpr int16_t kEndOfFile = -1;
+
+// The file channel (channel 10): one open file at a time, closed by its user or
+// when the channel goes out of scope.
+class FileChannel {
+ public:
+  FileChannel() = default;
+  FileChannel(const FileChannel&) = delete;
+  FileChannel& operator=(const FileChannel&) = delete;
+  ~FileChannel() { close(); }
+
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }  // the Linux path
+  int16_t kind() const { return kind_; }
+
+  // Reads exactly n bytes: 0, kEndOfFile when the file ends first, else an errno.
+  int16_t read_exact(void* buffer, size_t n);
+  // Writes all n bytes at the current position: 0 or an errno.
+  int16_t write_all(const void* buffer, size_t n);
+  // One text line without its CR LF or LF; a final Ctrl-Z ends the file.
+  // Returns 0, kEndOfFile at the end, else an errno.
+  int16_t read_line(std::string& line);
+  // Rewind to the start.
+  void rewind();
+  void close();
+
+  // For open_file only.
+  void attach(int fd, std::string path, int16_t kind);
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  int16_t kind_ = 0;
+  bool ended_ = false;  // a Ctrl-Z was met
+};
+
+// Opens a file of the given kind on channel. For kinds 1 to 5 name is replaced by
+// the built DOS name. open_status is "OLD" (must exist), "NEW" or "UNKNOWN".
+// Result true when the file is open. status: 0, -1 for a missing "OLD" file, or the
+// open error. With report set a failure asks the diskette question (A: and B:) or
+// shows the error dialog.
+bool open_file(FileAccess& files, int16_t kind, std::string& name, int16_t& status,
+               std::string_view open_status, bool report, FileChannel& channel);
+
+// The error dialog for a nonzero status; false when status is 0. When the
+// operator chooses to end the program, it ends here (CFSYS.CFG written first).
+bool check_read(FileAccess& files, std::string_view name, int16_t status);
+bool check_write(FileAccess& files, std::string_view name, int16_t status);
+bool check_open(FileAccess& files, std::string_view name, int16_t status);
+bool io_error_dialog(FileAccess& files, std::string_view name, std::string_view verb, int16_t status);
+bool ask_diskette_retry(FileAccess& files);
+
+// The pause that lets the operator run one DOS command line: the prompt, one typed
+// line, and the line run through the command interpreter unless it is blank.
+void pause_for_dos_command(FileAccess& files);
+
+// A configuration file is missing: message, the pause for a command, exit status 1.
+[[noreturn]] void config_missing_stop(FileAccess& files, std::string_view name);
+
+}  // namespace morb

@@ -1,0 +1,40 @@
+#include "console/listing.hpp"
+
+#include "console/console.hpp"
+#include "console/prompts.hpp"
+
+namespace morb {
+
+int16_t open_listing(Console& con, int16_t mode, int16_t& destination) {
+  if (mode == listing::kAsk) {
+    destination = listing::kScreen;
+    if (con.system.printer_present() != 0 && ask_yes_no(con, "Do you want this listing to the printer"))
+      destination = listing::kPrinter;
+  } else {
+    destination = mode;
+  }
+  if (destination == listing::kPrinter) {
+    if (con.printer.status() != 0) {
+      show_message(con, "Printer is not ready.", 0, 0);
+      return listing::kNotOpen;
+    }
+    con.listing.open(ChannelDevice::Printer);
+  } else {
+    con.listing.open(ChannelDevice::Screen);
+  }
+  return listing::kOpen;
+}
+
+void close_listing(Console& con, int16_t destination, int16_t pause) {
+  if (destination == listing::kPrinter) {
+    con.printer.put('\r');
+    con.printer.put('\f');
+    con.printer.end_job();
+  } else if (pause != 0) {
+    clear_esc_hint(con);
+    show_message(con, "", 1, 0);
+  }
+  con.listing.close();
+}
+
+}  // namespace morb

@@ -1,0 +1,107 @@
+#include "goes/goes_config.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "devices/atomic_file.hpp"
+#include "devices/le_bytes.hpp"
+#include "console/file_access.hpp"
+#include "program/morb.hpp"
+
+namespace morb {
+
+namespace {
+
+constexpr const char* kFileName = "CFGOES.CFG";
+
+int16_t saturate16(int32_t v) {
+  return int16_t(std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+}
+
+// The file layout, walked by the reader and the writer alike.
+template <class Bytes, class Config>
+void layout(Bytes& io, Config& g) {
+  io.i16(g.port);
+  io.i16(g.board_channel);
+  io.i16(g.line_rate);
+  io.i16(g.parity);
+  io.i16(g.stop_bits);
+  io.i16(g.data_bits);
+  io.i16(g.transmitter_state);
+  io.text(g.name, kGoesNameLength);
+  io.text(g.bathy_id, kGoesIdLength);
+  io.i16(g.bathy_channel);
+  io.i16(g.bathy_buffer_space);
+  io.i32(g.bathy_interval);
+  io.i32(g.bathy_time);
+  io.text(g.met_id, kGoesIdLength);
+  io.i16(g.met_channel);
+  io.i16(g.met_buffer_space);
+  io.i32(g.met_interval);
+  io.i32(g.met_time);
+  io.i32(g.transmitter_date);
+  io.i32(g.transmitter_time);
+  io.i16(g.battery);
+  io.i16(g.temperature);
+  io.i16(g.forward_power);
+  io.i16(g.reflected_power);
+  io.i16(g.last_error_code);
+  io.i16(g.met_physical_buffer_size);
+  io.i16(g.bathy_physical_buffer_size);
+  io.i16(g.bathy_preamble);
+  io.i16(g.bathy_enabled);
+  io.i16(g.met_preamble);
+  io.i16(g.met_enabled);
+  io.i16(g.model);
+}
+
+}  // namespace
+
+void apply_buffer_room(GoesConfig& goes, int32_t bathy_room, int32_t met_room) {
+  if (goes.adopt_buffer_sizes) {
+    goes.bathy_physical_buffer_size = saturate16(bathy_room);
+    goes.met_physical_buffer_size = saturate16(met_room);
+  }
+  goes.bathy_buffer_space = saturate16(bathy_room - (int32_t(goes.bathy_physical_buffer_size) - kBathyUsableSize));
+  goes.met_buffer_space = saturate16(met_room - (int32_t(goes.met_physical_buffer_size) - kMetUsableSize));
+}
+
+bool buffer_spaces_valid(const GoesConfig& goes) {
+  return goes.met_buffer_space >= 0 && goes.met_buffer_space <= kMetUsableSize && goes.bathy_buffer_space >= 0 &&
+         goes.bathy_buffer_space <= kBathyUsableSize;
+}
+
+std::array<uint8_t, kGoesConfigFileSize> encode_goes_config(const GoesConfig& goes) {
+  std::vector<uint8_t> out;
+  LeWriter w(out);
+  layout(w, goes);
+  std::array<uint8_t, kGoesConfigFileSize> bytes{};
+  std::copy(out.begin(), out.end(), bytes.begin());
+  return bytes;
+}
+
+void decode_goes_config(const uint8_t* bytes, GoesConfig& goes) {
+  LeReader r({bytes, kGoesConfigFileSize});
+  layout(r, goes);
+}
+
+void read_goes_config(Morb& m, int16_t& status) {
+  FileChannel channel;
+  std::string name = kFileName;
+  if (!open_file(m.files, file_kind::kBinary, name, status, "OLD", false, channel)) return;
+  std::array<uint8_t, kGoesConfigFileSize> bytes{};
+  status = channel.read_exact(bytes.data(), bytes.size());
+  if (status == 0) decode_goes_config(bytes.data(), m.goes);
+  channel.close();
+}
+
+void write_goes_config(Morb& m, int16_t& status) {
+  const std::string path = m.pf.paths.resolve(kFileName);
+  const auto bytes = encode_goes_config(m.goes);
+  bool created = false;
+  status = int16_t(write_file_atomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, &created));
+  // A file that can not be created at all is left as it was without a word.
+  if (created) check_write(m.files, kFileName, status);
+}
+
+}  // namespace morb

@@ -1,0 +1,34 @@
+#include "goes/transmitter_clock.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "base/clock_convert.hpp"
+#include "base/pc_clock_set.hpp"
+#include "console/console_line.hpp"
+#include "console/prompts.hpp"
+#include "goes/gps_clock_link.hpp"
+#include "program/morb.hpp"
+
+namespace morb {
+
+int16_t transmitter_clock_difference(const BrokenDownTime& pc_time, int32_t transmitter_hhmmss) {
+  constexpr int32_t kDay = 86400;
+  const int32_t pc = pc_time.hour * 3600 + pc_time.minute * 60 + pc_time.second;
+  const int32_t tx = transmitter_hhmmss / 10000 * 3600 + transmitter_hhmmss / 100 % 100 * 60 +
+                     transmitter_hhmmss % 100;
+  int32_t d = ((pc - tx) % kDay + kDay) % kDay;
+  if (d > kDay / 2) d -= kDay;
+  return int16_t(std::clamp(d, -32767, 32767));
+}
+
+bool transmitter_may_set_clock(const Morb& m) {
+  return !m.system.gps_enabled() || m.gps_clock == nullptr || !m.gps_clock->took_time(m);
+}
+
+void adopt_transmitter_clock(Morb& m) {
+  if (set_pc_clock_from_record(m.console.pc_clock, m.clock_record))
+    console_line(m.console, " Setting PC clock from " + std::string(trim_right(m.goes.name)) + " clock.");
+}
+
+}  // namespace morb

@@ -1,0 +1,135 @@
+#include "program/driver_flow.hpp"
+
+#include <fmt/format.h>
+
+#include "program/driver_steps.hpp"
+#include "console/file_access.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+#include "program/startup.hpp"
+
+namespace morb {
+
+namespace {
+
+constexpr int32_t kMissingInt = 2147483647;
+
+bool report_mode_for(char c) { return c >= '0' && c <= '3'; }
+
+}  // namespace
+
+int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
+  startup(m, command_tail);
+  const char c = m.work_selector[0];
+  m.system.set_report_mode(report_mode_for(c));
+  m.goes.adopt_buffer_sizes = 0;
+
+  int16_t status = 0;
+  steps.read_goes_config(m, status);
+  if (status != 0) config_missing_stop(m.files, "CFGOES");
+  status = 0;
+  steps.read_gps_config(m, status);
+  if (status != 0) config_missing_stop(m.files, "CFGPS");
+
+  enum class Next { Compose, Session, Listing, Finish };
+  Next next = !m.system.report_mode() ? (c == '4' ? Next::Listing : Next::Session) : Next::Compose;
+  int16_t pause = 0;
+
+  for (;;) {
+    if (next == Next::Compose) {
+      steps.init_report_values(m);
+      steps.read_bufrs_config(m);
+      status = 0;
+      steps.read_xbtmet_config(m, status);
+      if (status != 0) config_missing_stop(m.files, "XBTMET");
+
+      int16_t kind = 0;
+      if (c == '0') {
+        const int32_t t = steps.message_type(m);
+        if (t < 8 || t == kMissingInt) {
+          show_message(m.console, "Message type can not be sent via GOES.  Aborting send", 2, 1);
+          next = Next::Finish;
+          continue;
+        }
+        kind = int16_t(uint32_t(t - 7) & 0xFFFF);
+      } else {
+        kind = int16_t(c - '0');
+      }
+
+      bool evaluate = true;  // EVALUATE (1 asks for initialisation) or straight to EVALUATE-ABORT
+      if (kind == report_kind::kMet) {
+        steps.ship_report(m, status);
+      } else if (kind == report_kind::kBathy) {
+        steps.find_drop(m, status);
+        if (status != 0) {
+          m.pf.screen.new_line();
+          m.pf.screen.write(fmt::format(" Drop number {}", steps.requested_drop(m)), m.console.colours.fg,
+                            m.console.colours.bg);
+          show_message(m.console, "Unable to find the requested drop. Aborting send", 2, 1);
+          next = Next::Finish;
+          continue;
+        }
+        if (steps.drop_point_count(m) == 0) {
+          show_message(m.console, "No profile data.  Aborting send.", 1, 1);
+          next = Next::Finish;
+          continue;
+        }
+        steps.prepare_bathy(m);
+        if (steps.drop_sent_mark(m) != 0 &&
+            !ask_yes_no(m.console, "Records marked as already sent.  Do you want to send it again")) {
+          next = Next::Finish;
+          continue;
+        }
+        steps.bathy_report(m, status);
+        if (status == 0) steps.mark_drop_sent(m);
+        evaluate = status == kStatusInitNeeded;
+      } else if (kind == report_kind::kTesac) {
+        steps.validate_tesac(m, "SDATA\\TESAC.DAT", status);
+        if (status != 0) {
+          show_message(m.console, "TESAC.DAT message incorrect.  Aborting send.", 1, 1);
+          next = Next::Finish;
+          continue;
+        }
+        if (steps.message_type(m) != 0) steps.tesac_report(m, status);
+      } else {
+        evaluate = false;
+      }
+
+      if (evaluate && status == kStatusInitNeeded) {
+        show_banner(m.console);
+        next = ask_yes_no(m.console, "Initialization of GOES is indicated.  Do you want to do it now")
+                   ? Next::Session
+                   : Next::Finish;
+      } else {
+        next = status == kStatusNoRoom ? Next::Finish : Next::Listing;
+      }
+      continue;
+    }
+
+    if (next == Next::Session) {
+      steps.transmitter_session(m, status);
+      if (status == kStatusFailed)
+        next = Next::Finish;
+      else
+        next = m.system.report_mode() ? Next::Compose : Next::Listing;
+      continue;
+    }
+
+    if (next == Next::Listing) {
+      show_banner(m.console);
+      if (!m.system.report_mode()) pause = 1;
+      steps.status_listing(m, 0, status, pause);
+      if (m.system.report_mode()) delay_ms(m.pf.clock, m.system.message_delay_ms());
+      int16_t write_status = 0;
+      steps.write_goes_config(m, write_status);
+    }
+
+    // FINISH
+    m.system.set_report_mode(false);
+    int16_t write_status = 0;
+    write_system_config(m, write_status);
+    return 0;
+  }
+}
+
+}  // namespace morb

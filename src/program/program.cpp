@@ -1,0 +1,195 @@
+#include "program/program.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "devices/curses_terminal.hpp"
+#include "devices/signals.hpp"
+#include "devices/station_lock.hpp"
+#include "program/driver_flow.hpp"
+#include "program/driver_steps.hpp"
+#include "program/startup.hpp"
+#include "program/morb.hpp"
+#include "devices/program_exit.hpp"
+#include "gps/gps_reading.hpp"
+
+namespace morb {
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kStationBusy = 3;
+constexpr const char* kSettingsName = "morb.toml";
+constexpr const char* kVirtualClockFile = "morb-clock.state";
+
+void print_usage(std::FILE* out) {
+  std::fputs(
+      "Usage: morb [OPTION]... [SELECTOR [TRACE]]\n"
+      "Load one observation into the GOES transmitter, show its status, or set it up.\n"
+      "Run it in the station directory that holds CFSYS.CFG, CFGOES.CFG and CFGPS.CFG.\n"
+      "\n"
+      "SELECTOR (first character of the arguments):\n"
+      "  0          automatic report of the kind given by the message configuration\n"
+      "  1, 2, 3    automatic SHIP (MET.DAT), BATHY (XBT drop) or TESAC report\n"
+      "  4          transmitter status listing only\n"
+      "  other/none interactive transmitter session\n"
+      "  F...       as above, tolerating a missing CFSYS.CFG\n"
+      "TRACE (characters 3 to 5): CON sends the transmitter trace to the screen,\n"
+      "  PRN to the printer; anything else discards it. Example: morb 2 PRN\n"
+      "\n"
+      "Options:\n"
+      "  --settings FILE  read the settings from FILE instead of ./morb.toml\n"
+      "  --station DIR    run in the station directory DIR\n"
+      "  --help           show this help and exit\n"
+      "  --version        show the version and exit\n"
+      "\n"
+      "Exit status: 0 after a normal end, 1 when a configuration file is missing,\n"
+      "2 for a usage or settings error, 3 when another report run holds the station,\n"
+      "128 + N after signal N.\n",
+      out);
+}
+
+struct Options {
+  std::string settings;
+  std::string station;
+  std::string tail;
+  bool help = false;
+  bool version = false;
+};
+
+bool parse_options(int argc, char** argv, Options& o, std::string& error) {
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (!options_done && a.size() > 1 && a[0] == '-') {
+      if (a == "--") {
+        options_done = true;
+      } else if (a == "--help" || a == "-h") {
+        o.help = true;
+      } else if (a == "--version") {
+        o.version = true;
+      } else if (a == "--settings" || a == "--station") {
+        if (i + 1 >= argc) {
+          error = "option " + a + " needs a value";
+          return false;
+        }
+        (a == "--settings" ? o.settings : o.station) = argv[++i];
+      } else if (a.rfind("--settings=", 0) == 0) {
+        o.settings = a.substr(11);
+      } else if (a.rfind("--station=", 0) == 0) {
+        o.station = a.substr(10);
+      } else {
+        error = "unknown option " + a;
+        return false;
+      }
+      continue;
+    }
+    if (!o.tail.empty()) o.tail += ' ';
+    o.tail += a;
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv) {
+  Options o;
+  std::string error;
+  if (!parse_options(argc, argv, o, error)) {
+    std::fprintf(stderr, "morb: %s\nTry 'morb --help' for more information.\n", error.c_str());
+    return kUsageError;
+  }
+  if (o.help) {
+    print_usage(stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("morb %s\n", MORB_VERSION);
+    return 0;
+  }
+  // A settings file named on the command line is where the user stood, not in
+  // the station directory.
+  if (!o.settings.empty()) o.settings = std::filesystem::absolute(o.settings).string();
+  if (!o.station.empty() && chdir(o.station.c_str()) != 0) {
+    std::fprintf(stderr, "morb: can not enter the station directory %s\n", o.station.c_str());
+    return kUsageError;
+  }
+  const std::string station = std::filesystem::current_path().string();
+
+  Settings settings;
+  std::string settings_path = o.settings;
+  if (settings_path.empty() && std::filesystem::exists(kSettingsName)) settings_path = kSettingsName;
+  if (!settings_path.empty()) {
+    auto loaded = load_settings(settings_path, error);
+    if (!loaded) {
+      std::fprintf(stderr, "morb: %s\n", error.c_str());
+      return kUsageError;
+    }
+    settings = std::move(*loaded);
+  }
+
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "morb: standard input and output must be a terminal (80 x 25 or larger)\n");
+    return kUsageError;
+  }
+  install_signal_guards();
+  std::unique_ptr<Clock> clock;
+  if (settings.clock_mode == Settings::ClockMode::Virtual)
+    clock = std::make_unique<VirtualClock>(station + "/" + kVirtualClockFile);
+  else
+    clock = std::make_unique<SystemClock>();
+
+  // A report run (selectors 0 to 3) has the station to itself while it reads,
+  // loads and stamps.
+  std::optional<StationLock> station_lock;
+  const char selector = get_command_tail(o.tail)[0];
+  if (selector >= '0' && selector <= '3') {
+    station_lock = StationLock::take(station + "/" + kStationLockName, *clock,
+                                     settings.station_lock_wait_s * 1000, error);
+    if (!station_lock) {
+      std::fprintf(stderr, "morb: %s\n", error.c_str());
+      return kStationBusy;
+    }
+  }
+
+  ScreenBuffer screen;
+  CursesTerminal terminal(screen);
+  std::unique_ptr<Printer> printer = make_printer(settings.printer);
+  PosixShell shell(settings.shell, &terminal);
+  DosPaths paths(station, settings.drives);
+  Platform platform{*clock, screen, terminal, terminal, *printer, shell, paths};
+  clock->before_wait = [&] {
+    check_termination();
+    terminal.present(screen);
+  };
+
+  int status = 0;
+  {
+    Morb m(platform, std::move(settings));
+    m.gps_clock = &gps_clock_link();
+    try {
+      status = run_driver(m, product_steps(), o.tail);
+    } catch (const ProgramExit& e) {
+      status = e.status;
+    }
+    printer->end_job();
+  }
+  terminal.finish(screen);
+  if (!clock->error_text().empty())
+    std::fprintf(stderr, "morb: %s\n", clock->error_text().c_str());
+  // A termination asked for during the last steps (after the last wait that
+  // looks for it) still ends the program with its status.
+  if (const int sig = termination_signal(); sig != 0) {
+    status = 128 + sig;
+    std::fprintf(stderr, "morb: ended by signal %d (SIG%s)\n", sig, sigabbrev_np(sig));
+  }
+  return status;
+}
+
+}  // namespace morb

@@ -1,0 +1,119 @@
+#include "program/startup.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "devices/atomic_file.hpp"
+#include "console/file_access.hpp"
+#include "program/morb.hpp"
+#include "console/prompts.hpp"
+
+namespace morb {
+
+namespace {
+constexpr std::string_view kSystemConfigName = "CFSYS.CFG";
+}
+
+std::string get_command_tail(std::string_view tail) {
+  std::string text(kSelectorLength, ' ');
+  size_t first = tail.find_first_not_of(' ');
+  if (first == std::string_view::npos) return text;
+  // A DOS tail never exceeded 127 characters; a longer Linux command line is
+  // simply cut to the selector's length.
+  std::string_view rest = tail.substr(first);
+  text.replace(0, std::min(rest.size(), text.size()), rest.substr(0, text.size()));
+  return text;
+}
+
+void text_upper(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+}
+
+std::string encode_system_config(const Morb& m) {
+  std::string bytes;
+  auto put = [&](int16_t w) {
+    bytes += char(uint16_t(w) & 0xFF);
+    bytes += char(uint16_t(w) >> 8);
+  };
+  put(m.cfsys_leading_word);
+  for (int16_t w : m.system.words) put(w);
+  return bytes;
+}
+
+void decode_system_config(Morb& m, std::string_view bytes) {
+  auto word = [&](size_t i) {
+    return int16_t(uint8_t(bytes[2 * i]) | (uint16_t(uint8_t(bytes[2 * i + 1])) << 8));
+  };
+  const size_t words = bytes.size() / 2;
+  if (words > 0) m.cfsys_leading_word = word(0);
+  for (size_t k = 1; k < words && k <= m.system.words.size(); ++k) m.system.words[k - 1] = word(k);
+}
+
+void read_system_config(Morb& m, int16_t& status) {
+  FileChannel file;
+  std::string name(kSystemConfigName);
+  if (!open_file(m.files, file_kind::kBinary, name, status, "OLD", false, file)) {
+    status = 1;
+    return;
+  }
+  std::string bytes(kSystemConfigBytes, '\0');
+  size_t got = 0;
+  status = 0;
+  while (got < bytes.size()) {
+    ssize_t n = ::read(file.fd(), bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      status = n == 0 ? kEndOfFile : int16_t(errno);
+      break;
+    }
+    got += size_t(n);
+  }
+  // What was read stays, as the old run-time left it; only whole words count.
+  decode_system_config(m, std::string_view(bytes).substr(0, got & ~size_t(1)));
+  file.close();
+}
+
+void write_system_config(Morb& m, int16_t& status) {
+  const std::string path = m.pf.paths.resolve(kSystemConfigName);
+  bool created = false;
+  status = int16_t(write_file_atomically(path, encode_system_config(m), &created));
+  // A file that can not be created at all is left as it was without a word.
+  if (created) check_write(m.files, kSystemConfigName, status);
+}
+
+void startup(Morb& m, std::string_view tail) {
+  std::string& arg = m.work_selector;
+  arg = get_command_tail(tail);
+  const bool tolerate_missing = arg[0] == 'F';
+  text_upper(arg);
+  const std::string device = arg.substr(2, 3);
+  m.console.trace.open(device == "CON"   ? ChannelDevice::Screen
+               : device == "PRN" ? ChannelDevice::Printer
+                                 : ChannelDevice::Null);
+  arg.replace(1, std::string::npos, kSelectorLength - 1, ' ');
+
+  int16_t status = 0;
+  read_system_config(m, status);
+  if (status != 0 && !tolerate_missing) config_missing_stop(m.files, "CFSYS");
+  m.com.com_set_board_base(m.system.board_base());
+
+  m.console.colours.fg = 7;
+  m.console.colours.bg = 0;
+  m.pf.screen.clear_colours(m.console.colours.fg, m.console.colours.bg);
+  const int display = m.system.display_type();
+  if (m.system.colour_enabled() != 0 && display != 0 && display != 3) {
+    m.console.colours.bg = 1;
+    m.console.colours.highlight = 4;
+  } else {
+    m.console.colours.highlight = m.console.colours.bg;
+  }
+  if (display > 1) {
+    m.pf.screen.set_page(1);
+    m.pf.screen.clear();
+    m.pf.screen.set_page(0);
+  }
+}
+
+}  // namespace morb

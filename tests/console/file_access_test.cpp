@@ -1,0 +1,169 @@
+#include "console/file_access.hpp"
+
+#include <gtest/gtest.h>
+
+#include "devices/program_exit.hpp"
+#include "support/fakes.hpp"
+
+namespace morb {
+namespace {
+
+using test::Rig;
+
+Settings with_drive_c(const std::string& dir) {
+  Settings s;
+  s.drives['C'] = dir;
+  return s;
+}
+
+struct NameCase {
+  std::string data_dir;
+  std::string ascii_dir;
+  char install;
+  int16_t kind;
+  std::string name;
+};
+
+class KindNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(KindNames, BuiltAfterTheDirectory) {
+  Rig rig;
+  rig.morb.xbtmet.data_dir = GetParam().data_dir;
+  rig.morb.xbtmet.ascii_dir = GetParam().ascii_dir;
+  rig.morb.install_drive = GetParam().install;
+  rig.morb.goes.transmitter_state = -1;
+  std::string name;
+  int16_t status = 99;
+  FileChannel f;
+  open_file(rig.morb.files, GetParam().kind, name, status, "OLD", false, f);
+  EXPECT_EQ(name, GetParam().name);
+  EXPECT_EQ(status, -1);  // none of them exists
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KindNames,
+    ::testing::Values(NameCase{"C:\\DATA\\", "", 'C', 3, "C:\\DATA\\MET.DAT"},
+                      NameCase{"C:\\DATA", "", 'C', 3, "C:\\DATAMET.DAT"},
+                      NameCase{"C:\\DATA\\", "", 'C', 1, "C:\\DATA\\PROBE.DIR"},
+                      NameCase{"D:\\OBS\\", "", 'C', 4, "D:\\OBS\\TESAC.DAT"},
+                      NameCase{"", "", 'c', 5, "C:\\ASCII.MOR"},
+                      NameCase{"", "E:\\ASC\\", 'c', 5, "E:\\ASC\\ASCII.MOR"}));
+
+TEST(OpenFile, DropFileNameAfterTheDataDirectory) {
+  Rig rig;
+  rig.morb.xbtmet.data_dir = "C:\\XBT\\";
+  rig.morb.drop.probe_code = 5;
+  rig.morb.drop.time.year = 99;   // years since 1900
+  rig.morb.drop.time.month = 2;   // March (months from 0)
+  rig.morb.drop.time.day = 7;
+  rig.morb.drop.drop_number = 23;
+  std::string name;
+  int16_t status = 0;
+  FileChannel f;
+  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kDropFile, name, status, "OLD", false, f));
+  EXPECT_EQ(name, "C:\\XBT\\05990307.023");
+}
+
+TEST(OpenFile, AsciiKindNeedsNoTransmitter) {
+  Rig rig;
+  rig.morb.goes.transmitter_state = 1;
+  std::string name = "unchanged";
+  int16_t status = 42;
+  FileChannel f;
+  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kAsciiMor, name, status, "UNKNOWN", true, f));
+  EXPECT_EQ(status, 42);
+  EXPECT_EQ(name, "unchanged");
+}
+
+TEST(OpenFile, DriveLettersAndAnyCase) {
+  Rig probe;
+  Rig rig(with_drive_c(probe.dir.path()));
+  probe.dir.write("data/met.dat", "line one\r\nline two\n\x1a" "junk after ctrl-z");
+  rig.morb.xbtmet.data_dir = "C:\\DATA\\";
+  std::string name;
+  int16_t status = 0;
+  FileChannel f;
+  ASSERT_TRUE(open_file(rig.morb.files, file_kind::kMetDat, name, status, "OLD", true, f));
+  EXPECT_EQ(f.path(), probe.dir.path() + "/data/met.dat");
+  f.rewind();
+  std::string line;
+  EXPECT_EQ(f.read_line(line), 0);
+  EXPECT_EQ(line, "line one");
+  EXPECT_EQ(f.read_line(line), 0);
+  EXPECT_EQ(line, "line two");
+  EXPECT_EQ(f.read_line(line), kEndOfFile);
+}
+
+TEST(OpenFile, MissingOldFileShowsTheErrorDialog) {
+  Rig rig;
+  rig.morb.console.colours = {7, 1, 4};
+  rig.keyboard.type("n\r");
+  std::string name = "C:\\NONE.DAT";
+  rig.morb.settings.drives['C'] = rig.dir.path();
+  DosPaths paths(rig.dir.path(), rig.morb.settings.drives);
+  rig.platform.paths = paths;
+  int16_t status = 0;
+  FileChannel f;
+  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kText, name, status, "OLD", true, f));
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(rig.screen.row_text(10).substr(0, 68),
+            "WARNING!            WARNING!            WARNING!            WARNING!");
+  EXPECT_EQ(rig.screen.attr_at(20, 61), make_attr(4, 7));
+  EXPECT_EQ(rig.screen.row_text(12).substr(0, 45), " File I/O err.    -1  opening  C:\\NONE.DAT   ");
+  EXPECT_NE(rig.screen.row_text(13).find("Do you want to abort program(Y/N)>N"), std::string::npos);
+  EXPECT_EQ(rig.speaker.tones, 2);
+}
+
+TEST(OpenFile, DisketteFailureAsksToRetry) {
+  Rig rig;
+  rig.keyboard.type("y\rn\r");
+  std::string name = "A:\\PROBE.DIR";
+  int16_t status = 0;
+  FileChannel f;
+  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kText, name, status, "OLD", true, f));
+  EXPECT_EQ(rig.keyboard.left(), 0u);
+  EXPECT_NE(rig.screen.dump().find("Diskette unformatted, write protected or not locked in drive.  Try again(Y/N)>"),
+            std::string::npos);
+  EXPECT_EQ(rig.speaker.tones, 0);  // no error dialog for a diskette
+}
+
+TEST(OpenFile, SilentModeSaysNothing) {
+  Rig rig;
+  std::string name = "CFGOES.CFG";
+  int16_t status = 0;
+  FileChannel f;
+  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kBinary, name, status, "OLD", false, f));
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(rig.screen.dump(), std::string(25, '\n'));
+}
+
+TEST(CheckDialogs, ZeroStatusShowsNothing) {
+  Rig rig;
+  EXPECT_FALSE(check_write(rig.morb.files, "X", 0));
+  EXPECT_EQ(rig.screen.dump(), std::string(25, '\n'));
+}
+
+TEST(CheckDialogs, NoReturnsTrueYesEndsAfterWritingCfsys) {
+  Rig rig;
+  rig.keyboard.type("n\r");
+  EXPECT_TRUE(check_read(rig.morb.files, "MET.DAT", 5));
+  EXPECT_NE(rig.screen.row_text(12).find("reading  MET.DAT"), std::string::npos);
+
+  rig.morb.system.set_report_mode(true);
+  rig.morb.system.word(1) = 0x1234;
+  rig.keyboard.type("y\r");
+  try {
+    check_read(rig.morb.files, "MET.DAT", 5);
+    FAIL() << "the operator's yes did not end the program";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+  const std::string cfsys = rig.dir.read("CFSYS.CFG");
+  ASSERT_EQ(cfsys.size(), 72u);
+  EXPECT_EQ(cfsys[22], 0);  // report_mode cleared
+  EXPECT_EQ(uint8_t(cfsys[2]), 0x34);
+  EXPECT_NE(rig.screen.dump().find("Stop - Program terminated."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morb
