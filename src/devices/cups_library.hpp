@@ -44,6 +44,4 @@ struct CupsLibrary {
 // Loads soname and looks up every function; on failure nullptr and error says why.
 std::unique_ptr<CupsLibrary> load_cups_library(const char* soname, std::string& error);
 
-constexpr const char* kCupsLibraryName = "libcups.so.2";
-
 }  // namespace morb
