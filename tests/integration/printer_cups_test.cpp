@@ -19,6 +19,7 @@
 #include "support/cups_server.hpp"
 #include "support/fakes.hpp"
 #include "support/goes_samples.hpp"
+#include "support/shell_command.hpp"
 #include "support/tmux_session.hpp"
 
 namespace morb {
@@ -44,6 +45,9 @@ struct PrintingStation {
     GoesConfig g;
     test::sample_sutron_link(g);
     g.transmitter_state = kTransmitterEnabled;
+    // The simulator's buffer sizes: the listing ends without a warning on the screen.
+    g.bathy_physical_buffer_size = 500;
+    g.met_physical_buffer_size = 426;
     const auto bytes = encode_goes_config(g);
     dir.write("CFGOES.CFG", std::string(bytes.begin(), bytes.end()));
     dir.write("CFGPS.CFG", std::string(40, '\0'));
@@ -52,7 +56,8 @@ struct PrintingStation {
   }
   // "morb <tail>" as a client of server; what it says on stderr goes to a file.
   std::string command(const std::string& server, const std::string& tail) const {
-    return "CUPS_SERVER='" + server + "' " + kMorb + " " + tail + " 2>'" + dir.file("stderr.txt") + "'";
+    return "CUPS_SERVER=" + test::shell_quote(server) + " " + kMorb + " " + tail + " 2>" +
+           test::shell_quote(dir.file("stderr.txt"));
   }
   std::string stderr_text() const { return dir.read("stderr.txt"); }
   test::TempDir dir;
@@ -94,7 +99,11 @@ std::string maps_of_program(test::TmuxSession& t) {
   return ss.str();
 }
 
-bool maps_libcups(const std::string& maps) { return maps.find("libcups.so") != std::string::npos; }
+// Whether the program has the print system loaded (the map must be the program's).
+bool maps_libcups(const std::string& maps) {
+  EXPECT_NE(maps.find(kMorb + "\n"), std::string::npos) << maps;
+  return maps.find("libcups.so") != std::string::npos;
+}
 
 std::vector<std::string> lines_of(const std::string& text, const std::string& end) {
   std::vector<std::string> lines;
@@ -124,7 +133,6 @@ class PrinterQueue : public ::testing::Test {
 };
 
 TEST_F(PrinterQueue, TheListingIsOneJobOfWhatTheScreenShows) {
-  const auto started = std::chrono::steady_clock::now();
   PrintingStation station(sim.tty(), kQueue);
   // The listing to the screen first, to compare with.
   std::vector<std::string> shown;
@@ -171,10 +179,6 @@ TEST_F(PrinterQueue, TheListingIsOneJobOfWhatTheScreenShows) {
     for (std::string& l : *lines) l = without_clock(l);
   EXPECT_EQ(on_paper, on_screen);
   EXPECT_EQ(station.stderr_text(), "");
-  std::printf("[ run time ] listing case %lld ms\n",
-              (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                               started)
-                  .count());
 }
 
 TEST_F(PrinterQueue, TheTraceToPrnIsOneJobAtTheEndOfTheRun) {
@@ -189,14 +193,29 @@ TEST_F(PrinterQueue, TheTraceToPrnIsOneJobAtTheEndOfTheRun) {
   const std::vector<std::string> jobs = server.printed(kQueue);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(server.jobs_taken(kQueue), 1u);
+  // Every command the transmitter got, in order, each on its line with its
+  // reply after it (the reply keeps the transmitter's own CR LF), and nothing
+  // else: no page feed, as a trace is not a listing.
   const std::string& job = jobs[0];
-  ASSERT_GE(job.size(), 2u);
-  EXPECT_EQ(job.substr(job.size() - 2), "\r\n") << job;
-  EXPECT_EQ(job.find('\f'), std::string::npos) << job;
-  const std::vector<std::string> lines = lines_of(job.substr(0, job.size() - 2), "\r\n");
-  for (const std::string& line : lines) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
-  EXPECT_GE(lines.size(), 3u) << job;
+  static const std::regex kExchange(" send string \\|([^|\r\n]*)\\|\r\n return\\d\\d \\|[^|]*\\|\r\n");
+  std::string commands;
+  size_t covered = 0;
+  for (auto it = std::sregex_iterator(job.begin(), job.end(), kExchange); it != std::sregex_iterator(); ++it) {
+    EXPECT_EQ(size_t(it->position()), covered) << job;
+    covered = size_t(it->position() + it->length());
+    commands += (*it)[1].str() + "\r";
+  }
+  EXPECT_EQ(covered, job.size()) << job;
+  EXPECT_EQ(commands, sim.log()) << job;
+  EXPECT_EQ(commands, "?\rG\rS2\rS1\r?\r");
   EXPECT_EQ(station.stderr_text(), "");
+}
+
+// A start without a queue printer in use never loads the print system.
+TEST(PrintSystem, IsNotLoadedByTheVersionQuestion) {
+  const std::string loads = test::command_output("LD_DEBUG=files " + kMorb + " --version 2>&1 >/dev/null");
+  ASSERT_NE(loads.find("file=libfmt"), std::string::npos) << loads;  // the loader's report is there
+  EXPECT_EQ(loads.find("libcups"), std::string::npos) << loads;
 }
 
 // What makes the queue not ready, done to the running server; and the reason
@@ -234,7 +253,6 @@ TEST_P(PrinterNotReady, GivesTheNoticeAndNoJobInBoundedTime) {
   if (std::string(c.name) != "server_not_running") {
     EXPECT_EQ(server.jobs_taken(kQueue), 0u);
   }
-  std::printf("[ run time ] %s: notice after %lld ms\n", c.name, (long long)waited);
 }
 
 INSTANTIATE_TEST_SUITE_P(

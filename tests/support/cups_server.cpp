@@ -9,12 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
+
+#include "support/shell_command.hpp"
 
 namespace morb::test {
 
@@ -30,12 +31,6 @@ const char* const kKeepBackend =
     "[ $# -eq 0 ] && exit 0\n"
     "dir=${DEVICE_URI#keep:}\n"
     "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi >\"$dir/.job-$1\" && mv \"$dir/.job-$1\" \"$dir/$PRINTER-$1\"\n";
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 bool accepts_connections(const std::string& path) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -124,24 +119,17 @@ void CupsServer::thaw() const {
 }
 
 std::string CupsServer::run(const std::string& command_line) const {
-  std::string out;
-  if (FILE* p = popen(("CUPS_SERVER=" + quote(socket_) + " " + command_line + " 2>&1").c_str(), "r")) {
-    std::array<char, 4096> buf{};
-    size_t n = 0;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    pclose(p);
-  }
-  return out;
+  return command_output("CUPS_SERVER=" + shell_quote(socket_) + " " + command_line + " 2>&1");
 }
 
 bool CupsServer::admin(const std::string& command_line) const {
-  return std::system(("CUPS_SERVER=" + quote(socket_) + " " + command_line + " >>" +
-                      quote(dir_.file("log/admin.out")) + " 2>&1")
+  return std::system(("CUPS_SERVER=" + shell_quote(socket_) + " " + command_line + " >>" +
+                      shell_quote(dir_.file("log/admin.out")) + " 2>&1")
                          .c_str()) == 0;
 }
 
 bool CupsServer::add_queue(const std::string& name) const {
-  return admin("lpadmin -p " + quote(name) + " -v " + quote("keep:" + dir_.file("jobs")) + " -E");
+  return admin("lpadmin -p " + shell_quote(name) + " -v " + shell_quote("keep:" + dir_.file("jobs")) + " -E");
 }
 
 std::vector<std::string> CupsServer::printed(const std::string& queue) const {
