@@ -23,9 +23,11 @@ namespace {
 
 const char* const kCupsd = "/usr/sbin/cupsd";
 
-// A raw queue runs no filter, and cupsd writes a file: device only through a
-// filter, so the jobs go to this backend instead: it keeps each job (the spool
-// file it is given, or its input) as <directory>/<queue>-<job id>, whole or not at all.
+// A raw queue on a file: device needs cupsd's gziptoany filter, which the server
+// package alone lacks (the job is then marked completed with nothing written), and
+// such a file holds only the last job. So the queue's device is this backend: it
+// keeps each job (the spool file it is given, or its input) as the file
+// <directory>/<queue>-<job id>, whole or not at all.
 const char* const kKeepBackend =
     "#!/bin/sh\n"
     "[ $# -eq 0 ] && exit 0\n"
