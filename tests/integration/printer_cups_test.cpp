@@ -227,6 +227,8 @@ struct NotReadyCase {
   const char* reason;
 };
 
+void PrintTo(const NotReadyCase& c, std::ostream* os) { *os << c.name; }
+
 class PrinterNotReady : public PrinterQueue, public ::testing::WithParamInterface<NotReadyCase> {};
 
 TEST_P(PrinterNotReady, GivesTheNoticeAndNoJobInBoundedTime) {
