@@ -119,8 +119,8 @@ std::vector<std::string> unconfirmed_notes(int64_t receiver_s, int64_t pc_s) {
 
 std::string rollover_note(int64_t receiver_s, int64_t corrected_s) {
   const int64_t weeks = (corrected_s - receiver_s) / (7 * 86400);
-  return "Receiver date " + date_time_text(receiver_s).substr(0, 10) + " is " + std::to_string(weeks) +
-         " weeks back (GPS week roll-over): taken as " + date_time_text(corrected_s).substr(0, 10) + ".";
+  return "Week roll-over: receiver date " + date_time_text(receiver_s).substr(0, 10) + " taken as " +
+         date_time_text(corrected_s).substr(0, 10) + " (" + std::to_string(weeks) + " weeks on).";
 }
 
 // The platform's reason, in lines that fit the screen.
