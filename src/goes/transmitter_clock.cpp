@@ -27,7 +27,8 @@ bool transmitter_may_set_clock(const Morb& m) {
 }
 
 void adopt_transmitter_clock(Morb& m) {
-  if (set_pc_clock_from_record(m.console.pc_clock, m.clock_record))
+  // A clock kept by its daemon shows its difference instead.
+  if (set_pc_clock_from_record(m.console.pc_clock, m.clock_record) && !m.console.pc_clock.kept_externally())
     console_line(m.console, " Setting PC clock from " + std::string(trim_right(m.goes.name)) + " clock.");
 }
 

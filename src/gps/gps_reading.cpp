@@ -102,6 +102,9 @@ void gps_set_clock(Morb& m, int16_t mode, int16_t& status) {
     write_normal_at(m, 9, 1, kFailedText);
     if (const std::string why = device_error(m); !why.empty()) write_normal_at(m, 10, 1, why);
     if (mode == kGpsInteractive) show_message(m.console, " ", 0, 1);
+  } else if (m.gps_clock_set && m.console.pc_clock.kept_externally()) {
+    // The clock's difference stands where its setting would be; time to read it.
+    if (mode != kGpsQuiet) delay_ms(m.pf.clock, m.system.message_delay_ms());
   } else if (m.gps_clock_set && m.clock_record.pc_seconds == m.clock_record.work_seconds &&
              mode != kGpsQuiet) {
     write_normal_at(m, 7, 65, kClockSetText);
