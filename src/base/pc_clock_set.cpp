@@ -22,8 +22,7 @@ bool set_pc_clock_from_record(PcClock& pc_clock, ClockRecord& c) {
   if (near_midnight(c.pc_time)) return false;
   BrokenDownTime t = time_to_set(c.work_time, c.pc_time);
   const int32_t seconds = utc_to_seconds(t, 1);  // normalised
-  if (!pc_clock.set_time(t.hour, t.minute, t.second)) return false;
-  pc_clock.set_date(t.year + 1900, t.month + 1, t.day);
+  if (!pc_clock.set_date_time(t.year + 1900, t.month + 1, t.day, t.hour, t.minute, t.second)) return false;
   c.work_seconds = seconds;
   pc_clock_now(pc_clock.clock(), c.pc_seconds, c.pc_time);
   return true;

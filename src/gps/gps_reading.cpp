@@ -190,7 +190,10 @@ void gps_set_clock(GpsLink& link, int16_t mode, Status& status) {
     if (const std::string why = link.transport.device_error(link); !why.empty()) write_normal_at(con, 10, 1, why);
   }
   tell(link, mode, notes);
-  if (link.state.clock_set && c.pc_seconds == c.work_seconds && mode != kGpsQuiet) {
+  if (link.state.clock_set && con.pc_clock.kept_externally()) {
+    // The clock's difference stands where its setting would be; time to read it.
+    if (mode != kGpsQuiet) delay_ms(con.clock, con.system.message_delay_ms());
+  } else if (link.state.clock_set && c.pc_seconds == c.work_seconds && mode != kGpsQuiet) {
     write_normal_at(con, 7, 65, kClockSetText);
     delay_ms(con.clock, con.system.message_delay_ms());
   } else if (!link.state.clock_set && mode == kGpsInteractive) {

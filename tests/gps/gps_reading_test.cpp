@@ -98,6 +98,45 @@ TEST(GpsSetClock, RmcAndZdaSetTheSlowPcClockAndSayPcClockSet) {
   EXPECT_FALSE(r.port->is_open);
 }
 
+// A clock kept by a time daemon: the reading ends as a setting would, the clock
+// is never stepped, and its difference from the receiver stands in the place of
+// "PC clock SET"; beyond 2 s it is a warning.
+TEST(GpsSetClock, AKeptClockIsNeverSetAndShowsItsDifference) {
+  // The difference is taken when the setting would be made, a little after the
+  // receiver's second began: the whole seconds and the words are sure.
+  const struct {
+    int64_t receiver_ahead_s;
+    const char* before;  // the text up to the fraction of the difference
+    const char* after;
+  } cases[] = {
+      {20, " WARNING: PC clock 19.", " s behind the time read, not set (time daemon)"},
+      {2, " PC clock kept by its daemon, not set: 1.", " s behind the time read"},
+      {-120, " WARNING: PC clock 120.", " s ahead of the time read, not set (time daemon)"},
+  };
+  for (const auto& c : cases) {
+    Settings kept;
+    kept.clock_mode = Settings::ClockMode::External;
+    GpsRig r(2, kRmcName, kept);
+    r.morb().console.trace.open(ChannelDevice::Printer);
+    const int64_t pc_us = r.clock().utc_us();
+    r.feed(10, -c.receiver_ahead_s, all_three);
+    int16_t status = 9;
+    read_gps(r, kGpsInteractive, status);
+    EXPECT_EQ(status, 0) << c.receiver_ahead_s;
+    EXPECT_EQ(r.clock().set_count, 0) << c.receiver_ahead_s;
+    EXPECT_TRUE(r.morb().gps_state.clock_set) << c.receiver_ahead_s;
+    EXPECT_GT(r.clock().utc_us(), pc_us) << "only the time spent reading";
+    EXPECT_LT(r.clock().utc_us(), pc_us + 2 * kSecondUs);
+    // On the row under the reading's own line, in place of "PC clock SET".
+    const std::string row8 = r.row(8);
+    EXPECT_EQ(row8.substr(0, std::string(c.before).size()), c.before) << row8;
+    EXPECT_EQ(row8.substr(std::string(c.before).size() + 1, std::string(c.after).size()), c.after) << row8;
+    EXPECT_EQ(r.rig.screen.dump().find("PC clock SET"), std::string::npos);
+    const bool warned = r.rig.printer.output.find(c.after) != std::string::npos;
+    EXPECT_EQ(warned, c.before[1] == 'W') << r.rig.printer.output;
+  }
+}
+
 TEST(GpsSetClock, GgaWithoutZdaEndsTheReadingNamingWhatCame) {
   GpsRig r(2, kGgaName);
   r.feed(60, 0, [](int64_t s) { return std::vector<std::string>{gga(s), "$GPGSV,1,1,00*79"}; });

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "goes/transmitter_session.hpp"
+#include "program/transmitter_session.hpp"
 #include "gps/gps_test_rig.hpp"
 
 namespace morb {
