@@ -22,6 +22,7 @@
 #include "gps/gps_config.hpp"
 #include "goes/goes_config.hpp"
 #include "program/morb.hpp"
+#include "program/report_steps.hpp"
 #include "program/startup.hpp"
 #include "reports/message_config.hpp"
 #include "reports/tesac_report.hpp"
@@ -97,11 +98,11 @@ inline bool cfgoes_fuzz_one(const uint8_t* data, size_t size) {
   StationMorb s;
   const auto before = encode_goes_config(s.m.goes);
   int16_t status = 7;
-  read_goes_config(s.m, status);
+  status = value_of(read_goes_config(s.m.files, s.m.goes));
   if (!record_read_back(bytes_of(data, size), status, before, [&] { return encode_goes_config(s.m.goes); }))
     return false;
   if (status != 0) return true;
-  write_goes_config(s.m, status);
+  status = value_of(write_goes_config(s.m.files, s.m.goes));
   return status == 0 && FuzzStation::get("CFGOES.CFG") == bytes_of(data, kGoesConfigFileSize);
 }
 
@@ -110,7 +111,9 @@ inline bool cfgps_fuzz_one(const uint8_t* data, size_t size) {
   StationMorb s;
   const auto before = encode_gps_config(s.m.gps);
   int16_t status = 7;
-  read_gps_config(s.m, status);
+  Status read = status_of(status);
+  read_gps_config(s.m.files, s.m.gps, read);
+  status = value_of(read);
   if (s.m.gps.gps_port_open) return false;  // not stored: never read
   return record_read_back(bytes_of(data, size), status, before, [&] { return encode_gps_config(s.m.gps); });
 }
@@ -160,7 +163,7 @@ inline bool install_cfg_fuzz_one(const uint8_t* data, size_t size) {
   FuzzStation::put("xbtmet.cfg", "\\SDATA\\\r\n\r\n\r\n              1   2   3     4  \r\n");
   StationMorb s;
   for (int index = -1; index <= 3; ++index) {
-    const char got = install_drive_letter(s.m, index);
+    const char got = install_drive_letter(s.m.pf.paths, index);
     if (index < 0 || index > 2 || size_t(index) >= size) {
       if (got != 0) return false;
       continue;

@@ -83,22 +83,22 @@ inline ReplyOutcome run_synergetics_dialogue(const uint8_t* data, size_t size) {
   m.goes.transmitter_state = kUnmarkedState;
   m.com.plug(0x3F8, line);
 
+  TransmitterLink link = transmitter_link(m);
   ReplyOutcome o;
   o.dialogue = data[0] % 4;
   switch (o.dialogue) {
     case 0:
-      synergetics_select_buffer(m, int16_t(1 + (data[0] >> 2) % 2), o.status);
+      synergetics_select_buffer(link, int16_t(1 + (data[0] >> 2) % 2), o.status);
       break;
     case 1:
-      synergetics_power_on(m, o.status);
+      synergetics_power_on(link, o.status);
       break;
     case 2:
-      synergetics_setup(m, o.status);
+      synergetics_setup(link, o.status);
       break;
     default:
-      goes_open_port(m);
-      m.line_buffer.put(1, "ENTER.BATHY.TEXT");
-      synergetics_command(m, o.status);
+      goes_open_port(link);
+      synergetics_command(link, "ENTER.BATHY.TEXT", o.status);
   }
   o.port_open = m.com.com_is_open(0);
   o.transmitter_state = m.goes.transmitter_state;

@@ -63,7 +63,7 @@ TEST(StationFuzzSeedsReach, SoundSeedsAreReadAsSuch) {
     fuzz::FuzzStation::put("CFGOES.CFG", b);
     fuzz::StationMorb s;
     int16_t status = 7;
-    read_goes_config(s.m, status);
+    status = value_of(read_goes_config(s.m.files, s.m.goes));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(s.m.goes.model, kModelSutron);
   }
