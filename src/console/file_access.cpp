@@ -32,7 +32,12 @@ bool error_dialog_then_maybe_end(FileAccess& files, std::string_view name, std::
                                  int16_t status) {
   if (status == 0) return false;
   if (io_error_dialog(files, name, verb, status)) {
-    if (files.before_abort) files.before_abort();
+    // A failed write of CFSYS.CFG on the way out shows its own dialog once; its
+    // yes ends the program too, where a second way out would ask again.
+    if (!files.ending) {
+      files.ending = true;
+      if (files.before_abort) files.before_abort();
+    }
     files.console.screen.new_line();
     files.console.screen.write(std::string_view("Stop - Program terminated."), files.console.colours.fg, files.console.colours.bg);
     throw ProgramExit{0};
@@ -179,8 +184,13 @@ bool open_file(FileAccess& files, int16_t kind, std::string& name, int16_t& stat
                                                    : OpenMode::kReadWriteCreate;
       int error = ENOENT;
       std::unique_ptr<File> file = path.empty() ? nullptr : fs.open(path, mode, error);
-      // A file we may only read is still opened, for reading.
-      if (!file && error == EACCES && open_status == "OLD") file = fs.open(path, OpenMode::kRead, error);
+      // A file we may only read, or one on a read-only file system, is still
+      // opened, for reading.
+      if (!file && (error == EACCES || error == EROFS) && open_status == "OLD") {
+        const int refusal = error;
+        file = fs.open(path, OpenMode::kRead, error);
+        if (file && refusal == EROFS) file = refusing_writes(std::move(file), refusal);
+      }
       if (file) {
         // MET.DAT is written on at its end.
         uint64_t position = 0;

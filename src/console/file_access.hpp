@@ -26,6 +26,7 @@ struct FileAccess {
   Shell& shell;
   std::function<std::optional<std::string>(int16_t kind)> kind_name;
   std::function<void()> before_abort;
+  bool ending = false;  // before_abort is under way: a yes in its own dialog ends at once
 };
 
 // Kinds of open_file. Any value below 0 is a text file by the name as given.

@@ -71,6 +71,11 @@ FileSystem& posix_file_system();
 // TRANSITION: the descriptor of a POSIX file, -1 for any other.
 int posix_descriptor(const File& file);
 
+// A file opened for reading because the file system refused to write it
+// (EROFS): its writes and exclusive locks give that refusal, so whoever tries
+// to write says what is wrong rather than that the file is not open to write.
+std::unique_ptr<File> refusing_writes(std::unique_ptr<File> file, int refusal);
+
 // Reads from offset until n bytes or the end of the file; out holds what was
 // read. 0 or the errno.
 int read_up_to(File& file, uint64_t offset, size_t n, std::string& out);

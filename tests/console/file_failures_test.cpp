@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "console/file_access.hpp"
+#include "devices/program_exit.hpp"
 #include "support/fakes.hpp"
 #include "support/memory_file_system.hpp"
 
@@ -97,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
         ChannelFailure{"WriteOnAFullDisk", Step::kWrite, "OLD", FileOp::kWrite, ENOSPC, true, 0644, false,
                        " File I/O err.    28  writing  X.DAT"},
         ChannelFailure{"WriteIoError", Step::kWrite, "OLD", FileOp::kWrite, EIO, true, 0644, false,
-                       " File I/O err.     5  writing  X.DAT"}),
+                       " File I/O err.     5  writing  X.DAT"},
+        // An old file on a read-only mount is opened to be read; a write says why it fails.
+        ChannelFailure{"WriteOnAReadOnlyMount", Step::kWrite, "OLD", FileOp::kWrite, 0, true, 0644, true,
+                       " File I/O err.    30  writing  X.DAT"}),
     [](const auto& info) { return std::string(info.param.legend); });
 
 // A file system that hands over a few bytes per read gives the same lines.
@@ -135,6 +139,33 @@ TEST(ChannelWrites, MetDatGoesOnAtItsEnd) {
   ASSERT_TRUE(open_file(rig.morb.files, file_kind::kMetDat, name, status, "OLD", true, channel));
   EXPECT_EQ(channel.write_all("new\r\n", 5), 0);
   EXPECT_EQ(fs.contents(rig.dir.file("DATA/MET.DAT")), "old\r\nnew\r\n");
+}
+
+// Ending from the error dialog writes CFSYS.CFG first; when that write fails
+// too, its own dialog comes once, and either answer there ends the program.
+TEST(AbortAnswer, YesEndsTheProgramEvenWhenCfsysCanNotBeWritten) {
+  for (const char* second : {"y\r", "n\r"}) {
+    SCOPED_TRACE(second);
+    MemoryFileSystem fs;
+    Rig rig(fs);
+    fs.put(rig.dir.file("CFSYS.CFG"), std::string(72, '\1'));
+    fs.fail(FileOp::kWrite, "CFSYS.CFG", ENOSPC);
+    rig.keyboard.type(std::string("y\r") + second);
+    try {
+      check_write(rig.morb.files, "MET.DAT", ENOSPC);
+      FAIL() << "the operator's yes did not end the program";
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.status, 0);
+    }
+    EXPECT_EQ(rig.keyboard.left(), 0u);
+    EXPECT_EQ(fs.calls(FileOp::kWrite, "CFSYS.CFG"), 1);
+    EXPECT_EQ(rig.screen.row_text(12).substr(0, 40), " File I/O err.    28  writing  CFSYS.CFG");
+    const std::string screen = rig.screen.dump();
+    const size_t stop = screen.find("Stop - Program terminated.");
+    ASSERT_NE(stop, std::string::npos);
+    EXPECT_EQ(screen.find("Stop - Program terminated.", stop + 1), std::string::npos);
+    EXPECT_EQ(fs.contents(rig.dir.file("CFSYS.CFG")), std::string(72, '\1'));
+  }
 }
 
 }  // namespace

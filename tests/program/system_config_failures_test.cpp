@@ -78,6 +78,17 @@ TEST(SystemConfigRead, IoErrorIsTheMissingFileStop) {
   EXPECT_NE(rig.screen.dump().find(" CFSYS.CFG file missing."), std::string::npos);
 }
 
+// A station on a read-only file system starts: its configuration is read.
+TEST(SystemConfigRead, ReadOnlyStationIsReadNotMissing) {
+  MemoryFileSystem fs;
+  Rig rig(fs);
+  fs.put(rig.dir.file("CFSYS.CFG"), kOldConfig);
+  fs.read_only = true;
+  startup(rig.morb, "1");
+  EXPECT_EQ(rig.morb.system.word(35), 0x0101);
+  EXPECT_EQ(rig.screen.dump().find("file missing"), std::string::npos);
+}
+
 TEST(SystemConfigRead, ShortReadsGiveEveryWord) {
   MemoryFileSystem fs;
   Rig rig(fs);
