@@ -13,6 +13,7 @@
 #include "devices/io_ports.hpp"
 #include "devices/line_helpers.hpp"
 #include "gps/gps_reading.hpp"
+#include "program/gps_of_morb.hpp"
 #include "sutron_fuzz_entry.hpp"
 
 namespace morb::fuzz {
@@ -67,8 +68,8 @@ inline bool gps_reading_fuzz_one(const uint8_t* data, size_t size) {
   gps_set_clock(m, kGpsQuiet, status);
   gps_close(m);
   if (m.com.com_is_open(0) || m.gps.gps_port_open) return false;
-  if (m.gps_echo_row < 2 || m.gps_echo_row > 6) return false;
-  if (m.gps_fix <= 0 && (m.position.latitude != 0.0f || m.position.longitude != 0.0f)) return false;
+  if (m.gps_state.echo_row < 2 || m.gps_state.echo_row > 6) return false;
+  if (m.gps_state.fix <= 0 && (m.position.latitude != 0.0f || m.position.longitude != 0.0f)) return false;
   const bool nmea = kind == 1 || kind == 2 || kind == 7;
   if (status == kLineTimeout || status == kLineEscape || status == 0) return true;
   if (nmea) return status > 0 && status <= int16_t(kGpsSentenceLength);

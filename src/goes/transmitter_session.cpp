@@ -8,7 +8,7 @@
 #include "console/clock_entry.hpp"
 #include "goes/gps_session_link.hpp"
 #include "goes/status_listing.hpp"
-#include "gps/gps_reading.hpp"
+#include "program/gps_of_morb.hpp"
 
 namespace morb {
 

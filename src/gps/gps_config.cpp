@@ -4,7 +4,6 @@
 
 #include "devices/le_bytes.hpp"
 #include "console/file_access.hpp"
-#include "program/morb.hpp"
 
 namespace morb {
 
@@ -44,13 +43,16 @@ std::array<uint8_t, kGpsConfigFileSize> encode_gps_config(const GpsConfig& gps) 
   return bytes;
 }
 
-void read_gps_config(Morb& m, int16_t& status) {
+void read_gps_config(FileAccess& files, GpsConfig& gps, Status& status) {
   FileChannel channel;
   std::string name = kFileName;
-  if (!open_file(m.files, file_kind::kBinary, name, status, "OLD", false, channel)) return;
+  int16_t opened = 0;
+  const bool open = open_file(files, file_kind::kBinary, name, opened, "OLD", false, channel);
+  status = status_of(opened);
+  if (!open) return;
   std::array<uint8_t, kGpsConfigFileSize> bytes{};
-  status = channel.read_exact(bytes.data(), bytes.size());
-  if (status == 0) decode_gps_config(bytes.data(), m.gps);
+  status = status_of(channel.read_exact(bytes.data(), bytes.size()));
+  if (ok(status)) decode_gps_config(bytes.data(), gps);
 }
 
 }  // namespace morb

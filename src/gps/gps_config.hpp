@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "base/status.hpp"
+
 namespace morb {
 
-struct Morb;
+struct FileAccess;
 
 constexpr size_t kGpsConfigFileSize = 40;
 constexpr size_t kGpsNameLength = 20;
@@ -35,10 +37,10 @@ struct GpsConfig {
 void decode_gps_config(const uint8_t* bytes, GpsConfig& gps);
 std::array<uint8_t, kGpsConfigFileSize> encode_gps_config(const GpsConfig& gps);
 
-// Reads the first 40 bytes of CFGPS.CFG from the current directory into m.gps.
+// Reads the first 40 bytes of CFGPS.CFG from the current directory into gps.
 // status 0; -1 when the file does not exist; the read status (end of file) when it
-// is shorter; else the open error. On failure m.gps keeps what it had. Quiet: the
+// is shorter; else the open error. On failure gps keeps what it had. Quiet: the
 // driver turns any nonzero status into the "CFGPS" stop.
-void read_gps_config(Morb& m, int16_t& status);
+void read_gps_config(FileAccess& files, GpsConfig& gps, Status& status);
 
 }  // namespace morb

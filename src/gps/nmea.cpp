@@ -1,5 +1,6 @@
 #include "gps/nmea.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -8,7 +9,6 @@
 #include <string_view>
 #include <variant>
 
-#include "program/morb.hpp"
 
 namespace morb {
 
@@ -225,18 +225,6 @@ void parse_gprmc(std::span<char> text, BrokenDownTime& t, PositionWork& p, int16
   t.month = int16_t(t.month - 1);
   if (t.year < 80) t.year = int16_t(t.year + 100);  // 80-99 are 1980-1999, 00-79 2000-2079
   result = kNmeaParsed;
-}
-
-void parse_gpzda(Morb& m, std::span<char> text, int16_t& result) {
-  parse_gpzda(text, m.clock_record.pc_time, result);
-}
-
-void parse_gpgga(Morb& m, std::span<char> text, int16_t& result) {
-  parse_gpgga(text, m.clock_record.work_time, m.position, m.gps_fix, m.gps_satellites, result);
-}
-
-void parse_gprmc(Morb& m, std::span<char> text, int16_t& result) {
-  parse_gprmc(text, m.clock_record.work_time, m.position, m.gps_fix, result);
 }
 
 }  // namespace morb

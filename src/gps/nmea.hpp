@@ -13,8 +13,6 @@
 
 namespace morb {
 
-struct Morb;
-
 // The sentence as the GPS reading leaves it: "$", the id, the fields separated by
 // commas with the checksum still on the last one, then NUL and blanks.
 constexpr size_t kGpsSentenceLength = 82;
@@ -52,11 +50,5 @@ void parse_gpgga(std::span<char> text, BrokenDownTime& work_time, PositionWork& 
 // two-digit years below 80 are 20xx. result as for GGA (14 items).
 void parse_gprmc(std::span<char> text, BrokenDownTime& work_time, PositionWork& position,
                  int16_t& fix, int16_t& result);
-
-// The same on the program-wide records: pc_time or work_time of m.clock_record,
-// m.position, m.gps_fix and m.gps_satellites.
-void parse_gpzda(Morb& m, std::span<char> text, int16_t& result);
-void parse_gpgga(Morb& m, std::span<char> text, int16_t& result);
-void parse_gprmc(Morb& m, std::span<char> text, int16_t& result);
 
 }  // namespace morb

@@ -4,31 +4,32 @@
 
 #include "devices/io_ports.hpp"
 #include "devices/line_helpers.hpp"
-#include "program/morb.hpp"
+#include "console/console.hpp"
 #include "console/prompts.hpp"
+#include "gps/gps_link.hpp"
 
 namespace morb {
 
 namespace {
 
-bool byte_waiting(Morb& m) {
+bool byte_waiting(GpsLink& link) {
   int16_t status = 0;
-  m.io.port_in(int16_t(m.gps.gps_card_base + 1), status);
+  link.io.port_in(int16_t(link.config.gps_card_base + 1), status);
   return (status & kCardByteWaiting) != 0;
 }
 
 // Tests the status register up to 1000 times, 1 ms apart.
-bool wait_for_byte(Morb& m) {
+bool wait_for_byte(GpsLink& link) {
   for (int32_t t = 0; t < kCardWaitTests; ++t) {
-    if (byte_waiting(m)) return true;
-    delay_ms(m.pf.clock, 1);
+    if (byte_waiting(link)) return true;
+    delay_ms(link.console.clock, 1);
   }
   return false;
 }
 
 }  // namespace
 
-void card_read_line(Morb& m, std::span<char> line, int16_t& count) {
+void card_read_line(GpsLink& link, std::span<char> line, int16_t& count) {
   const int capacity = int(line.size());
   for (;;) {  // START: an empty line
     std::fill(line.begin(), line.end(), ' ');
@@ -36,20 +37,20 @@ void card_read_line(Morb& m, std::span<char> line, int16_t& count) {
     int i = 1;
     bool restart = false;
     while (i <= capacity && !restart) {
-      if (check_escape(m.console, false)) {
+      if (check_escape(link.console, false)) {
         count = kLineEscape;
         return;
       }
-      if (!wait_for_byte(m)) {
+      if (!wait_for_byte(link)) {
         count = i == 1 ? kLineTimeout : int16_t(1 - i);
         return;
       }
-      if (!wait_for_byte(m)) {
+      if (!wait_for_byte(link)) {
         restart = true;
         continue;
       }
       int16_t value = 0;
-      m.io.port_in(m.gps.gps_card_base, value);
+      link.io.port_in(link.config.gps_card_base, value);
       const uint8_t ch = uint8_t(value);
       if (i == 1 && ch != '$') {
         restart = true;

@@ -6,7 +6,7 @@
 
 namespace morb {
 
-struct Morb;
+struct GpsLink;
 
 constexpr int32_t kCardWaitTests = 1000;  // status tests, 1 ms apart, for one byte
 
@@ -15,6 +15,6 @@ constexpr int32_t kCardWaitTests = 1000;  // status tests, 1 ms apart, for one b
 // the length at a carriage return; -L when the line filled up; 1 - i when no byte
 // came within 1000 ms after i - 1 were stored, -999 when none was stored;
 // -1000 when the operator pressed ESC.
-void card_read_line(Morb& m, std::span<char> line, int16_t& count);
+void card_read_line(GpsLink& link, std::span<char> line, int16_t& count);
 
 }  // namespace morb

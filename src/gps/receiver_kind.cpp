@@ -13,7 +13,7 @@ namespace {
 // Kinds that have no receiver to read (none fitted, or a port opened only).
 class NoReceiver : public GpsReceiver {
  public:
-  bool read_time(Morb&, int16_t, int16_t&) const override { return true; }
+  GpsFix read(GpsLink&, GpsFix fix, int16_t, Status&) const override { return fix; }
 };
 
 }  // namespace

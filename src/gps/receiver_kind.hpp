@@ -3,21 +3,21 @@
 // loop of gps_read_fix asks the receiver for one attempt's time and position.
 #include <cstdint>
 
-namespace morb {
+#include "base/status.hpp"
+#include "gps/gps_link.hpp"
 
-struct Morb;
+namespace morb {
 
 class GpsReceiver {
  public:
   virtual ~GpsReceiver() = default;
-  // One attempt: fills the clock-work value (work_time, work_seconds),
-  // gps_last_time, gps_fix and the work position from the receiver, and status
-  // (0 success; -999 no answer; -1000 ESC; otherwise as the kind's protocol
-  // leaves it). The PC clock reading of the attempt is in m.clock_record.
-  // Returns false when the receiver's time could not be read whole in this
-  // attempt, so the clock must not be set from it; true when the reading loop's
-  // own rules (fix, status, plausibility) decide.
-  virtual bool read_time(Morb& m, int16_t mode, int16_t& status) const = 0;
+  // One attempt: the fix as the receiver gives it, starting from fix (what the
+  // reading had before), and status (0 success; -999 no answer; -1000 ESC;
+  // otherwise as the kind's protocol leaves it). The PC clock reading of the
+  // attempt is in link.clock_record and fix.calendar. time_read false: the
+  // receiver's time could not be read whole, so the clock must not be set from
+  // it; true when the reading loop's own rules (fix, status, plausibility) decide.
+  virtual GpsFix read(GpsLink& link, GpsFix fix, int16_t mode, Status& status) const = 0;
 };
 
 // The receiver of a kind: 1, 2 and 7 NMEA, 3, 4, 6 and 8 their query protocols;

@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "devices/line_helpers.hpp"
-#include "program/morb.hpp"
+#include "base/message_text.hpp"
+#include "console/console.hpp"
 #include "console/prompts.hpp"
-#include "gps/gps_reading.hpp"
+#include "devices/com_driver.hpp"
+#include "devices/line_helpers.hpp"
 
 namespace morb {
 
@@ -38,24 +39,36 @@ struct Line {
   }
 };
 
-Line current_line(const Morb& m) { return Line{m.line_buffer.view()}; }
+// The receiver's command line: one reply line at a time in an 80-character buffer.
+struct RunDialogue {
+  GpsLink& link;
+  int16_t mode;
+  Status& status;
+  LineBuffer buffer;
 
-void read_line(Morb& m, int16_t& status) {
-  line_read(m.serial, m.gps.gps_port, {m.line_buffer.chars.data(), m.line_buffer.chars.size()}, status);
-}
-
-// Reads until the receiver's prompt ":" starts a line; false at a silence or ESC.
-bool read_until_prompt(Morb& m, int16_t& status) {
-  for (;;) {
-    read_line(m, status);
-    if (status <= kLineTimeout) return false;
-    if (current_line(m).at(1) == ':') return true;
+  Line current() const { return Line{buffer.view()}; }
+  void send(std::string_view command) { line_send(link.serial, link.config.gps_port, command); }
+  // count as line_read gives it, also kept as the status.
+  int16_t read_line() {
+    int16_t count = 0;
+    line_read(link.serial, link.config.gps_port, {buffer.chars.data(), buffer.chars.size()}, count);
+    status = status_of(count);
+    return count;
   }
-}
-
-void show(Morb& m, int16_t mode, int row, std::string_view text) {
-  if (mode == kGpsInteractive) m.pf.screen.write_at(row, 13, text, m.console.colours.fg, m.console.colours.bg);
-}
+  // Reads until the receiver's prompt ":" starts a line; false at a silence or ESC.
+  bool read_until_prompt() {
+    for (;;) {
+      if (read_line() <= kLineTimeout) return false;
+      if (current().at(1) == ':') return true;
+    }
+  }
+  void show(int row, std::string_view text) {
+    Console& con = link.console;
+    if (mode == kGpsInteractive) con.screen.write_at(row, 13, text, con.colours.fg, con.colours.bg);
+  }
+  bool read_navigation(GpsFix& f);
+  bool read_time(GpsFix& f);
+};
 
 struct Fix {
   int16_t lat_degrees, lat_minutes, lat_hundredths;
@@ -100,18 +113,17 @@ void put_date(BrokenDownTime& t, const Stamp& s) {
 
 // "ru -g" and then "se -p": the navigation state and the fix. false when the
 // reading ends here.
-bool read_navigation(Morb& m, int16_t mode, int16_t& status) {
+bool RunDialogue::read_navigation(GpsFix& f) {
   std::string_view command = "ru -g";
   int lines = kNavigationLines;
   for (;;) {
-    line_send(m.serial, m.gps.gps_port, command);
+    send(command);
     bool again = false;
     for (int k = 1; k <= lines && !again;) {
-      read_line(m, status);
-      if (status == kLineEscape) return false;
-      const Line l = current_line(m);
+      if (read_line() == kLineEscape) return false;
+      const Line l = current();
       if (l.at(1) == 'r' || l.at(1) == 's') {  // the command's echo: its output follows
-        if (wait_rx(m.serial, m.gps.gps_port, kEchoWaitMs)) return false;
+        if (wait_rx(link.serial, link.config.gps_port, kEchoWaitMs)) return false;
         k = 1;
         continue;
       }
@@ -121,27 +133,26 @@ bool read_navigation(Morb& m, int16_t mode, int16_t& status) {
         again = true;
         continue;
       }
-      show(m, mode, k + 6, trim_right(l.text));
+      show(k + 6, trim_right(l.text));
       if (l.part(3, 5) == "Nav" && l.at(20) == '0') return false;
       if (l.part(1, 3) == "Pos") {
-        const auto f = read_fix_line(l);
-        if (!f) {
-          status = -1;
+        const auto pos = read_fix_line(l);
+        if (!pos) {
+          status = Status::kFailed;
           return false;
         }
-        if (f->state == 'N') return false;
-        PositionWork& p = m.position;
-        p.lat_degrees = f->lat_degrees;
-        p.lat_minutes = float(f->lat_minutes) + float(f->lat_hundredths) * 0.01f;
-        p.lat_letter = f->lat_letter;
-        p.lon_degrees = f->lon_degrees;
-        p.lon_minutes = float(f->lon_minutes) + float(f->lon_hundredths) * 0.01f;
-        p.lon_letter = f->lon_letter;
+        if (pos->state == 'N') return false;
+        PositionWork& p = f.position;
+        p.lat_degrees = pos->lat_degrees;
+        p.lat_minutes = float(pos->lat_minutes) + float(pos->lat_hundredths) * 0.01f;
+        p.lat_letter = pos->lat_letter;
+        p.lon_degrees = pos->lon_degrees;
+        p.lon_minutes = float(pos->lon_minutes) + float(pos->lon_hundredths) * 0.01f;
+        p.lon_letter = pos->lon_letter;
         coordinate_from_parts(p);
-        BrokenDownTime& t = m.clock_record.work_time;
-        t.hour = f->hour;
-        t.minute = f->minute;
-        t.second = f->second;
+        f.time.hour = pos->hour;
+        f.time.minute = pos->minute;
+        f.time.second = pos->second;
       }
       ++k;
     }
@@ -149,48 +160,53 @@ bool read_navigation(Morb& m, int16_t mode, int16_t& status) {
   }
 }
 
-}  // namespace
-
-bool RunReceiver::read_time(Morb& m, int16_t mode, int16_t& status) const {
-  ClockRecord& c = m.clock_record;
+bool RunDialogue::read_time(GpsFix& f) {
   int16_t written = 0;
-  m.com.com_write_char(m.gps.gps_port, kLineEnd, written);
-  if (!read_until_prompt(m, status)) return false;
-  if (!read_navigation(m, mode, status)) return false;
-  if (!read_until_prompt(m, status)) return false;
-  line_send(m.serial, m.gps.gps_port, "ti u");
+  link.serial.com.com_write_char(link.config.gps_port, kLineEnd, written);
+  if (!read_until_prompt()) return false;
+  if (!read_navigation(f)) return false;
+  if (!read_until_prompt()) return false;
+  send("ti u");
   bool dated = false;
   for (int counted = 0; counted < kTimeLines;) {
-    read_line(m, status);
-    if (status <= kLineTimeout) return false;
-    if (status == 0) continue;
+    const int16_t count = read_line();
+    if (count <= kLineTimeout) return false;
+    if (count == 0) continue;
     ++counted;
-    const Line l = current_line(m);
+    const Line l = current();
     if (l.at(3) != '-') continue;
-    show(m, mode, 24, "UTC : " + std::string(l.part(1, 22)));
+    show(24, "UTC : " + std::string(l.part(1, 22)));
     const auto s = read_time_line(l);
     if (!s) {
-      status = -1;
+      status = Status::kFailed;
       return false;
     }
     // The fix time on the receiver's date, then the receiver's clock itself.
-    put_date(c.work_time, *s);
-    m.gps_last_time = utc_to_seconds(c.work_time, 0);
-    put_date(c.work_time, *s);
-    c.work_time.hour = s->hour;
-    c.work_time.minute = s->minute;
-    c.work_time.second = int16_t(s->second + 1);
-    c.work_seconds = utc_to_seconds(c.work_time, 0);
+    put_date(f.time, *s);
+    f.receiver_time = utc_to_seconds(f.time, 0);
+    put_date(f.time, *s);
+    f.time.hour = s->hour;
+    f.time.minute = s->minute;
+    f.time.second = int16_t(s->second + 1);
+    f.seconds = utc_to_seconds(f.time, 0);
     dated = true;
   }
   // Without the receiver's clock there is nothing to compare or set.
   if (!dated) {
-    status = -1;
+    status = Status::kFailed;
     return false;
   }
-  if (std::abs(int64_t(m.gps_last_time) - c.work_seconds) < kAgreeingWithinS) m.gps_fix = 1;
-  status = 0;
+  if (std::abs(int64_t(f.receiver_time) - f.seconds) < kAgreeingWithinS) f.quality = 1;
+  status = Status::kOk;
   return true;
+}
+
+}  // namespace
+
+GpsFix RunReceiver::read(GpsLink& link, GpsFix fix, int16_t mode, Status& status) const {
+  RunDialogue dialogue{link, mode, status, {}};
+  fix.time_read = dialogue.read_time(fix);
+  return fix;
 }
 
 }  // namespace morb

@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "devices/line_helpers.hpp"
-#include "program/morb.hpp"
 #include "gps/reply_fields.hpp"
 
 namespace morb {
@@ -16,15 +14,17 @@ constexpr float kHundredths = 0.01f;
 
 // Sends "?" and the command and reads a reply that begins with expected, up to
 // five times. A silence or ESC fails it.
-bool exchange(Morb& m, int16_t mode, std::string_view command, std::string_view expected,
-              int16_t& status) {
+bool exchange(GpsLink& link, ReplyBuffer& reply, int16_t mode, std::string_view command,
+              std::string_view expected, Status& status) {
   for (int tries = 0; tries < kTries; ++tries) {
-    send_query(m, "?" + std::string(command));
-    line_read(m.serial, m.gps.gps_port, {m.message.text.chars.data(), m.message.text.chars.size()}, status);
-    if (status <= kLineTimeout) return false;
-    if (status == 0 || reply_text(m).substr(0, expected.size()) != expected) continue;
-    end_reply(m, status, ';');
-    echo_reply(m, mode, command, "t", status);
+    send_query(link, reply, "?" + std::string(command));
+    int16_t count = 0;
+    read_reply(link, reply, count);
+    status = status_of(count);
+    if (count <= kLineTimeout) return false;
+    if (count == 0 || reply.view().substr(0, expected.size()) != expected) continue;
+    end_reply(reply, count, ';');
+    echo_reply(link, reply, mode, command, "t", count);
     return true;
   }
   return false;
@@ -32,9 +32,9 @@ bool exchange(Morb& m, int16_t mode, std::string_view command, std::string_view 
 
 // The first of the letters among reply characters from..to (1-based), replaced
 // by ";" so that it ends the field before it; 0 when there is none.
-char take_letter(Morb& m, int from, int to, std::string_view letters) {
+char take_letter(ReplyBuffer& reply, int from, int to, std::string_view letters) {
   for (int i = from; i <= to; ++i) {
-    char& c = m.message.text.chars[size_t(i - 1)];
+    char& c = reply.chars[size_t(i - 1)];
     if (letters.find(c) != std::string_view::npos) {
       const char found = c;
       c = ';';
@@ -45,38 +45,40 @@ char take_letter(Morb& m, int from, int to, std::string_view letters) {
 }
 
 // Position from the "1X" reply; the fix is -1 when it is unusable.
-void read_position(Morb& m) {
-  PositionWork& p = m.position;
-  const char lat = take_letter(m, 11, 15, "NS");
-  const char lon = take_letter(m, 16, 26, "EW");
+void read_position(ReplyBuffer& reply, GpsFix& f) {
+  PositionWork& p = f.position;
+  const char lat = take_letter(reply, 11, 15, "NS");
+  const char lon = take_letter(reply, 16, 26, "EW");
   if (lat != 0) p.lat_letter = lat;
   if (lon != 0) p.lon_letter = lon;
-  if (lat == 0 || lon == 0 || field_angle(reply_text(m), 5, 1, 0, p.latitude, kHundredths) != 0) {
-    m.gps_fix = -1;
+  if (lat == 0 || lon == 0 || field_angle(reply.view(), 5, 1, 0, p.latitude, kHundredths) != 0) {
+    f.quality = -1;
     return;
   }
   if (lat == 'S') p.latitude = -p.latitude;
-  if (field_angle(reply_text(m), 5, 5, 0, p.longitude, kHundredths) != 0) {
-    m.gps_fix = -1;
+  if (field_angle(reply.view(), 5, 5, 0, p.longitude, kHundredths) != 0) {
+    f.quality = -1;
     return;
   }
   if (lon == 'W') p.longitude = -p.longitude;
-  m.gps_fix = 1;
+  f.quality = 1;
 }
 
 }  // namespace
 
-bool XtReceiver::read_time(Morb& m, int16_t mode, int16_t& status) const {
-  ClockRecord& c = m.clock_record;
-  if (!exchange(m, mode, "1X", "X;1", status)) return false;
-  read_position(m);
-  if (!exchange(m, mode, "t", "t", status)) return false;
-  if (field_date_time(reply_text(m), 3, 1, 6, date_layout::kDayFirst, c.work_time) != 0) return false;
-  status = 0;
-  ++c.work_time.second;
-  c.work_seconds = utc_to_seconds(c.work_time, 0);
-  if (m.gps_fix > 0) m.gps_last_time = c.work_seconds;
-  return true;
+GpsFix XtReceiver::read(GpsLink& link, GpsFix fix, int16_t mode, Status& status) const {
+  ReplyBuffer reply;
+  fix.time_read = false;
+  if (!exchange(link, reply, mode, "1X", "X;1", status)) return fix;
+  read_position(reply, fix);
+  if (!exchange(link, reply, mode, "t", "t", status)) return fix;
+  if (field_date_time(reply.view(), 3, 1, 6, date_layout::kDayFirst, fix.time) != 0) return fix;
+  status = Status::kOk;
+  ++fix.time.second;
+  fix.seconds = utc_to_seconds(fix.time, 0);
+  if (fix.quality > 0) fix.receiver_time = fix.seconds;
+  fix.time_read = true;
+  return fix;
 }
 
 }  // namespace morb

@@ -8,7 +8,7 @@ namespace morb {
 
 class XtReceiver : public GpsReceiver {
  public:
-  bool read_time(Morb& m, int16_t mode, int16_t& status) const override;
+  GpsFix read(GpsLink& link, GpsFix fix, int16_t mode, Status& status) const override;
 };
 
 }  // namespace morb

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "devices/line_helpers.hpp"
-#include "program/morb.hpp"
-#include "gps/gps_reading.hpp"
+#include "console/console.hpp"
+#include "gps/gps_link.hpp"
 
 namespace morb {
 
@@ -135,33 +135,32 @@ int field_date_time(std::string_view text, int p, int first, int last, int layou
   return 0;
 }
 
-void send_query(Morb& m, std::string_view body) {
-  m.message.text.blank();
-  m.message.text.chars[0] = kQueryHeader;
-  m.message.text.put(2, body);
-  std::string_view sent = m.message.text.trimmed();
-  line_write(m.serial, m.gps.gps_port, sent);
+void send_query(GpsLink& link, ReplyBuffer& reply, std::string_view body) {
+  reply.blank();
+  reply.chars[0] = kQueryHeader;
+  reply.put(2, body);
+  line_write(link.serial, link.config.gps_port, reply.trimmed());
 }
 
-int reply_length(const Morb& m, int16_t count) {
-  const int capacity = m.message.text.kSize;
+void read_reply(GpsLink& link, ReplyBuffer& reply, int16_t& count) {
+  line_read(link.serial, link.config.gps_port, {reply.chars.data(), reply.chars.size()}, count);
+}
+
+int reply_length(int16_t count) {
+  constexpr int capacity = ReplyBuffer::kSize;
   if (count >= capacity) return capacity - 1;  // a full buffer keeps its last position
   return std::min(std::abs(int(count)), capacity - 1);
 }
 
-void end_reply(Morb& m, int16_t count, char c) {
-  m.message.text.chars[size_t(reply_length(m, count))] = c;
-}
+void end_reply(ReplyBuffer& reply, int16_t count, char c) { reply.chars[size_t(reply_length(count))] = c; }
 
-std::string_view reply_text(const Morb& m) { return m.message.text.view(); }
-
-void echo_reply(Morb& m, int16_t mode, std::string_view command, std::string_view key,
-                int16_t count) {
+void echo_reply(GpsLink& link, const ReplyBuffer& reply, int16_t mode, std::string_view command,
+                std::string_view key, int16_t count) {
   if (mode != kGpsInteractive) return;
-  ScreenBuffer& screen = m.pf.screen;
+  ScreenBuffer& screen = link.console.screen;
   screen.go_to(command == key ? 13 : 14, 1);
-  const int n = std::clamp(-int(count), 0, int(m.message.text.kSize));
-  screen.write_plain(m.message.text.view().substr(0, size_t(n)));
+  const int n = std::clamp(-int(count), 0, int(ReplyBuffer::kSize));
+  screen.write_plain(reply.view().substr(0, size_t(n)));
   screen.go_to(11, 1);
 }
 

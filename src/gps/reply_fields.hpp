@@ -7,10 +7,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/message_text.hpp"
+
 namespace morb {
 
-struct Morb;
+struct GpsLink;
 struct BrokenDownTime;
+
+// The reply of a query receiver as line_read stores it (600 characters, kinds 3,
+// 6 and 8); each receiver's exchange owns one.
+using ReplyBuffer = FixedText<600>;
 
 // Every query of kinds 3, 6 and 8 starts with this byte; their replies end with
 // 0x9C, which line_read gives as a negative count.
@@ -45,20 +51,19 @@ constexpr int kMonthFirst = 4;  // month, day, year, hour, minute, second
 int field_date_time(std::string_view text, int p, int first, int last, int layout,
                     BrokenDownTime& time);
 
-// MessageText := the query header and body; sends it up to its last non-blank
+// reply := the query header and body; sends it up to its last non-blank
 // character with line_write (received data is discarded first, no carriage return).
-void send_query(Morb& m, std::string_view body);
-// Characters line_read stored in MessageText for a reply count.
-int reply_length(const Morb& m, int16_t count);
+void send_query(GpsLink& link, ReplyBuffer& reply, std::string_view body);
+// One reply line from the receiver's port into reply; count as line_read gives it.
+void read_reply(GpsLink& link, ReplyBuffer& reply, int16_t& count);
+// Characters line_read stored in the reply for a reply count.
+int reply_length(int16_t count);
 // Puts c right after the reply's characters, so its last field has an end.
-void end_reply(Morb& m, int16_t count, char c);
-// The reply buffer as text.
-std::string_view reply_text(const Morb& m);
+void end_reply(ReplyBuffer& reply, int16_t count, char c);
 
-// In interactive mode: the first -count characters of the reply buffer
-// (MessageText) on row 13 when command equals key, else row 14; the cursor then
-// goes to row 11.
-void echo_reply(Morb& m, int16_t mode, std::string_view command, std::string_view key,
-                int16_t count);
+// In interactive mode: the first -count characters of the reply on row 13 when
+// command equals key, else row 14; the cursor then goes to row 11.
+void echo_reply(GpsLink& link, const ReplyBuffer& reply, int16_t mode, std::string_view command,
+                std::string_view key, int16_t count);
 
 }  // namespace morb

@@ -22,7 +22,7 @@
 #include "base/message_text.hpp"
 #include "base/clock_convert.hpp"
 #include "gps/gps_config.hpp"
-#include "gps/nmea.hpp"
+#include "gps/gps_link.hpp"
 #include "reports/ship_check.hpp"
 #include "reports/profile_message.hpp"
 #include "reports/xbt_drop.hpp"
@@ -78,14 +78,7 @@ struct Morb {
   GpsConfig gps;
   ClockRecord clock_record;
   PositionWork position;  // position work fields, shared by the reports and the GPS reading
-  int16_t gps_fix = 0;  // above 0: a usable fix
-  int16_t gps_satellites = 0;
-  int32_t gps_last_time = 0;  // seconds of the last receiver time read and parsed
-  GpsSentence gps_sentence{};
-  int16_t gps_parse_result = 1;  // 0: the last sentence read in this attempt was parsed
-  int16_t gps_echo_row = 2;      // screen row of the next echoed sentence, 2 to 6 and round
-  float gps_dte_value = 0.0f;    // kind 3: the receiver's DTE setting, asked while 0
-  bool gps_clock_set = false;    // the last GPS reading set the PC clock
+  GpsState gps_state;  // fix, satellites, last receiver time, echo row, ... between readings
   IoPorts io{pf.clock, settings};  // the GPS receiver card on the bus (kind 1)
 
   // Serial ports.

@@ -21,7 +21,11 @@ namespace {
 class ProductSteps : public DriverSteps {
  public:
   void read_goes_config(Morb& m, int16_t& status) override { morb::read_goes_config(m, status); }
-  void read_gps_config(Morb& m, int16_t& status) override { morb::read_gps_config(m, status); }
+  void read_gps_config(Morb& m, int16_t& status) override {
+    Status s = Status::kOk;
+    morb::read_gps_config(m.files, m.gps, s);
+    status = value_of(s);
+  }
   void init_report_values(Morb& m) override { morb::init_report_values(m); }
   void read_bufrs_config(Morb& m) override { morb::read_bufrs_config(m); }
   void read_xbtmet_config(Morb& m, int16_t& status) override { morb::read_xbtmet_config(m, status); }

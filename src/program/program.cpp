@@ -17,7 +17,7 @@
 #include "program/startup.hpp"
 #include "program/morb.hpp"
 #include "devices/program_exit.hpp"
-#include "gps/gps_reading.hpp"
+#include "program/gps_of_morb.hpp"
 
 namespace morb {
 

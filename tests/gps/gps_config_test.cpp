@@ -21,6 +21,12 @@ std::string cfgps_bytes() {
 
 class ReadGpsConfig : public ::testing::Test {
  protected:
+  // Into the program's record, the status as the driver sees it.
+  void read_gps_config(Morb& into, int16_t& result) {
+    Status s = status_of(result);
+    morb::read_gps_config(into.files, into.gps, s);
+    result = value_of(s);
+  }
   test::Rig rig;
   Morb& m = rig.morb;
   int16_t status = 99;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gps/gps_test_rig.hpp"
+#include "support/gps_logs.hpp"
 
 namespace morb {
 namespace {
@@ -14,9 +15,6 @@ namespace fs = std::filesystem;
 using test::GpsRig;
 using test::kSecondUs;
 
-fs::path log_path(const std::string& name) {
-  return fs::path(MORB_SOURCE_DIR) / ".." / "shared" / "corpus" / "nmea" / name;
-}
 
 TEST(GpsReadingFromLogs, TheClockAndPositionFromRealReceivers) {
   const struct {
@@ -39,17 +37,17 @@ TEST(GpsReadingFromLogs, TheClockAndPositionFromRealReceivers) {
       {"bundg_zeus_9.log", 7, "Logged   RMC", 1534758400, 0, 0, 0},
   };
   for (const auto& c : cases) {
-    if (!fs::exists(log_path(c.log))) GTEST_SKIP() << "no receiver logs at " << log_path(c.log);
+    ASSERT_TRUE(fs::exists(test::gps_log(c.log))) << test::gps_log(c.log);
     GpsRig r(c.kind, c.name);
     r.clock().set_utc(c.pc_start * kSecondUs);
     r.clock().set_count = 0;
-    std::ifstream in(log_path(c.log));
+    std::ifstream in(test::gps_log(c.log));
     std::string line, all;
     while (std::getline(in, line))
       if (!line.empty() && line[0] != '#') all += line + "\r\n";
     r.port->send_after(100000, all, 500);  // about 19200 bit/s
     EXPECT_EQ(r.read(kGpsQuiet, 9), 0) << c.log << c.name;
-    EXPECT_EQ(r.morb().gps_fix > 0, c.set_to != 0) << c.log << c.name;
+    EXPECT_EQ(r.morb().gps_state.fix > 0, c.set_to != 0) << c.log << c.name;
     if (c.set_to != 0) {
       EXPECT_EQ(r.morb().clock_record.work_seconds, c.set_to) << c.log << c.name;
       EXPECT_EQ(r.pc_s(), c.set_to) << c.log << c.name;

@@ -77,8 +77,8 @@ TEST(GpsSetClock, RmcAndZdaSetTheSlowPcClockAndSayPcClockSet) {
   EXPECT_GT(r.clock().set_count, 0);
   EXPECT_EQ(r.pc_s(), pc + 20);
   EXPECT_EQ(r.morb().clock_record.work_seconds, pc + 20);
-  EXPECT_EQ(r.morb().gps_last_time, pc + 20);
-  EXPECT_EQ(r.morb().gps_fix, 1);
+  EXPECT_EQ(r.morb().gps_state.last_time, pc + 20);
+  EXPECT_EQ(r.morb().gps_state.fix, 1);
   EXPECT_NEAR(r.morb().position.latitude, 48.1173, 1e-4);
   EXPECT_NEAR(r.morb().position.longitude, -11.5167, 1e-4);
   const std::string row7 = r.row(7);
@@ -89,7 +89,7 @@ TEST(GpsSetClock, RmcAndZdaSetTheSlowPcClockAndSayPcClockSet) {
   EXPECT_EQ(r.row(2).substr(0, 6), "$GPRMC");
   EXPECT_EQ(r.row(3).substr(0, 6), "$GPGGA");
   EXPECT_EQ(r.row(4).substr(0, 6), "$GPZDA");
-  EXPECT_EQ(r.morb().gps_echo_row, 5);
+  EXPECT_EQ(r.morb().gps_state.echo_row, 5);
   EXPECT_EQ(r.rig.speaker.tones, 0);
   EXPECT_EQ(r.row(1).substr(0, 8), "        ");  // the exit hint is cleared again
   EXPECT_FALSE(r.port->is_open);
@@ -105,7 +105,7 @@ TEST(GpsSetClock, GgaWithoutZdaRepeatsTheAttemptsUntilEsc) {
   read_gps(r, kGpsInteractive, status);
   EXPECT_EQ(status, kLineEscape);
   EXPECT_EQ(r.clock().set_count, 0);
-  EXPECT_EQ(r.morb().gps_last_time, 0);  // never renewed without a ZDA
+  EXPECT_EQ(r.morb().gps_state.last_time, 0);  // never renewed without a ZDA
   EXPECT_EQ(r.row(9).substr(0, 44), kFailed);
   EXPECT_EQ(r.rig.speaker.tones, 1);
   EXPECT_EQ(r.morb().position.latitude, 0.0f);
@@ -157,7 +157,7 @@ TEST(GpsSetClock, NoUsableFixSetsNothingAndSaysNothing) {
     int16_t status = 9;
     read_gps(r, kGpsInteractive, status);
     EXPECT_EQ(status, 0) << c.name;
-    EXPECT_EQ(r.morb().gps_fix, 0) << c.name;
+    EXPECT_EQ(r.morb().gps_state.fix, 0) << c.name;
     EXPECT_EQ(r.clock().set_count, 0) << c.name;
     EXPECT_EQ(r.morb().position.latitude, 0.0f) << c.name;
     EXPECT_EQ(r.morb().position.longitude, 0.0f) << c.name;
@@ -194,7 +194,7 @@ TEST(GpsSetClock, PcClockTenMinutesAheadRepeatsUntilEscInteractively) {
   read_gps(r, kGpsInteractive, status);
   EXPECT_EQ(status, kLineEscape);
   EXPECT_EQ(r.clock().set_count, 0);
-  EXPECT_LT(r.morb().gps_last_time + 300, r.morb().clock_record.pc_seconds);
+  EXPECT_LT(r.morb().gps_state.last_time + 300, r.morb().clock_record.pc_seconds);
 }
 
 TEST(GpsSetClock, QuietlyTheImplausibleReceiverIsGivenUpAfterFiveMinutes) {
@@ -204,7 +204,7 @@ TEST(GpsSetClock, QuietlyTheImplausibleReceiverIsGivenUpAfterFiveMinutes) {
   int16_t status = 9;
   read_gps(r, kGpsQuiet, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(r.morb().gps_fix, 0);
+  EXPECT_EQ(r.morb().gps_state.fix, 0);
   EXPECT_EQ(r.clock().set_count, 0);
   const int64_t took = r.clock().monotonic_us() - start;
   EXPECT_GE(took, 300 * kSecondUs);
@@ -234,7 +234,7 @@ TEST(GpsSetClock, KindFiveOpensAndClosesThePortAndReadsNothing) {
   EXPECT_EQ(status, 0);  // what gps_open left
   EXPECT_EQ(r.port->opens, 1);
   EXPECT_FALSE(r.port->is_open);
-  EXPECT_EQ(r.morb().gps_fix, 0);
+  EXPECT_EQ(r.morb().gps_state.fix, 0);
   EXPECT_EQ(r.morb().position.latitude, 0.0f);
   EXPECT_EQ(r.clock().set_count, 0);
   EXPECT_EQ(r.row(2).substr(0, 6), "      ");
@@ -246,7 +246,7 @@ TEST(GpsSetClock, KindsWithoutAReceiverLeaveTheStatus) {
     int16_t status = 42;
     gps_set_clock(r.morb(), kGpsQuiet, status);
     EXPECT_EQ(status, 42) << kind;
-    EXPECT_EQ(r.morb().gps_fix, 0) << kind;
+    EXPECT_EQ(r.morb().gps_state.fix, 0) << kind;
   }
 }
 
@@ -261,7 +261,7 @@ TEST(GpsSetClock, TheSixthEchoOverwritesTheFirstOnRowTwo) {
   const int64_t first = test::kDayStartS + 12 * 3600;
   EXPECT_EQ(r.row(2).substr(0, gga(first + 5).size()), gga(first + 5));
   EXPECT_EQ(r.row(6).substr(0, gga(first + 4).size()), gga(first + 4));
-  EXPECT_EQ(r.morb().gps_echo_row, 3);
+  EXPECT_EQ(r.morb().gps_state.echo_row, 3);
 }
 
 TEST(GpsSetClock, SilentReceiverFailsWithTheMessageAndAKeyWait) {
@@ -306,7 +306,7 @@ TEST(GpsSetClock, AnUnparsableSentenceEndsWithItsLength) {
   int16_t status = 0;
   read_gps(r, kGpsQuiet, status);
   EXPECT_EQ(status, int16_t(bad.size()));
-  EXPECT_EQ(r.morb().gps_fix, 0);
+  EXPECT_EQ(r.morb().gps_state.fix, 0);
   EXPECT_EQ(r.clock().set_count, 0);
 }
 
@@ -316,7 +316,9 @@ TEST(GpsReadSentence, TenOtherSentencesGiveZero) {
   for (int i = 0; i < 11; ++i, t += 300000) r.send(t, {gga(test::kDayStartS)});
   int16_t count = 5;
   gps_open(r.morb(), count);
-  gps_read_sentence(r.morb(), "GPZDA", r.morb().gps_sentence, count, kGpsQuiet);
+  GpsLink link = r.link();
+  GpsSentence s{};
+  gps_read_sentence(link, "GPZDA", s, count, kGpsQuiet);
   EXPECT_EQ(count, 0);
   EXPECT_GT(r.port->pending(), 0u);  // the eleventh is not read
 }
@@ -327,8 +329,9 @@ TEST(GpsReadSentence, LinesWithoutDollarAreSkippedAndTheTextEndsInTwoNuls) {
   r.port->send_after(1000, "garbage\r\nmore\r\n" + z + "\r\n", 100);
   int16_t count = 0;
   gps_open(r.morb(), count);
-  GpsSentence& s = r.morb().gps_sentence;
-  gps_read_sentence(r.morb(), "GPZDA", s, count, kGpsQuiet);
+  GpsLink link = r.link();
+  GpsSentence s{};
+  gps_read_sentence(link, "GPZDA", s, count, kGpsQuiet);
   EXPECT_EQ(count, int16_t(z.size()));
   EXPECT_EQ(std::string(s.data(), z.size()), z);
   EXPECT_EQ(s[z.size()], '\0');
@@ -342,17 +345,20 @@ TEST(GpsReadSentence, ALineCutShortOrTooLongIsTakenWithinTheBuffer) {
     r.port->send_after(1000, "$GPZDA,1200");  // then silence
     int16_t count = 0;
     gps_open(r.morb(), count);
-    gps_read_sentence(r.morb(), "GPZDA", r.morb().gps_sentence, count, kGpsQuiet);
+    GpsLink link = r.link();
+    GpsSentence s{};
+    gps_read_sentence(link, "GPZDA", s, count, kGpsQuiet);
     EXPECT_EQ(count, 11);
-    EXPECT_EQ(r.morb().gps_sentence[11], '\0');
+    EXPECT_EQ(s[11], '\0');
   }
   {
     GpsRig r(2);
     r.port->send_after(1000, "$GPZDA," + std::string(100, '1') + "\r\n");
     int16_t count = 0;
     gps_open(r.morb(), count);
-    GpsSentence& s = r.morb().gps_sentence;
-    gps_read_sentence(r.morb(), "GPZDA", s, count, kGpsQuiet);
+    GpsLink link = r.link();
+    GpsSentence s{};
+    gps_read_sentence(link, "GPZDA", s, count, kGpsQuiet);
     EXPECT_EQ(count, int16_t(kGpsSentenceLength));  // the buffer filled up
     EXPECT_EQ(s[80], '1');
     EXPECT_EQ(s[81], '\0');  // its last position, never filled, ends the text

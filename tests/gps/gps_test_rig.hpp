@@ -11,6 +11,7 @@
 
 #include "devices/io_ports.hpp"
 #include "gps/gps_reading.hpp"
+#include "program/gps_of_morb.hpp"
 #include "support/fakes.hpp"
 #include "support/memory_port.hpp"
 
@@ -132,6 +133,8 @@ struct GpsRig {
     morb().io.plug(kSampleCardBase, card);
   }
   Morb& morb() { return rig.morb; }
+  // What a reading sees of morb(), its transport chosen from the kind as it is now.
+  GpsLink link() { return gps_link_of(rig.morb); }
   FakeClock& clock() { return rig.clock; }
   // The PC clock in whole seconds.
   int64_t pc_s() { return rig.clock.utc_us() / kSecondUs; }

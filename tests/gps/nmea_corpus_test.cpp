@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../fuzz/nmea_fuzz_entry.hpp"
+#include "support/gps_logs.hpp"
 #include "support/nmea_support.hpp"
 
 namespace morb {
@@ -132,10 +133,10 @@ void compare(const std::vector<Truth>& truths, const std::string& line, double w
   }
 }
 
-fs::path nmea_logs() { return fs::path(MORB_SOURCE_DIR) / ".." / "shared" / "corpus" / "nmea"; }
+fs::path nmea_logs() { return test::gps_logs(); }
 
 TEST(NmeaReceiverLogs, EverySentenceParsesSafelyAndAgreesWithTheDecodedFixes) {
-  if (!fs::is_directory(nmea_logs())) GTEST_SKIP() << "no receiver logs at " << nmea_logs();
+  ASSERT_TRUE(fs::is_directory(nmea_logs())) << nmea_logs();
   int logs = 0;
   for (const auto& entry : fs::directory_iterator(nmea_logs())) {
     if (entry.path().extension() != ".log") continue;
@@ -198,7 +199,7 @@ struct HeaderPlace {
 };
 
 TEST(NmeaReceiverLogs, ThePlaceOfTheHeaderAndTheTimeOfTheNeighbouringSentence) {
-  if (!fs::is_directory(nmea_logs())) GTEST_SKIP() << "no receiver logs at " << nmea_logs();
+  ASSERT_TRUE(fs::is_directory(nmea_logs())) << nmea_logs();
   const HeaderPlace places[] = {
       {"april6_2019.log", "GPRMC", 48, 29.0005, 'N', 0, 22.0016, 'E', 0.0002},  // "48 29.0005 N, 000 22.0016 E"
       {"mr-350p.log", "GPGGA", 47, 44.6977, 'N', 122, 6.7277, 'W', 0.003},  // mast-mounted: "4744.6977N,12206.7277W"

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gps/gps_link.hpp"
 #include "support/nmea_support.hpp"
 
 
@@ -200,28 +201,27 @@ TEST(ParseGprmc, PositionSplitAndSecondSixtyCarried) {
   EXPECT_EQ(utc_to_seconds(o.time, 0), 946684800);  // 2000-01-01 00:00:00
 }
 
-TEST(NmeaParsers, OnTheProgramRecords) {
-  test::Rig rig;
-  Morb& m = rig.morb;
+TEST(NmeaParsers, OnAReceiverFix) {
+  GpsFix f;
   int16_t result = 99;
   GpsSentence s = sentence_buffer("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47");
-  parse_gpgga(m, s, result);
+  parse_gpgga(s, f.time, f.position, f.quality, f.satellites, result);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(m.clock_record.work_time.hour, 12);
-  EXPECT_EQ(m.gps_fix, 1);
-  EXPECT_EQ(m.gps_satellites, 8);
-  EXPECT_EQ(m.position.lat_degrees, 48);
+  EXPECT_EQ(f.time.hour, 12);
+  EXPECT_EQ(f.quality, 1);
+  EXPECT_EQ(f.satellites, 8);
+  EXPECT_EQ(f.position.lat_degrees, 48);
   s = sentence_buffer("$GPRMC,123519,V,4807.038,S,01131.000,E,022.4,084.4,230394,003.1,W*6A");
-  parse_gprmc(m, s, result);
+  parse_gprmc(s, f.time, f.position, f.quality, result);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(m.clock_record.work_time.day, 23);
-  EXPECT_EQ(m.gps_fix, 0);
-  EXPECT_LT(m.position.latitude, 0);
+  EXPECT_EQ(f.time.day, 23);
+  EXPECT_EQ(f.quality, 0);
+  EXPECT_LT(f.position.latitude, 0);
   s = sentence_buffer("$GPZDA,201530,04,07,2002,00,00*60");
-  parse_gpzda(m, s, result);
+  parse_gpzda(s, f.calendar, result);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(m.clock_record.pc_time.year, 102);
-  EXPECT_EQ(m.clock_record.work_time.year, 94);
+  EXPECT_EQ(f.calendar.year, 102);
+  EXPECT_EQ(f.time.year, 94);
 }
 
 // Hostile sentences: the parsers stay inside the bytes they are given (the bytes

@@ -32,8 +32,8 @@ TEST(GpsQueryAj, FixAndPositionFromAAndTheClockFromJ) {
   EXPECT_EQ(q.r.read(kGpsInteractive), 0);
   Morb& m = q.r.morb();
   EXPECT_EQ(q.peer.commands, (std::vector<std::string>{"\x9B?A", "\x9B?J"}));
-  EXPECT_EQ(m.gps_fix, 1);
-  EXPECT_EQ(m.gps_last_time, on_test_day(12, 0, 0));  // the fix time is to the minute
+  EXPECT_EQ(m.gps_state.fix, 1);
+  EXPECT_EQ(m.gps_state.last_time, on_test_day(12, 0, 0));  // the fix time is to the minute
   EXPECT_EQ(q.r.pc_s(), on_test_day(12, 0, 41));
   EXPECT_NEAR(m.position.latitude, 48 + 7.04 / 60, 1e-4);
   EXPECT_NEAR(m.position.longitude, -(11 + 31.0 / 60), 1e-4);
@@ -48,7 +48,7 @@ TEST(GpsQueryAj, AnUnusableAReplySetsNothing) {
                                std::string("A 0;48,07,04,0,011,31,00,1,0,2026,12\x9C")}) {      // no fix time
     AjRig q(a);
     EXPECT_EQ(q.r.read(kGpsQuiet), 0) << a;
-    EXPECT_EQ(q.r.morb().gps_fix, -1) << a;
+    EXPECT_EQ(q.r.morb().gps_state.fix, -1) << a;
     EXPECT_EQ(q.r.clock().set_count, 0) << a;
   }
 }
@@ -56,7 +56,7 @@ TEST(GpsQueryAj, AnUnusableAReplySetsNothing) {
 TEST(GpsQueryAj, AJReplyThatDoesNotFitDoesNotSetTheClock) {
   AjRig q(kA, "J 0;2026,,31\x9C");
   q.r.read(kGpsQuiet);
-  EXPECT_EQ(q.r.morb().gps_fix, 1);
+  EXPECT_EQ(q.r.morb().gps_state.fix, 1);
   EXPECT_EQ(q.r.clock().set_count, 0);
 }
 

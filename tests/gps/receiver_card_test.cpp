@@ -35,9 +35,10 @@ TEST(CardReadLine, ReadsOneSentenceFromTheDollarToTheCarriageReturn) {
     GpsRig r(1);
     const int64_t start = r.clock().monotonic_us();
     r.card->send_at(start, c.bytes, 1000);
+    GpsLink link = r.link();
     std::string line(c.capacity, '#');
     int16_t count = 0;
-    card_read_line(r.morb(), std::span<char>(line.data(), line.size()), count);
+    card_read_line(link, std::span<char>(line.data(), line.size()), count);
     EXPECT_EQ(count, c.count) << c.legend;
     std::string expected = c.line;
     expected.resize(c.capacity, ' ');
@@ -53,18 +54,20 @@ TEST(CardReadLine, EscEndsTheReadAndAMissingCardIsSilent) {
     const int64_t start = r.clock().monotonic_us();
     r.card->send_at(start, "$ABCDEFGHIJ", 100000);
     r.press_esc_at(start + 250000);
+    GpsLink link = r.link();
     std::string line(20, ' ');
     int16_t count = 0;
-    card_read_line(r.morb(), std::span<char>(line.data(), line.size()), count);
+    card_read_line(link, std::span<char>(line.data(), line.size()), count);
     EXPECT_EQ(count, kLineEscape);
     EXPECT_EQ(r.clock().monotonic_us() - start, 300000);
   }
   {
     GpsRig r(1);
     r.morb().gps.gps_card_base = 0x2A0;  // nothing there, nor in the settings
+    GpsLink link = r.link();
     std::string line(20, ' ');
     int16_t count = 0;
-    card_read_line(r.morb(), std::span<char>(line.data(), line.size()), count);
+    card_read_line(link, std::span<char>(line.data(), line.size()), count);
     EXPECT_EQ(count, kLineTimeout);
   }
 }

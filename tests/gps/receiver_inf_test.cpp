@@ -40,9 +40,9 @@ TEST(GpsQueryInf, DateAndTimeFromSlpWhenTheDteValueIsPositive) {
   EXPECT_EQ(q.r.read(kGpsInteractive), 0);
   Morb& m = q.r.morb();
   EXPECT_EQ(q.peer.commands, (std::vector<std::string>{"\x12" + kQ + "$DTE{}", kQ + "?INF{}", kQ + "?SLP{2}"}));
-  EXPECT_EQ(m.gps_dte_value, 1.0f);
-  EXPECT_EQ(m.gps_fix, 1);
-  EXPECT_EQ(m.gps_last_time, on_test_day(12, 0, 30));
+  EXPECT_EQ(m.gps_state.dte_value, 1.0f);
+  EXPECT_EQ(m.gps_state.fix, 1);
+  EXPECT_EQ(m.gps_state.last_time, on_test_day(12, 0, 30));
   EXPECT_EQ(q.r.pc_s(), on_test_day(12, 0, 41));  // one second for the reply's way
   EXPECT_NEAR(m.position.latitude, -48.1173, 1e-4);  // field 12 is 1: south
   EXPECT_NEAR(m.position.longitude, -11.5167, 1e-4);
@@ -69,7 +69,7 @@ TEST(GpsQueryInf, TimeOfDayFromUtcOnThePcDateWhenTheDteValueIsNegative) {
 TEST(GpsQueryInf, AFixStateOtherThanZeroSetsNothing) {
   InfRig q(1, 4);
   EXPECT_EQ(q.r.read(kGpsQuiet), 0);
-  EXPECT_EQ(q.r.morb().gps_fix, -1);
+  EXPECT_EQ(q.r.morb().gps_state.fix, -1);
   EXPECT_EQ(q.r.clock().set_count, 0);
   EXPECT_EQ(q.r.morb().position.latitude, 0.0f);
 }

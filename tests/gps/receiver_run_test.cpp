@@ -38,8 +38,8 @@ TEST(GpsQueryRun, PositionFromPosAndTheClockFromTiU) {
   EXPECT_EQ(q.r.read(kGpsInteractive), 0);
   Morb& m = q.r.morb();
   EXPECT_EQ(q.peer.commands, (std::vector<std::string>{"\r", "ru -g\r", "se -p\r", "ti u\r"}));
-  EXPECT_EQ(m.gps_fix, 1);
-  EXPECT_EQ(m.gps_last_time, on_test_day(12, 0, 30));
+  EXPECT_EQ(m.gps_state.fix, 1);
+  EXPECT_EQ(m.gps_state.last_time, on_test_day(12, 0, 30));
   EXPECT_EQ(q.r.pc_s(), on_test_day(12, 0, 41));
   EXPECT_NEAR(m.position.latitude, 48 + 7.04 / 60, 1e-4);
   EXPECT_NEAR(m.position.longitude, -(11 + 31.0 / 60), 1e-4);
@@ -64,7 +64,7 @@ TEST(GpsQueryRun, WhatEndsTheReadingWithoutAClockSetting) {
   for (const auto& c : cases) {
     RunRig q(c.pos, c.time, c.nav);
     q.r.read(kGpsQuiet);
-    EXPECT_EQ(q.r.morb().gps_fix, c.fix) << c.legend;
+    EXPECT_EQ(q.r.morb().gps_state.fix, c.fix) << c.legend;
     EXPECT_EQ(q.r.clock().set_count, 0) << c.legend;
   }
 }
@@ -72,7 +72,7 @@ TEST(GpsQueryRun, WhatEndsTheReadingWithoutAClockSetting) {
 TEST(GpsQueryRun, APosLineWithoutSecondsTakesSecondZero) {
   RunRig q("Pos        48 07.04 S 011 31.00 E    12:00      A");
   EXPECT_EQ(q.r.read(kGpsQuiet), 0);
-  EXPECT_EQ(q.r.morb().gps_last_time, on_test_day(12, 0, 0));
+  EXPECT_EQ(q.r.morb().gps_state.last_time, on_test_day(12, 0, 0));
   EXPECT_NEAR(q.r.morb().position.latitude, -(48 + 7.04 / 60), 1e-4);
   EXPECT_EQ(q.r.pc_s(), on_test_day(12, 0, 41));
 }

@@ -30,12 +30,12 @@ TEST(GpsQueryXt, PositionFrom1XAndTheClockFromT) {
   XtRig q;
   EXPECT_EQ(q.r.read(kGpsInteractive), 0);
   Morb& m = q.r.morb();
-  EXPECT_EQ(m.gps_fix, 1);
+  EXPECT_EQ(m.gps_state.fix, 1);
   EXPECT_NEAR(m.position.latitude, -(48 + 7.04 / 60), 1e-4);
   EXPECT_NEAR(m.position.longitude, -(11 + 31.0 / 60), 1e-4);
   EXPECT_EQ(m.position.lat_letter, 'S');
   EXPECT_EQ(m.position.lon_letter, 'W');
-  EXPECT_EQ(m.gps_last_time, on_test_day(12, 0, 41));
+  EXPECT_EQ(m.gps_state.last_time, on_test_day(12, 0, 41));
   EXPECT_EQ(q.r.pc_s(), on_test_day(12, 0, 41));
   // The reply is echoed as received (the letters become ";" only for the field
   // reading after it); "t" is the echo's key.
@@ -48,7 +48,7 @@ TEST(GpsQueryXt, AMissingLetterLeavesTheFixUnusable) {
                                std::string("X;1;;48,7.04N,011,31.00;0\x9C")}) {
     XtRig q(x);
     EXPECT_EQ(q.r.read(kGpsQuiet), 0) << x;
-    EXPECT_EQ(q.r.morb().gps_fix, -1) << x;
+    EXPECT_EQ(q.r.morb().gps_state.fix, -1) << x;
     EXPECT_EQ(q.r.clock().set_count, 0) << x;
   }
 }

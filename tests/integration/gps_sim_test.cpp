@@ -12,6 +12,7 @@
 #include "program/morb.hpp"
 #include "goes/goes_sim_process.hpp"
 #include "gps/gps_reading.hpp"
+#include "program/gps_of_morb.hpp"
 #include "gps/gps_test_rig.hpp"
 #include "support/sim_process.hpp"
 
@@ -40,7 +41,7 @@ Reading read_from_sim(int16_t kind, const std::string& name, const std::vector<s
   SystemClock host;
   r.clock_moved_s = std::llround(double(rig.clock.utc_us() - host.utc_us()) / 1e6);
   EXPECT_FALSE(m.com.com_is_open(0));
-  if (r.status == 0 && m.gps_fix > 0) {
+  if (r.status == 0 && m.gps_state.fix > 0) {
     EXPECT_NEAR(m.position.latitude, -33.8568, 2e-3) << kind;
     EXPECT_NEAR(m.position.longitude, 151.2153, 2e-3) << kind;
   }

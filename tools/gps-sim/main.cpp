@@ -19,10 +19,12 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "log_replay.hpp"
 #include "receiver_model.hpp"
 #include "../common/sim_terminal.hpp"
 #include "../common/timed_output.hpp"
@@ -54,6 +56,10 @@ constexpr const char* kUsage =
     "  --silent           say nothing at all\n"
     "  --garbage          noise lines and bytes between sentences and before replies\n"
     "  --no-fix           tracking nothing: no usable fix\n"
+    "  --replay FILE      NMEA kinds: send the sentences of a recorded log (one a line,\n"
+    "                     optionally after the logger's timestamp) from the first opening\n"
+    "                     of the terminal, paced by the timestamps, or without them one\n"
+    "                     burst a second by the sentences' own times; then say nothing\n"
     "  --log FILE         append every byte received to FILE, as received\n"
     "  --sent-log FILE    append every byte sent to FILE, as written to the terminal\n"
     "  --pace RATE[:FRAME]  take the time of a serial line at RATE bit/s both ways: each\n"
@@ -90,7 +96,7 @@ bool parse_real(const std::string& t, double& v, double limit) {
 
 struct Options {
   Setup setup;
-  std::string log, sent_log, events, link;
+  std::string log, sent_log, events, link, replay;
   morb::sim::LinePace pace;
 };
 
@@ -134,6 +140,8 @@ bool read_options(int argc, char** argv, Options& o, bool& help) {
       std::optional<morb::sim::LinePace> pace;
       ok = value(v) && (pace = morb::sim::parse_pace(v));
       if (ok) o.pace = *pace;
+    } else if (name == "--replay") {
+      ok = value(o.replay);
     } else if (name == "--sent-log") {
       ok = value(o.sent_log);
     } else if (name == "--log") {
@@ -167,6 +175,17 @@ int run(int argc, char** argv) {
     return 0;
   }
   const bool nmea = o.setup.kind == 1 || o.setup.kind == 2 || o.setup.kind == 7;
+  std::ifstream log_in;
+  std::optional<LogReplay> replay;
+  if (!o.replay.empty()) {
+    log_in.open(o.replay, std::ios::binary);
+    if (!nmea || !log_in) {
+      std::fprintf(stderr, "gps-sim: --replay %s: %s\n", o.replay.c_str(),
+                   nmea ? std::strerror(errno) : "only NMEA kinds (1, 2, 7) replay a log");
+      return 2;
+    }
+    replay.emplace(log_in);
+  }
   std::unique_ptr<Receiver> receiver = nmea ? make_nmea_receiver(o.setup) : make_query_receiver(o.setup);
 
   morb::sim::SimTerminal term;
@@ -203,13 +222,19 @@ int run(int argc, char** argv) {
       input.push({buf, size_t(n)}, morb::sim::monotonic_ns());
     }
   };
+  // The log's time runs from the first opening; what falls due while the terminal
+  // is closed is lost, as a receiver's sentences are.
+  std::optional<int64_t> replay_start_ns;
+  auto replay_elapsed_ms = [&] { return (morb::sim::monotonic_ns() - *replay_start_ns) / 1'000'000; };
   auto hand_on = [&](const std::string& bytes) {
     if (!bytes.empty()) receiver->received(bytes, queue);
   };
   while (!g_stop) {
     const int64_t due = std::min(queue.next_due_ns(), input.next_due_ns());
     int64_t wait = due == INT64_MAX ? 1000 : morb::sim::ms_until(due);
-    if (nmea && opens > 0) wait = std::min(wait, std::max<int64_t>(0, tick_at - now_ms(CLOCK_REALTIME)));
+    if (nmea && !replay && opens > 0) wait = std::min(wait, std::max<int64_t>(0, tick_at - now_ms(CLOCK_REALTIME)));
+    if (replay && opens > 0 && replay->next_due_ms())
+      wait = std::min(wait, std::max<int64_t>(0, *replay->next_due_ms() - replay_elapsed_ms()));
     // While nobody has the terminal open the master reports a hang-up without
     // end, so it is watched only while the line is up.
     pollfd fds[2] = {{watch, POLLIN, 0}, {master, short(opens > 0 && !input.full() ? POLLIN : 0), 0}};
@@ -224,6 +249,8 @@ int run(int argc, char** argv) {
         if ((e->mask & IN_OPEN) && opens++ == 0) {
           morb::sim::append(events_fd, "open\n");
           tick_at = next_tick();
+          if (replay && replay_start_ns) replay->take_due(replay_elapsed_ms());
+          if (replay && !replay_start_ns) replay_start_ns = morb::sim::monotonic_ns();
         } else if ((e->mask & IN_CLOSE) && opens > 0 && --opens == 0) {
           read_master();
           hand_on(input.take_all());
@@ -235,7 +262,12 @@ int run(int argc, char** argv) {
     if (opens > 0) {
       read_master();
       hand_on(input.take_due(morb::sim::monotonic_ns()));
-      if (nmea && now_ms(CLOCK_REALTIME) >= tick_at) {
+      if (replay) {
+        // As a receiver's own buffer would, a line too slow for the log drops
+        // what falls due while earlier sentences are still going out.
+        const std::string due = replay->take_due(replay_elapsed_ms());
+        if (!due.empty() && queue.next_due_ns() == INT64_MAX) queue.send(due, 0);
+      } else if (nmea && now_ms(CLOCK_REALTIME) >= tick_at) {
         // A line too slow for a whole second's sentences drops the next second's,
         // as a receiver's own output buffer would; the queue stays bounded.
         if (queue.next_due_ns() == INT64_MAX) receiver->tick(queue);

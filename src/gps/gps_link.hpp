@@ -1,0 +1,70 @@
+#pragma once
+// What one GPS reading works with, and the fix a receiver gives back.
+//
+// A receiver kind sees only its GpsLink: the GPS configuration, the serial line
+// and the bus card it may be connected by, the operator's console (screen, ESC,
+// clock, PC clock setting), the clock record and position it fills for the rest
+// of the program, and the little the reading keeps from one reading to the next.
+#include <cstdint>
+
+#include "base/clock_convert.hpp"
+#include "base/position.hpp"
+#include "base/status.hpp"
+#include "devices/line_helpers.hpp"
+#include "gps/gps_config.hpp"
+
+namespace morb {
+
+class IoPorts;
+class GpsTransport;
+struct Console;
+
+// Modes of a reading.
+constexpr int16_t kGpsInteractive = 0;  // echo each sentence, wait for a key after a failure
+constexpr int16_t kGpsQuiet = 1;        // no echo, no key wait, no "PC clock SET"
+
+// Statuses of a reading besides Status::kOk and Status::kFailed (a query
+// receiver's reply that did not fit). A wanted NMEA sentence that failed to
+// parse gives its length (above 0).
+constexpr Status kGpsNoAnswer = status_of(kLineTimeout);  // the receiver did not answer
+constexpr Status kGpsEscape = status_of(kLineEscape);     // the operator pressed ESC
+// No answer or ESC: the reading failed outright.
+constexpr bool gps_failed(Status s) { return value_of(s) <= kLineTimeout; }
+
+// One attempt's reading of the receiver, as a receiver kind gives it back. It
+// starts as what the reading had before the attempt (a receiver changes only
+// what its protocol reads).
+struct GpsFix {
+  BrokenDownTime time;        // what the PC clock is set from; year 0: a time of day only
+  int32_t seconds = 0;        // the receiver time of the attempt, in seconds
+  BrokenDownTime calendar;    // the date a time of day goes on: the attempt's PC clock
+                              // reading, or the receiver's date and time (ZDA)
+  int32_t receiver_time = 0;  // the last receiver time read whole, judged by the plausibility rule
+  int16_t quality = 0;        // above 0: a usable fix
+  int16_t satellites = 0;
+  PositionWork position;
+  bool time_read = true;  // false: the receiver's time was not read whole in this attempt
+};
+
+// What the GPS reading keeps from one reading to the next.
+struct GpsState {
+  int16_t fix = 0;            // the last reading's fix quality; above 0: usable
+  int16_t satellites = 0;     // from the last GGA sentence
+  int32_t last_time = 0;      // seconds of the last receiver time read whole; never cleared
+  int16_t echo_row = 2;       // screen row of the next echoed sentence, 2 to 6 and round
+  float dte_value = 0.0f;     // kind 3: the receiver's DTE setting, asked while 0
+  bool clock_set = false;     // the last reading set the PC clock
+};
+
+struct GpsLink {
+  GpsConfig& config;       // gps_port_open is kept here
+  const GpsTransport& transport;  // card or serial port, chosen from the kind once
+  SerialLine& serial;      // the serial port's driver, time-outs and ESC
+  IoPorts& io;             // the receiver card on the bus
+  Console& console;        // screen, keyboard, clock, message delay, PC clock setting
+  ClockRecord& clock_record;  // the PC clock reading and the value the clock is set from
+  PositionWork& position;     // the work position, shared with the reports
+  GpsState& state;
+};
+
+}  // namespace morb

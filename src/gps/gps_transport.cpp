@@ -1,0 +1,90 @@
+#include "gps/gps_transport.hpp"
+
+#include <cstdlib>
+
+#include "devices/com_driver.hpp"
+#include "devices/io_ports.hpp"
+#include "devices/line_helpers.hpp"
+#include "gps/gps_link.hpp"
+#include "gps/receiver_card.hpp"
+
+namespace morb {
+
+namespace {
+
+constexpr int16_t kCardKind = 1;
+constexpr int16_t kFirstSerialKind = 2;
+constexpr int kReadsUntilDollar = 50;
+
+class NoTransport : public GpsTransport {
+ public:
+  void open(GpsLink&, Status&) const override {}
+  void close(GpsLink&) const override {}
+  void read_line(GpsLink&, std::span<char>, int16_t& count, size_t& received) const override {
+    count = kLineTimeout;
+    received = 0;
+  }
+  std::string device_error(const GpsLink&) const override { return {}; }
+};
+
+class CardTransport : public NoTransport {
+ public:
+  void read_line(GpsLink& link, std::span<char> line, int16_t& count, size_t& received) const override {
+    card_read_line(link, line, count);
+    received = size_t(std::abs(int(count)));
+  }
+  std::string device_error(const GpsLink& link) const override {
+    return link.io.error(uint16_t(link.config.gps_card_base));
+  }
+};
+
+class SerialTransport : public GpsTransport {
+ public:
+  void open(GpsLink& link, Status& status) const override {
+    GpsConfig& g = link.config;
+    if (g.gps_port_open) {
+      status = Status::kOk;
+      return;
+    }
+    ComDriver& com = link.serial.com;
+    if (g.gps_port == 1 && g.gps_board_channel >= 1) com.com_select_board_channel(g.gps_board_channel);
+    int16_t set = 0;
+    com.com_set_line(g.gps_port, g.gps_rate, g.gps_parity, g.gps_stop_bits, g.gps_data_bits, set);
+    status = status_of(set);
+    com.com_open(g.gps_port);
+    com.com_set_dtr(g.gps_port, 1);
+    g.gps_port_open = true;
+    if (!ok(status)) close(link);
+  }
+  void close(GpsLink& link) const override {
+    GpsConfig& g = link.config;
+    if (!g.gps_port_open) return;
+    link.serial.com.com_close(g.gps_port, 0);
+    g.gps_port_open = false;
+  }
+  // Lines that do not start with "$" are read over, up to 50 of them.
+  void read_line(GpsLink& link, std::span<char> line, int16_t& count, size_t& received) const override {
+    for (int r = 0; r < kReadsUntilDollar; ++r) {
+      line_read(link.serial, link.config.gps_port, line, count);
+      if (count <= kLineTimeout || line[0] == '$') break;
+    }
+    // A full buffer holds one character less than its capacity.
+    received = count == int16_t(line.size()) ? line.size() - 1 : size_t(std::abs(int(count)));
+  }
+  std::string device_error(const GpsLink& link) const override {
+    return link.serial.com.com_error(link.config.gps_port);
+  }
+};
+
+}  // namespace
+
+const GpsTransport& transport_of(int16_t kind) {
+  static const NoTransport none;
+  static const CardTransport card;
+  static const SerialTransport serial;
+  if (kind >= kFirstSerialKind) return serial;
+  if (kind == kCardKind) return card;
+  return none;
+}
+
+}  // namespace morb

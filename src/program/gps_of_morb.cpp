@@ -1,0 +1,55 @@
+#include "program/gps_of_morb.hpp"
+
+#include "goes/gps_clock_link.hpp"
+#include "gps/gps_reading.hpp"
+#include "gps/gps_transport.hpp"
+#include "program/morb.hpp"
+
+namespace morb {
+
+namespace {
+
+class QuietGpsClock : public GpsClockLink {
+ public:
+  void set_clock_quietly(Morb& m) override {
+    int16_t status = 0;
+    gps_open(m, status);
+    gps_set_clock(m, kGpsQuiet, status);
+    gps_close(m);
+  }
+  // A usable fix in the last reading: the receiver's time was taken.
+  bool took_time(const Morb& m) const override { return m.gps_state.fix > 0; }
+};
+
+}  // namespace
+
+GpsLink gps_link_of(Morb& m) {
+  return GpsLink{m.gps,     transport_of(m.gps.gps_kind), m.serial,   m.io,
+                 m.console, m.clock_record,               m.position, m.gps_state};
+}
+
+void gps_open(Morb& m, int16_t& status) {
+  GpsLink link = gps_link_of(m);
+  Status s = status_of(status);
+  gps_open(link, s);
+  status = value_of(s);
+}
+
+void gps_set_clock(Morb& m, int16_t mode, int16_t& status) {
+  GpsLink link = gps_link_of(m);
+  Status s = status_of(status);
+  gps_set_clock(link, mode, s);
+  status = value_of(s);
+}
+
+void gps_close(Morb& m) {
+  GpsLink link = gps_link_of(m);
+  gps_close(link);
+}
+
+GpsClockLink& gps_clock_link() {
+  static QuietGpsClock link;
+  return link;
+}
+
+}  // namespace morb

@@ -1,0 +1,27 @@
+#pragma once
+// The GPS reading on the owner's records: the link a reading sees, made from
+// Morb, and the reading's steps as the transmitter code calls them.
+#include <cstdint>
+
+#include "gps/gps_link.hpp"
+
+namespace morb {
+
+struct Morb;
+class GpsClockLink;
+
+// The GPS configuration, the receiver's line (its transport chosen from the
+// kind), the console, the clock record, the work position and the GPS state of m.
+GpsLink gps_link_of(Morb& m);
+
+// gps_open, gps_set_clock and gps_close of the GPS reading on m, with the
+// transmitter code's 16-bit status.
+void gps_open(Morb& m, int16_t& status);
+void gps_set_clock(Morb& m, int16_t mode, int16_t& status);
+void gps_close(Morb& m);
+
+// The quiet GPS clock setting of the transmitter status read; stateless (the
+// state lives in Morb), so one instance serves every Morb.
+GpsClockLink& gps_clock_link();
+
+}  // namespace morb
