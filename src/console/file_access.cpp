@@ -74,7 +74,6 @@ std::string read_typed_line(FileAccess& files, size_t max) {
 
 FileChannel::FileChannel() = default;
 FileChannel::~FileChannel() = default;
-int FileChannel::fd() const { return file_ ? posix_descriptor(*file_) : -1; }
 
 void FileChannel::attach(std::unique_ptr<File> file, std::string path, int16_t kind, uint64_t position) {
   close();

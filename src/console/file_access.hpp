@@ -55,7 +55,6 @@ class FileChannel {
 
   bool is_open() const { return file_ != nullptr; }
   File& file() const { return *file_; }
-  int fd() const;  // TRANSITION
   const std::string& path() const { return path_; }  // the Linux path
   int16_t kind() const { return kind_; }
 

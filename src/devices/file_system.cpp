@@ -1,5 +1,6 @@
 #include "devices/file_system.hpp"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace morb {
@@ -35,15 +36,18 @@ std::unique_ptr<File> refusing_writes(std::unique_ptr<File> file, int refusal) {
 }
 
 int read_up_to(File& file, uint64_t offset, size_t n, std::string& out) {
-  out.assign(n, '\0');
+  // Grown a block at a time, so a large limit costs nothing on a small file.
+  constexpr size_t kBlock = 65536;
+  out.clear();
   size_t done = 0;
   while (done < n) {
+    out.resize(done + std::min(kBlock, n - done));
     size_t got = 0;
-    if (int error = file.read_at(offset + done, out.data() + done, n - done, got); error != 0) {
+    const int error = file.read_at(offset + done, out.data() + done, out.size() - done, got);
+    if (error != 0 || got == 0) {
       out.resize(done);
       return error;
     }
-    if (got == 0) break;
     done += got;
   }
   out.resize(done);

@@ -68,8 +68,6 @@ class FileSystem {
 
 // The program's file system (POSIX).
 FileSystem& posix_file_system();
-// TRANSITION: the descriptor of a POSIX file, -1 for any other.
-int posix_descriptor(const File& file);
 
 // A file opened for reading because the file system refused to write it
 // (EROFS): its writes and exclusive locks give that refusal, so whoever tries

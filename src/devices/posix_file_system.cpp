@@ -47,7 +47,6 @@ class PosixFile : public File {
     return 0;
   }
 
-  int fd() const { return fd_; }
   int sync() override { return ::fsync(fd_) == 0 ? 0 : errno; }
 
   // Open-file-description locks: they belong to this open, so closing another
@@ -127,11 +126,6 @@ class PosixFileSystem : public FileSystem {
 };
 
 }  // namespace
-
-int posix_descriptor(const File& file) {
-  const auto* posix = dynamic_cast<const PosixFile*>(&file);
-  return posix ? posix->fd() : -1;
-}
 
 FileSystem& posix_file_system() {
   static PosixFileSystem files;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "devices/atomic_file.hpp"
+#include "devices/file_system.hpp"
 #include "devices/le_bytes.hpp"
 #include "console/file_access.hpp"
 #include "program/morb.hpp"
@@ -99,7 +99,7 @@ void write_goes_config(Morb& m, int16_t& status) {
   const std::string path = m.pf.paths.resolve(kFileName);
   const auto bytes = encode_goes_config(m.goes);
   bool created = false;
-  status = int16_t(write_file_atomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, &created));
+  status = int16_t(m.pf.paths.files().replace(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, created));
   // A file that can not be created at all is left as it was without a word.
   if (created) check_write(m.files, kFileName, status);
 }

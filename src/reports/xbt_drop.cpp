@@ -1,13 +1,12 @@
 #include "reports/xbt_drop.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
 #include <fmt/format.h>
 
 #include "devices/file_lock.hpp"
+#include "devices/file_system.hpp"
 #include "program/driver_flow.hpp"
 #include "console/file_access.hpp"
 #include "program/morb.hpp"
@@ -34,17 +33,11 @@ constexpr int16_t kRecorderFlagA = 3;
 constexpr int16_t kRecorderFlagB = 5;
 constexpr int16_t kRecorderUnknown = 99;
 
-int16_t read_whole(int fd, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  uint8_t buffer[8192];
-  while (bytes.size() < kDropFileReadLimit) {
-    ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(bytes.size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return int16_t(errno);
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  return 0;
+int16_t read_whole(File& file, std::vector<uint8_t>& bytes) {
+  std::string read;
+  const int16_t status = int16_t(read_up_to(file, 0, kDropFileReadLimit, read));
+  bytes.assign(read.begin(), read.end());
+  return status;
 }
 
 // The drop time as seconds since 1970 through the clock conversion, which also
@@ -137,7 +130,7 @@ void read_drop_file(Morb& m) {
   std::vector<uint8_t> bytes;
   DropRecord record;
   bool extended = false;
-  status = read_whole(channel.fd(), bytes);
+  status = read_whole(channel.file(), bytes);
   if (status == 0) status = read_drop_bytes(bytes, record, extended);
   // At most 29 points are selected: more is a damaged file, not a profile.
   if (status == 0 && (record.point_count < 0 || record.point_count > kMaxProfilePoints)) status = kBadDropField;
@@ -207,12 +200,12 @@ void mark_drop_sent(Morb& m) {
     return;
   }
   // Read, check and stamp under one lock, so no other program meets half a change.
-  FileLock lock(m.pf.clock, channel.fd(), true, 0, 0);
+  FileLock lock(m.pf.clock, channel.file(), true, 0, 0);
   if (check_write(m.files, name, int16_t(lock.status()))) return;
   std::vector<uint8_t> bytes;
   DropRecord record;
   RecordSpan where;
-  status = read_whole(channel.fd(), bytes);
+  status = read_whole(channel.file(), bytes);
   if (status == 0) status = check_sequential_mark(bytes);
   if (status == 0) {
     size_t pos = 1;
@@ -225,13 +218,10 @@ void mark_drop_sent(Morb& m) {
   // its framing, which is what rewriting it in the same layout gives.
   const uint16_t mark = uint16_t(d.sent_mark);
   for (size_t i = 0; i < 2 && status == 0; ++i) {
-    const uint8_t byte = uint8_t(mark >> (8 * i));
-    ssize_t put;
-    do put = ::pwrite(channel.fd(), &byte, 1, off_t(where.file_offset(kDropSentMarkOffset + i)));
-    while (put < 0 && errno == EINTR);
-    if (put != 1) status = put < 0 ? int16_t(errno) : int16_t(EIO);
+    const char byte = char(uint8_t(mark >> (8 * i)));
+    status = int16_t(write_all_at(channel.file(), where.file_offset(kDropSentMarkOffset + i), {&byte, 1}));
   }
-  if (status == 0 && ::fsync(channel.fd()) != 0) status = int16_t(errno);
+  if (status == 0) status = int16_t(channel.file().sync());
   check_write(m.files, name, status);
 }
 
