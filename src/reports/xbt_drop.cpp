@@ -217,9 +217,14 @@ void mark_drop_sent(Morb& m) {
   // Only the sent mark changes: the record keeps every other byte, its length and
   // its framing, which is what rewriting it in the same layout gives.
   const uint16_t mark = uint16_t(d.sent_mark);
-  for (size_t i = 0; i < 2 && status == 0; ++i) {
-    const char byte = char(uint8_t(mark >> (8 * i)));
-    status = int16_t(write_all_at(channel.file(), where.file_offset(kDropSentMarkOffset + i), {&byte, 1}));
+  // The mark's two bytes may lie in two blocks: when the second can not be
+  // written, the first gets its old byte back, so half a mark never reads as sent.
+  const size_t low = where.file_offset(kDropSentMarkOffset), high = where.file_offset(kDropSentMarkOffset + 1);
+  const char mark_bytes[2] = {char(uint8_t(mark)), char(uint8_t(mark >> 8))};
+  status = int16_t(write_all_at(channel.file(), low, {&mark_bytes[0], 1}));
+  if (status == 0) {
+    status = int16_t(write_all_at(channel.file(), high, {&mark_bytes[1], 1}));
+    if (status != 0) write_all_at(channel.file(), low, {reinterpret_cast<const char*>(&bytes[low]), 1});
   }
   if (status == 0) status = int16_t(channel.file().sync());
   check_write(m.files, name, status);

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "devices/program_exit.hpp"
+#include "goes/goes_config.hpp"
 #include "program/startup.hpp"
 #include "support/fakes.hpp"
 #include "support/memory_file_system.hpp"
@@ -62,6 +63,26 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteFailure{"DirectoryNotWritable", FileOp::kOpen, EACCES, false, ""},
         RewriteFailure{"ReadOnlyMount", FileOp::kOpen, 0, true, ""}),
     [](const auto& info) { return std::string(info.param.legend); });
+
+// CFGOES.CFG is rewritten the same way, and says the same.
+TEST(GoesConfigRewrite, FailedWriteIsSaidAndTheOldFileStays) {
+  for (const int error : {ENOSPC, EACCES}) {
+    SCOPED_TRACE(error);
+    MemoryFileSystem fs;
+    Rig rig(fs);
+    fs.put(rig.dir.file("CFGOES.CFG"), "old");
+    // A full disk stops the write; a refused directory the making of the new file.
+    fs.fail(error == ENOSPC ? FileOp::kWrite : FileOp::kOpen, "CFGOES.CFG", error);
+    if (error == ENOSPC) rig.keyboard.type("n\r");
+    int16_t status = 0;
+    write_goes_config(rig.morb, status);
+    EXPECT_EQ(status, error);
+    EXPECT_EQ(fs.contents(rig.dir.file("CFGOES.CFG")), "old");
+    EXPECT_EQ(rig.keyboard.left(), 0u);
+    EXPECT_EQ(rig.screen.row_text(12).substr(0, 41),
+              error == ENOSPC ? " File I/O err.    28  writing  CFGOES.CFG" : std::string(41, ' '));
+  }
+}
 
 TEST(SystemConfigRead, IoErrorIsTheMissingFileStop) {
   MemoryFileSystem fs;
