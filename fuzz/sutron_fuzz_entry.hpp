@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "program/morb.hpp"
+#include "program/transmitter_link_of.hpp"
 #include "goes/sutron_exchange.hpp"
 #include "goes/sutron_status.hpp"
 
@@ -138,7 +139,8 @@ inline bool sutron_exchange_fuzz_one(const uint8_t* data, size_t size) {
   buffer.fill('#');
   std::span<char> reply(buffer.data() + 1, size_t(capacity));
   int16_t status = -5;
-  sutron_exchange(m, "?", reply, status);
+  TransmitterLink link = transmitter_link(m);
+  sutron_exchange(link, "?", reply, status);
   if (buffer.front() != '#' || buffer[size_t(capacity) + 1] != '#') return false;
   if (m.com.com_is_open(0)) return false;
   if (status != -1 && (status < 0 || status >= capacity)) return false;

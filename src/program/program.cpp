@@ -172,7 +172,8 @@ int run_program(int argc, char** argv) {
   int status = 0;
   {
     Morb m(platform, std::move(settings));
-    m.gps_clock = &gps_clock_link();
+    QuietGpsClock gps_clock(m);
+    m.gps_clock = &gps_clock;
     try {
       status = run_driver(m, product_steps(), o.tail);
     } catch (const ProgramExit& e) {

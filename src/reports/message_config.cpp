@@ -9,7 +9,7 @@
 #include "devices/file_system.hpp"
 #include "devices/le_bytes.hpp"
 #include "console/file_access.hpp"
-#include "program/morb.hpp"
+#include "devices/dos_paths.hpp"
 #include "base/number_fields.hpp"
 
 namespace morb {
@@ -41,8 +41,6 @@ std::string columns(const std::string& line, size_t first, size_t width) {
 
 }  // namespace
 
-void init_report_values(Morb& m) { m.report.reset(); }
-
 void apply_bufrs_bytes(std::string_view bytes, ReportValues& values) {
   size_t pos = 0;
   while (bytes.size() - pos >= kValueRecordSize) {
@@ -59,21 +57,22 @@ void apply_bufrs_bytes(std::string_view bytes, ReportValues& values) {
   }
 }
 
-void read_bufrs_config(Morb& m) {
-  std::string path = m.pf.paths.resolve("bufrs.cfg");
-  if (path.empty()) return;
-  FileSystem& fs = m.pf.paths.files();
+ReportValues read_bufrs_config(DosPaths& paths, ReportValues values) {
+  std::string path = paths.resolve("bufrs.cfg");
+  if (path.empty()) return values;
+  FileSystem& fs = paths.files();
   int error = 0;
   std::unique_ptr<File> file = fs.open(path, OpenMode::kReadWriteCreate, error, 0666);
   // The file is only read: one we may not write to still gives its values.
   if (!file && (error == EACCES || error == EROFS || error == EPERM)) file = fs.open(path, OpenMode::kRead, error);
-  if (!file) return;
+  if (!file) return values;
   // Far more than any set-up program writes; a larger file is read that far.
   // What a read error leaves is what was read before it.
   constexpr size_t kMaxBufrsBytes = size_t(1) << 20;
   std::string bytes;
   read_up_to(*file, 0, kMaxBufrsBytes, bytes);
-  apply_bufrs_bytes(bytes, m.report);
+  apply_bufrs_bytes(bytes, values);
+  return values;
 }
 
 int16_t parse_xbtmet_lines(const std::array<std::string, 4>& lines, XbtMetConfig& config) {
@@ -94,30 +93,26 @@ int16_t parse_xbtmet_lines(const std::array<std::string, 4>& lines, XbtMetConfig
   return 0;
 }
 
-void read_xbtmet_config(Morb& m, int16_t& status) {
+XbtMetRead read_xbtmet_config(FileAccess& files, const XbtMetConfig& config) {
+  XbtMetRead read{.config = config};
   FileChannel channel;
   std::string name = "xbtmet.cfg";
-  if (open_file(m.files, file_kind::kText, name, status, "OLD", false, channel)) {
+  if (open_file(files, file_kind::kText, name, read.status, "OLD", false, channel)) {
     std::array<std::string, 4> lines;
-    status = 0;
     for (auto& line : lines)
-      if ((status = channel.read_line(line)) != 0) break;
-    if (status == 0) status = parse_xbtmet_lines(lines, m.xbtmet);
-    check_read(m.files, "xbtmet.cfg", status);
-    channel.close();
+      if ((read.status = channel.read_line(line)) != 0) break;
+    if (read.status == 0) read.status = parse_xbtmet_lines(lines, read.config);
+    check_read(files, "xbtmet.cfg", read.status);
   }
-  // The installation drive is needed for the same paths. A missing install.cfg, or
-  // one that does not begin with a letter, leaves the drive as it was (C: unless
-  // set otherwise): any other byte would not name a drive.
-  if (char drive = install_drive_letter(m, 0); drive >= 'A' && drive <= 'Z') m.install_drive = drive;
+  return read;
 }
 
-char install_drive_letter(Morb& m, int index) {
+char install_drive_letter(DosPaths& paths, int index) {
   if (index < 0 || index > 2) return 0;
-  std::string path = m.pf.paths.resolve("install.cfg");
+  std::string path = paths.resolve("install.cfg");
   if (path.empty()) return 0;
   int error = 0;
-  std::unique_ptr<File> file = m.pf.paths.files().open(path, OpenMode::kRead, error);
+  std::unique_ptr<File> file = paths.files().open(path, OpenMode::kRead, error);
   std::string bytes;
   if (!file || read_up_to(*file, 0, 3, bytes) != 0 || bytes.size() <= size_t(index)) return 0;
   char c = bytes[size_t(index)];

@@ -8,6 +8,7 @@
 #include "devices/line_helpers.hpp"
 #include "goes/gps_clock_link.hpp"
 #include "gps/gps_test_rig.hpp"
+#include "program/gps_of_morb.hpp"
 
 namespace morb {
 namespace {
@@ -367,18 +368,19 @@ TEST(GpsReadSentence, ALineCutShortOrTooLongIsTakenWithinTheBuffer) {
 
 TEST(GpsClockLinkTest, QuietSettingForTheStatusRead) {
   GpsRig r(2, kRmcName);
-  r.morb().gps_clock = &gps_clock_link();
+  QuietGpsClock gps_clock(r.morb());
+  r.morb().gps_clock = &gps_clock;
   const int64_t pc = r.pc_s();
   r.feed(1, -30, all_three);  // one second of sentences, then silence
-  r.morb().gps_clock->set_clock_quietly(r.morb());
-  EXPECT_TRUE(r.morb().gps_clock->took_time(r.morb()));
+  r.morb().gps_clock->set_clock_quietly();
+  EXPECT_TRUE(r.morb().gps_clock->took_time());
   EXPECT_EQ(r.pc_s(), pc + 30);
   EXPECT_FALSE(r.port->is_open);
   EXPECT_EQ(r.row(2).substr(0, 6), "      ");
   EXPECT_EQ(r.row(7).substr(64, 12), std::string(12, ' '));
   // A reading that fails clears the flag again.
-  r.morb().gps_clock->set_clock_quietly(r.morb());
-  EXPECT_FALSE(r.morb().gps_clock->took_time(r.morb()));
+  r.morb().gps_clock->set_clock_quietly();
+  EXPECT_FALSE(r.morb().gps_clock->took_time());
 }
 
 }  // namespace

@@ -74,9 +74,7 @@ TEST(GoesConfigRewrite, FailedWriteIsSaidAndTheOldFileStays) {
     // A full disk stops the write; a refused directory the making of the new file.
     fs.fail(error == ENOSPC ? FileOp::kWrite : FileOp::kOpen, "CFGOES.CFG", error);
     if (error == ENOSPC) rig.keyboard.type("n\r");
-    int16_t status = 0;
-    write_goes_config(rig.morb, status);
-    EXPECT_EQ(status, error);
+    EXPECT_EQ(value_of(write_goes_config(rig.morb.files, rig.morb.goes)), error);
     EXPECT_EQ(fs.contents(rig.dir.file("CFGOES.CFG")), "old");
     EXPECT_EQ(rig.keyboard.left(), 0u);
     EXPECT_EQ(rig.screen.row_text(12).substr(0, 41),

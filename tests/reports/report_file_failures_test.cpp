@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "program/morb.hpp"
+#include "program/report_steps.hpp"
 #include "reports/data_fixtures.hpp"
 #include "reports/probe_dir.hpp"
 #include "reports/xbt_drop.hpp"
