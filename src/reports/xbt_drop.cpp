@@ -1,7 +1,5 @@
 #include "reports/xbt_drop.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -11,6 +9,7 @@
 #include "console/console.hpp"
 #include "console/prompts.hpp"
 #include "devices/file_lock.hpp"
+#include "devices/file_system.hpp"
 #include "reports/drop_file.hpp"
 #include "reports/fall_rate.hpp"
 #include "base/number_fields.hpp"
@@ -33,17 +32,11 @@ constexpr int16_t kRecorderFlagA = 3;
 constexpr int16_t kRecorderFlagB = 5;
 constexpr int16_t kRecorderUnknown = 99;
 
-int16_t read_whole(int fd, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  uint8_t buffer[8192];
-  while (bytes.size() < kDropFileReadLimit) {
-    ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(bytes.size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return int16_t(errno);
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  return 0;
+int16_t read_whole(File& file, std::vector<uint8_t>& bytes) {
+  std::string read;
+  const int16_t status = int16_t(read_up_to(file, 0, kDropFileReadLimit, read));
+  bytes.assign(read.begin(), read.end());
+  return status;
 }
 
 // The drop time as seconds since 1970 through the clock conversion, which also
@@ -141,7 +134,7 @@ FoundDrop read_drop_file(FileAccess& files, const DropPlace& place, const DropIn
   std::vector<uint8_t> bytes;
   DropRecord record;
   bool extended = false;
-  int16_t status = read_whole(channel.fd(), bytes);
+  int16_t status = read_whole(channel.file(), bytes);
   if (status == 0) status = read_drop_bytes(bytes, record, extended);
   // At most 29 points are selected: more is a damaged file, not a profile.
   if (status == 0 && (record.point_count < 0 || record.point_count > kMaxProfilePoints)) status = kBadDropField;
@@ -210,26 +203,27 @@ void mark_drop_sent(FileAccess& files, const DropPlace& place, int32_t requested
     return;
   }
   // Read, check and stamp under one lock, so no other program meets half a change.
-  FileLock lock(files.console.clock, channel.fd(), true, 0, 0);
+  FileLock lock(files.console.clock, channel.file(), true, 0, 0);
   if (check_write(files, name, int16_t(lock.status()))) return;
   std::vector<uint8_t> bytes;
   DropRecord record;
   RecordSpan where;
   bool extended = false;
-  int16_t status = read_whole(channel.fd(), bytes);
+  int16_t status = read_whole(channel.file(), bytes);
   if (status == 0) status = read_drop_bytes(bytes, record, extended, &where);
   if (check_read(files, name, status)) return;
   // Only the sent mark changes, in the layout the record has: it keeps every other
   // byte, its length and its framing.
-  const uint16_t mark_bytes = uint16_t(mark);
-  for (size_t i = 0; i < 2 && status == 0; ++i) {
-    const uint8_t byte = uint8_t(mark_bytes >> (8 * i));
-    ssize_t put;
-    do put = ::pwrite(channel.fd(), &byte, 1, off_t(where.file_offset(kDropSentMarkOffset + i)));
-    while (put < 0 && errno == EINTR);
-    if (put != 1) status = put < 0 ? int16_t(errno) : int16_t(EIO);
+  // The mark's two bytes may lie in two blocks: when the second can not be
+  // written, the first gets its old byte back, so half a mark never reads as sent.
+  const size_t low = where.file_offset(kDropSentMarkOffset), high = where.file_offset(kDropSentMarkOffset + 1);
+  const char mark_bytes[2] = {char(uint8_t(uint16_t(mark))), char(uint8_t(uint16_t(mark) >> 8))};
+  status = int16_t(write_all_at(channel.file(), low, {&mark_bytes[0], 1}));
+  if (status == 0) {
+    status = int16_t(write_all_at(channel.file(), high, {&mark_bytes[1], 1}));
+    if (status != 0) write_all_at(channel.file(), low, {reinterpret_cast<const char*>(&bytes[low]), 1});
   }
-  if (status == 0 && ::fsync(channel.fd()) != 0) status = int16_t(errno);
+  if (status == 0) status = int16_t(channel.file().sync());
   check_write(files, name, status);
 }
 

@@ -107,11 +107,14 @@ class TempDir {
   std::string path_;
 };
 
+// A program state on the real file system, or on the given one (names are then
+// taken from the temporary directory's path there).
 struct Rig {
   Rig() : Rig(Settings{}) {}
-  explicit Rig(Settings s)
+  explicit Rig(Settings s) : Rig(posix_file_system(), std::move(s)) {}
+  explicit Rig(FileSystem& files, Settings s = {})
       : keyboard(clock),
-        paths(dir.path(), s.drives),
+        paths(dir.path(), s.drives, files),
         platform{clock, screen, keyboard, speaker, printer, shell, paths},
         morb(platform, std::move(s)) {}
 
