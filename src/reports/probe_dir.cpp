@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "devices/file_lock.hpp"
 #include "console/console.hpp"
@@ -113,8 +114,9 @@ Status read_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n, D
   std::string bytes(form.record_length, ' ');
   ssize_t got;
   {
-    FileLock lock(files.console.clock, file.channel.fd(), false, offset, off_t(form.record_length));
-    if ((status = int16_t(lock.status())) != 0) {
+    std::optional<FileLock> lock;
+    if (file.held_record != n) lock.emplace(files.console.clock, file.channel.fd(), false, offset, off_t(form.record_length));
+    if ((status = lock ? int16_t(lock->status()) : int16_t(0)) != 0) {
       check_read(files, file.name, status);
       return status_of(status);
     }
@@ -146,6 +148,16 @@ Status read_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n, D
   return Status::kOk;
 }
 
+Status hold_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n) {
+  if (n < 1) return status_of(EINVAL);
+  const off_t length = off_t(file.form.record_length);
+  auto lock = std::make_unique<FileLock>(files.console.clock, file.channel.fd(), true, off_t(n - 1) * length, length);
+  if (lock->status() != 0) return status_of(lock->status());
+  file.held_lock = std::move(lock);
+  file.held_record = n;
+  return Status::kOk;
+}
+
 Status write_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n, const DropInfo& d,
                               const ReportValues& values) {
   ProbeDirRecord r;
@@ -168,8 +180,9 @@ Status write_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n, 
     // own line end stay as the file has them.
     text.resize(kProbeDirDataColumns);
     const off_t offset = off_t(n - 1) * off_t(file.form.record_length);
-    FileLock lock(files.console.clock, file.channel.fd(), true, offset, off_t(file.form.record_length));
-    status = int16_t(lock.status());
+    std::optional<FileLock> lock;
+    if (file.held_record != n) lock.emplace(files.console.clock, file.channel.fd(), true, offset, off_t(file.form.record_length));
+    status = lock ? int16_t(lock->status()) : int16_t(0);
     if (status == 0) {
       ssize_t put;
       do put = pwrite(file.channel.fd(), text.data(), text.size(), offset);
