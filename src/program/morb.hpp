@@ -2,6 +2,7 @@
 // The owner of every program-wide record, passed by reference to each routine.
 // Nothing here is global: every test builds its own.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "devices/clock.hpp"
@@ -63,6 +64,7 @@ struct Morb {
   char install_drive = 'C';
   DropInfo drop;
   ProfileMessage profile;  // coded groups of the BATHY or TESAC report
+  std::unique_ptr<DropMarks> drop_marks;  // the drop's sent marks, held from before its load until stamped
 
   // Transmitter.
   GoesConfig goes;

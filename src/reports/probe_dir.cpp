@@ -1,6 +1,7 @@
 #include "reports/probe_dir.hpp"
 
 #include <cerrno>
+#include <optional>
 
 #include "devices/file_lock.hpp"
 #include "devices/file_system.hpp"
@@ -106,9 +107,13 @@ Status read_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n, D
   const uint64_t offset = uint64_t(n - 1) * form.record_length;
   std::string bytes;
   {
-    FileLock lock(files.console.clock, file.channel.file(), false, offset, form.record_length);
-    if ((status = int16_t(lock.status())) == 0)
-      status = int16_t(read_up_to(file.channel.file(), offset, form.record_length, bytes));
+    std::optional<FileLock> lock;
+    if (file.held_record != n) lock.emplace(files.console.clock, file.channel.file(), false, offset, form.record_length);
+    if ((status = lock ? int16_t(lock->status()) : int16_t(0)) != 0) {
+      check_read(files, file.name, status);
+      return status_of(status);
+    }
+    status = int16_t(read_up_to(file.channel.file(), offset, form.record_length, bytes));
   }
   if (status != 0) {
     check_read(files, file.name, status);
@@ -130,6 +135,16 @@ Status read_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n, D
   d.longitude = r.longitude;
   d.sent_mark = r.sent_mark;
   values.set_text(kProbeDirText, r.text);
+  return Status::kOk;
+}
+
+Status hold_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n) {
+  if (n < 1) return status_of(EINVAL);
+  const uint64_t length = file.form.record_length;
+  auto lock = std::make_unique<FileLock>(files.console.clock, file.channel.file(), true, uint64_t(n - 1) * length, length);
+  if (lock->status() != 0) return status_of(lock->status());
+  file.held_lock = std::move(lock);
+  file.held_record = n;
   return Status::kOk;
 }
 
@@ -155,8 +170,9 @@ Status write_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n, 
     // own line end stay as the file has them.
     text.resize(kProbeDirDataColumns);
     const uint64_t offset = uint64_t(n - 1) * file.form.record_length;
-    FileLock lock(files.console.clock, file.channel.file(), true, offset, file.form.record_length);
-    status = int16_t(lock.status());
+    std::optional<FileLock> lock;
+    if (file.held_record != n) lock.emplace(files.console.clock, file.channel.file(), true, offset, file.form.record_length);
+    status = lock ? int16_t(lock->status()) : int16_t(0);
     if (status == 0) status = int16_t(write_all_at(file.channel.file(), offset, text));
     if (status == 0) status = int16_t(file.channel.file().sync());
   }

@@ -332,9 +332,9 @@ class BlockLines {
       if (c == '\n') break;
       if (line.size() < room) {
         line += c;
-      } else if (line.back() != ' ' && line.back() != '\r') {
+      } else if (line.back() != ' ') {
         ended_ = true;  // the text is full
-        break;
+        return 0;
       }
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -50,6 +50,8 @@ struct StampFailure {
   const char* line = "";         // row 12 of the last error dialog
   bool probe_dir_stamped = false;
   bool drop_checked = true;      // false: what happens to the drop file is not this row's concern
+  const char* said = "";         // a line the screen shows besides the dialog
+  size_t keys_left = 0;
 };
 
 void PrintTo(const StampFailure& c, std::ostream* os) { *os << c.legend; }
@@ -64,8 +66,9 @@ TEST_P(StampFailures, ShowTheirDialogAndLeaveNoMarkWhereTheWriteFailed) {
   d.fs.read_only = c.read_only;
   for (int i = 0; i < c.dialogs; ++i) d.rig.keyboard.type("n\r");
   mark_drop_sent(d.rig.morb);
-  EXPECT_EQ(d.rig.keyboard.left(), 0u);
-  EXPECT_EQ(d.rig.screen.row_text(12).substr(0, std::string(c.line).size()), c.line);
+  EXPECT_EQ(d.rig.keyboard.left(), c.keys_left);
+  EXPECT_EQ(d.rig.screen.row_text(12).substr(0, std::string(c.line).size()), c.line) << d.rig.screen.dump();
+  EXPECT_NE(d.rig.screen.dump().find(c.said), std::string::npos) << d.rig.screen.dump();
   std::string stamped23 = kRecord23;
   stamped23.replace(34, 2, "07");
   EXPECT_EQ(d.fs.contents(d.probe_dir_path()),
@@ -85,17 +88,20 @@ INSTANTIATE_TEST_SUITE_P(
                      " File I/O err.    11  reading  DATA\\PROBE.DIR"},
         StampFailure{"ProbeDirOnAFullDisk", "PROBE.DIR", FileOp::kWrite, ENOSPC, 0, -1, false, false, 1,
                      " File I/O err.    28  writing  DATA\\PROBE.DIR", false, false},
-        StampFailure{"ReadOnlyStation", "", FileOp::kOpen, 0, 0, -1, false, true, 2,
-                     " File I/O err.    30  writing  DATA\\05990307.023"},
+        // Both files are held before anything is written: a station that can not
+        // be written stops at PROBE.DIR, and a drop that can not be read stamps neither.
+        StampFailure{"ReadOnlyStation", "", FileOp::kOpen, 0, 0, -1, false, true, 1,
+                     " File I/O err.    30  writing  DATA\\PROBE.DIR"},
         StampFailure{"DropReadIoError", "05990307.023", FileOp::kRead, EIO, 0, -1, false, false, 1,
-                     " File I/O err.     5  reading  DATA\\05990307.023", true},
+                     " File I/O err.     5  reading  DATA\\05990307.023", false},
         StampFailure{"DropOnAFullDisk", "05990307.023", FileOp::kWrite, ENOSPC, 0, -1, false, false, 1,
                      " File I/O err.    28  writing  DATA\\05990307.023", true},
         // A mark half written would read as another mark: the first byte goes back.
         StampFailure{"DropMarkSecondByteFails", "05990307.023", FileOp::kWrite, EIO, 1, 1, false, false, 1,
                      " File I/O err.     5  writing  DATA\\05990307.023", true},
+        // A drop file another program holds is said at once, with no dialog.
         StampFailure{"DropHeldByAnotherProgram", "05990307.023", FileOp::kLock, 0, 0, -1, true, false, 1,
-                     " File I/O err.    11  writing  DATA\\05990307.023", true}),
+                     "", false, true, " DATA\\05990307.023 is held by another program.  Nothing sent.", 1}),
     [](const auto& info) { return std::string(info.param.legend); });
 
 // A flush that fails is said, even though the bytes may already be on the disk.
@@ -132,7 +138,7 @@ TEST(FindDropFailures, ReadErrorsLeaveNoDropFound) {
     EXPECT_NE(status, 0);
     EXPECT_EQ(d.rig.morb.drop.found, 0);
     EXPECT_EQ(d.rig.keyboard.left(), 0u);
-    EXPECT_EQ(d.rig.screen.row_text(12).substr(0, std::string(c.line).size()), c.line);
+    EXPECT_EQ(d.rig.screen.row_text(12).substr(0, std::string(c.line).size()), c.line) << d.rig.screen.dump();
   }
 }
 

@@ -3,6 +3,7 @@
 // in a temporary station directory.
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -36,8 +37,11 @@ class FakeKeyboard : public Keyboard {
     }
     Key k = keys_.front().key;
     keys_.pop_front();
+    if (on_read) on_read();
     return k;
   }
+  // Called as each key is read: what the operator had in front of them then.
+  std::function<void()> on_read;
   bool wait_us(int64_t timeout_us) override {
     if (waiting()) return true;
     if (keys_.empty() && !idle_ok)
