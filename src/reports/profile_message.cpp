@@ -35,19 +35,12 @@ std::string profile_call_sign(const Morb& m) {
   return sign;
 }
 
-void load_profile_report(Morb& m, std::string_view label, int16_t length,
+void load_profile_report(Morb& m, std::string_view label, int16_t /*length: the loader counts*/,
                          const std::vector<ReportItem>& items, int16_t& status) {
+  std::vector<LoadItem> load;
+  for (const ReportItem& item : items) load.push_back({item.text, item.new_line_after});
   TransmitterLink link = transmitter_link(m);
-  goes_prepare_send(link, label, kProfileMessageNumber, length, status);
-  if (status == 0) goes_start_message(link, kProfileMessageNumber, status);
-  for (size_t i = 0; status == 0 && i < items.size(); ++i) {
-    if (i + 1 < items.size())
-      goes_add_group(link, items[i].text, status);
-    else
-      goes_end_message(link, items[i].text, status);
-    if (status == 0 && items[i].new_line_after) m.pf.screen.new_line();
-  }
-  m.com.com_close(m.goes.port, 0);
+  status = value_of(load_message(link, label, kProfileMessageNumber, load).status);
 }
 
 }  // namespace morb

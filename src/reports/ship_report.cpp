@@ -118,22 +118,15 @@ void send_met_report(Morb& m, int16_t& status) {
 }
 
 void load_met_message(Morb& m, const MetRecord& record, int16_t& status) {
-  TransmitterLink link = transmitter_link(m);
-  goes_prepare_send(link, "MET", kMetSlot, kMetMessageLength, status);
-  if (status == 0) goes_start_message(link, kMetSlot, status);
-  if (status == 0) {
-    goes_add_group(link, "BBXX", status);
-    goes_add_group(link, record.call_sign, status);
-    m.pf.screen.new_line();
-    for (int s = 1; s <= 19; ++s) {
-      goes_add_group(link, record.slot(s), status);
-      if (s == 5 && record.slot(5).substr(3, 2) == "99") goes_add_group(link, record.slot(21), status);
-      if (s == 10) m.pf.screen.new_line();
-    }
-    goes_add_group(link, "ICE", status);
-    goes_end_message(link, record.slot(20), status);
+  std::vector<LoadItem> items{{"BBXX"}, {record.call_sign, true}};
+  for (int s = 1; s <= 19; ++s) {
+    items.push_back({record.slot(s), s == 10});
+    if (s == 5 && record.slot(5).substr(3, 2) == "99") items.push_back({record.slot(21)});
   }
-  m.com.com_close(m.goes.port, 0);
+  items.push_back({"ICE"});
+  items.push_back({record.slot(20)});
+  TransmitterLink link = transmitter_link(m);
+  status = value_of(load_message(link, "MET", kMetSlot, items).status);
 }
 
 }  // namespace morb
