@@ -65,6 +65,7 @@ void sutron_exchange(TransmitterLink& link, std::string_view command, std::span<
   };
   restart();
   for (;;) {
+    if (goes_port_lost_for_good(link)) return fail(link, port, status);
     const int p = sutron_prompt_position(reply);
     if (p > 0 && p + 7 < next && p + 8 <= capacity)
       link.goes.last_error_code = int16_t(uint8_t(reply[p + 8 - 1]) & 7);
