@@ -87,6 +87,7 @@ struct ComDriver::Port {
   int16_t open = 0;
   bool failed = false;  // open failed or the device was lost: acts as closed
   std::string error;
+  bool error_lasting = false;  // error is one that opening again can not heal
   int16_t filter = 0;
   uint8_t modem_events = 0;
   uint8_t event = 0;
@@ -183,13 +184,19 @@ void ComDriver::com_open(int16_t port) {
     p->open = 1;
     p->failed = true;  // until the device is had
     p->error.clear();
+    p->error_lasting = false;
     p->event = 0;
   }
   com_flush(port);
   std::string error;
   std::shared_ptr<SerialDevice> device = device_for(*p, error);
-  if (device && !device->open(p->sink, error)) device = nullptr;
+  bool lasting = !device;
+  if (device && !device->open(p->sink, error)) {
+    lasting = device->open_error_lasting();
+    device = nullptr;
+  }
   if (device && p->line.rate != 0 && !device->set_line(p->line)) {
+    lasting = true;
     error = fmt::format("Serial device {} does not accept {} bit/s {}{}{}", device->name(),
                         p->line.rate, p->line.data_bits(), "EOSMN"[p->line.parity()],
                         p->line.stop_bits());
@@ -207,6 +214,7 @@ void ComDriver::com_open(int16_t port) {
     std::lock_guard lock(p->mu);
     p->failed = !device;
     p->error = error;
+    p->error_lasting = !device && lasting;
   }
   p->mcr = com::kMcrOpen;
   apply_modem_control(*p);
@@ -449,6 +457,13 @@ void ComDriver::com_wait_rx(int16_t port, int32_t timeout_ms, int16_t& count) {
     uint64_t value = 0;
     [[maybe_unused]] ssize_t n = ::read(p->wake_fd, &value, sizeof value);
   }
+}
+
+bool ComDriver::com_error_lasting(int16_t port) const {
+  const Port* p = port_at(port);
+  if (!p) return false;
+  std::lock_guard lock(p->mu);
+  return p->error_lasting;
 }
 
 std::string ComDriver::com_error(int16_t port) const {

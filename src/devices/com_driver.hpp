@@ -116,6 +116,10 @@ class ComDriver {
   // Why the port's device could not be opened or stopped working, in words that
   // name the device; empty while all is well.
   std::string com_error(int16_t port) const;
+  // True when com_error is one that opening again can not heal: no device set for
+  // the port, a device that is not there, is no serial port or a directory, or
+  // one that does not take the line settings.
+  bool com_error_lasting(int16_t port) const;
   // The device node (or test device name) behind the port's I/O base now.
   std::string com_device_name(int16_t port) const;
   // The I/O base the port would open now.

@@ -75,6 +75,10 @@ class SerialDevice {
   // Takes the device for this program and starts delivering to sink. False, with
   // error naming the device, when it can not be had.
   virtual bool open(ReceiveSink& sink, std::string& error) = 0;
+  // After a failed open: true when trying again can not help (the device is not
+  // there, is no serial port, is a directory), false when it may (held by another
+  // program, a transient fault).
+  virtual bool open_error_lasting() const { return false; }
   // Stops delivering before it returns and lets the device go. keep_lines leaves
   // DTR and RTS as they are; otherwise they drop.
   virtual void close(bool keep_lines) = 0;

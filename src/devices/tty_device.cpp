@@ -130,9 +130,12 @@ TtyDevice::~TtyDevice() { close(false); }
 
 bool TtyDevice::open(ReceiveSink& sink, std::string& error) {
   close(false);
+  lasting_error_ = false;
   fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
-    error = device_error(path_, errno);
+    const int err = errno;
+    lasting_error_ = err == ENOENT || err == ENODEV || err == ENXIO || err == ENOTDIR || err == EISDIR;
+    error = device_error(path_, err);
     return false;
   }
   auto fail = [&](std::string text) {
@@ -141,7 +144,10 @@ bool TtyDevice::open(ReceiveSink& sink, std::string& error) {
     error = std::move(text);
     return false;
   };
-  if (!isatty(fd_)) return fail(fmt::format("Serial device {} is not a serial port (tty)", path_));
+  if (!isatty(fd_)) {
+    lasting_error_ = true;
+    return fail(fmt::format("Serial device {} is not a serial port (tty)", path_));
+  }
   // Another program holding the device (a terminal program, a second MORB,
   // gpsd-like daemons) would eat our replies: take it for ourselves.
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0)

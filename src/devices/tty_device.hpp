@@ -55,6 +55,7 @@ class TtyDevice : public SerialDevice {
 
   std::string name() const override { return path_; }
   bool open(ReceiveSink& sink, std::string& error) override;
+  bool open_error_lasting() const override { return lasting_error_; }
   void close(bool keep_lines) override;
   bool set_line(const LineSettings& line) override;
   void set_modem_control(uint8_t mcr) override;
@@ -65,6 +66,7 @@ class TtyDevice : public SerialDevice {
   void watch_modem(bool on) override;
 
  private:
+  bool lasting_error_ = false;  // the last failed open can not heal
   using Counters = LineErrorCounts;
   bool read_counters(Counters& out);
   void reader();

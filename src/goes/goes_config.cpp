@@ -61,8 +61,22 @@ void apply_buffer_room(GoesConfig& goes, int32_t bathy_room, int32_t met_room) {
     goes.bathy_physical_buffer_size = saturate16(bathy_room);
     goes.met_physical_buffer_size = saturate16(met_room);
   }
-  goes.bathy_buffer_space = saturate16(bathy_room - (int32_t(goes.bathy_physical_buffer_size) - kBathyUsableSize));
-  goes.met_buffer_space = saturate16(met_room - (int32_t(goes.met_physical_buffer_size) - kMetUsableSize));
+  goes.bathy_buffer_space = saturate16(space_from_room(goes, 2, bathy_room));
+  goes.met_buffer_space = saturate16(space_from_room(goes, kMetMessage, met_room));
+}
+
+int32_t space_from_room(const GoesConfig& goes, int16_t message_number, int32_t room) {
+  if (message_number == kMetMessage) return room - (int32_t(goes.met_physical_buffer_size) - kMetUsableSize);
+  return room - (int32_t(goes.bathy_physical_buffer_size) - kBathyUsableSize);
+}
+
+int16_t buffer_space_of(const GoesConfig& goes, int16_t message_number) {
+  return message_number == kMetMessage ? goes.met_buffer_space : goes.bathy_buffer_space;
+}
+
+bool slot_holds_data(const GoesConfig& goes, int16_t message_number) {
+  const int16_t usable = message_number == kMetMessage ? kMetUsableSize : kBathyUsableSize;
+  return buffer_space_of(goes, message_number) != usable;
 }
 
 bool buffer_spaces_valid(const GoesConfig& goes) {

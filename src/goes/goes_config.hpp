@@ -109,6 +109,15 @@ struct GoesConfig {
 // at the 16-bit limit, so it still reads as out of range instead of wrapping.
 void apply_buffer_room(GoesConfig& goes, int32_t bathy_room, int32_t met_room);
 
+// The buffer space of the slot of a loader's message number, and whether that
+// buffer already holds data (its space is not its usable size).
+int16_t buffer_space_of(const GoesConfig& goes, int16_t message_number);
+bool slot_holds_data(const GoesConfig& goes, int16_t message_number);
+// The buffer space that a free room the transmitter reports stands for in the
+// slot of message_number (the room less the part of the buffer beyond its usable
+// size), unsaturated.
+int32_t space_from_room(const GoesConfig& goes, int16_t message_number, int32_t room);
+
 // True when both buffer spaces lie within 0 to their usable size.
 bool buffer_spaces_valid(const GoesConfig& goes);
 

@@ -14,4 +14,6 @@ void goes_open_port(TransmitterLink& link) {
   link.com().com_set_dtr(g.port, 1);
 }
 
+bool goes_port_lost_for_good(const TransmitterLink& link) { return link.com().com_error_lasting(link.goes.port); }
+
 }  // namespace morb

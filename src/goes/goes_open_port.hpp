@@ -10,4 +10,9 @@ struct TransmitterLink;
 // (which discards anything received before) and raises DTR.
 void goes_open_port(TransmitterLink& link);
 
+// True when the last opening failed in a way that opening again can not heal
+// (the device is not there, is no serial port, is a directory, or no device is
+// set): the dialogue fails at once instead of restarting the port.
+bool goes_port_lost_for_good(const TransmitterLink& link);
+
 }  // namespace morb

@@ -2,9 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
+#include <functional>
 #include <string>
 
+#include "goes/goes_config.hpp"
 #include "goes/transmitter_link.hpp"
 #include "console/prompts.hpp"
 #include "console/console_line.hpp"
@@ -16,43 +17,43 @@ namespace morb {
 
 namespace {
 
+constexpr uint8_t kFirstPrintable = 0x20;
+constexpr uint8_t kLastPrintable = 0x7E;
+inline constexpr std::string_view kAbortedText = "Transmission aborted.";
+inline constexpr std::string_view kDoesNotFitText = "the message would not fit the load command.";
 
-// Hands one item to the transmitter and echoes it. False when the load ended here.
-bool load_item(TransmitterLink& link, std::string_view item, bool last, int16_t& status) {
-  if (status != goes_status::kOk) return false;
-  const std::string_view text = trim_right(item);
-  auto control = std::find_if(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x20; });
-  if (control != text.end()) {
-    console_line(link.console, fmt::format(" Report item refused: it holds control character {}.  Load stopped.",
-                                int(uint8_t(*control))));
-    status = goes_status::kFailed;
-    return false;
+// The text the items add to the buffer: one joining blank first when it holds data.
+std::string loaded_text(const GoesConfig& goes, int16_t message_number, std::span<const LoadItem> items) {
+  std::string text = slot_holds_data(goes, message_number) ? " " : "";
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += trim_right(items[i].text);
   }
-  transmitter_of(link).put_item(link, text, last, status);
-  if (status != goes_status::kOk) {
-    console_line(link.console, " Report item refused: the message would not fit the load command.  Load stopped.");
-    status = goes_status::kFailed;
-    return false;
-  }
-  link.screen().write_plain(text);
-  if (!last) link.screen().write_plain(" ");
-  return true;
+  return text;
 }
 
-}  // namespace
+// The operator reads why, also on the trace, before the listing clears the screen.
+LoadResult refuse(TransmitterLink& link, std::string line, Status status = Status::kFailed) {
+  console_line(link.console, line);
+  link.console.trace.write_line(line);
+  show_message(link.console, kAbortedText, 0, 1);
+  return {status, false, std::move(line)};
+}
 
-void goes_prepare_send(TransmitterLink& link, std::string_view label, int16_t message_number, int16_t length,
-                       int16_t& status) {
+void prepare_send(TransmitterLink& link, std::string_view label, int16_t message_number,
+                  const std::function<int16_t()>& length_now, int16_t& status) {
   show_banner(link.console);
   link.screen().write_plain(fmt::format(" Setting up to send {} data to {}", label, link.goes.name));
   link.screen().new_line();
   goes_status_listing(link, 0, status, 0);
   if (status == goes_status::kOk) {
-    const int16_t room = message_number == kMetMessage ? link.goes.met_buffer_space : link.goes.bathy_buffer_space;
+    // Counted after the listing: it tells whether the buffer already holds data.
+    const int16_t length = length_now();
+    const int16_t room = buffer_space_of(link.goes, message_number);
     // The listing leaves the cursor at the end of its last record.
     link.screen().new_line();
     link.screen().write_plain(" Buffer space needed is:" + format_int_field(length, 4, 1) +
-                            "   Available is:" + format_int_field(room, 4, 1));
+                              "   Available is:" + format_int_field(room, 4, 1));
     link.screen().new_line();
     link.screen().new_line();
     if (length <= room) {
@@ -65,17 +66,67 @@ void goes_prepare_send(TransmitterLink& link, std::string_view label, int16_t me
     link.screen().new_line();
     status = goes_status::kNoRoom;
   }
-  show_message(link.console, "Transmission aborted.", 0, 1);
+  show_message(link.console, kAbortedText, 0, 1);
 }
 
-void goes_start_message(TransmitterLink& link, int16_t message_number, int16_t& status) {
-  transmitter_of(link).start_message(link, message_number, status);
+}  // namespace
+
+void goes_prepare_send(TransmitterLink& link, std::string_view label, int16_t message_number, int16_t length,
+                       int16_t& status) {
+  prepare_send(link, label, message_number, [length] { return length; }, status);
 }
 
-void goes_add_group(TransmitterLink& link, std::string_view item, int16_t& status) { load_item(link, item, false, status); }
+int16_t loaded_length(const GoesConfig& goes, int16_t message_number, std::span<const LoadItem> items) {
+  const size_t n = transmitter_for(goes.model).loaded_length(loaded_text(goes, message_number, items));
+  return int16_t(std::min<size_t>(n, INT16_MAX));
+}
 
-void goes_end_message(TransmitterLink& link, std::string_view item, int16_t& status) {
-  if (load_item(link, item, true, status)) transmitter_of(link).end_message(link, status);
+std::optional<std::string> refused_item(std::span<const LoadItem> items) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string_view text = trim_right(items[i].text);
+    for (size_t p = 0; p < text.size(); ++p) {
+      const uint8_t c = uint8_t(text[p]);
+      if (c < kFirstPrintable || c > kLastPrintable)
+        return fmt::format(" Report item refused: item {} holds character {} at position {}.  Load stopped.", i + 1,
+                           int(c), p + 1);
+    }
+  }
+  return std::nullopt;
+}
+
+LoadResult goes_load_items(TransmitterLink& link, int16_t message_number, std::span<const LoadItem> items) {
+  // Nothing goes out before every item is known to be good: a Synergetics text
+  // has no way to be withdrawn once begun.
+  if (auto reason = refused_item(items)) return refuse(link, std::move(*reason));
+  Transmitter& transmitter = transmitter_of(link);
+  const int16_t length = loaded_length(link.goes, message_number, items);
+  int16_t status = goes_status::kOk;
+  transmitter.start_message(link, message_number, status);
+  if (status != goes_status::kOk) return {Status::kFailed, false, "The transmitter can not take a message now."};
+  for (size_t i = 0; i < items.size(); ++i) {
+    const bool last = i + 1 == items.size();
+    const std::string_view text = trim_right(items[i].text);
+    transmitter.put_item(link, text, last, status);
+    if (status != goes_status::kOk) return refuse(link, fmt::format(" Report item refused: {}  Load stopped.", kDoesNotFitText));
+    link.screen().write_plain(text);
+    if (!last) link.screen().write_plain(" ");
+    if (!last && items[i].new_line_after) link.screen().new_line();
+  }
+  LoadOutcome outcome = transmitter.end_message(link, message_number, length);
+  if (!outcome.confirmed)
+    return refuse(link, fmt::format(" Load not confirmed: {}", outcome.error_text));
+  if (!items.empty() && items.back().new_line_after) link.screen().new_line();
+  return {Status::kOk, true, {}};
+}
+
+LoadResult load_message(TransmitterLink& link, std::string_view label, int16_t message_number,
+                        std::span<const LoadItem> items) {
+  int16_t status = goes_status::kOk;
+  prepare_send(link, label, message_number, [&] { return loaded_length(link.goes, message_number, items); }, status);
+  LoadResult result{status_of(status), false, {}};
+  if (status == goes_status::kOk) result = goes_load_items(link, message_number, items);
+  link.com().com_close(link.goes.port, 0);
+  return result;
 }
 
 }  // namespace morb

@@ -1,14 +1,35 @@
 #pragma once
-// Loading one report into the transmitter, item by item:
-//   goes_prepare_send; if status 0: goes_start_message, goes_add_group for every
-//   item but the last, goes_end_message for the last; then com_close whatever
-//   happened. The report counts as sent only when status is still 0 at the end.
+// Loading one report into the transmitter: load_message checks that the
+// transmitter is ready and has room for exactly the characters the report adds to
+// its buffer, checks every item, hands the items over and completes the load, and
+// takes the transmitter's word that it took the whole text. A report counts as
+// sent only when the load was confirmed.
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+
+#include "base/status.hpp"
 
 namespace morb {
 
+struct GoesConfig;
 struct TransmitterLink;
+
+// One item of a report: a group or word, its trailing blanks dropped when loaded.
+struct LoadItem {
+  std::string_view text;
+  bool new_line_after = false;  // the echo on the screen goes on on the next line
+};
+
+struct LoadResult {
+  // 0 loaded and confirmed; -2 not enough room; -1 refused, failed or not
+  // confirmed; otherwise the status listing's.
+  Status status = Status::kFailed;
+  bool confirmed = false;
+  std::string error_text;  // why it was refused or not confirmed, as the operator was told
+};
 
 // Checks that the transmitter is ready (the status listing on the screen, no
 // pause) and that the slot's buffer has room for length characters.
@@ -19,18 +40,27 @@ struct TransmitterLink;
 void goes_prepare_send(TransmitterLink& link, std::string_view label, int16_t message_number, int16_t length,
                        int16_t& status);
 
-// Starts the message in the slot message_number (the model's buffer selection).
-// status -1 when the transmitter cannot take a message now.
-void goes_start_message(TransmitterLink& link, int16_t message_number, int16_t& status);
+// The characters the items add to the slot's buffer as it stands in GoesConfig:
+// the items without their trailing blanks joined by one blank, after one joining
+// blank when the buffer already holds data, counted as the transmitter stores them.
+int16_t loaded_length(const GoesConfig& goes, int16_t message_number, std::span<const LoadItem> items);
 
-// One item of the message, and the last item with the completion of the load.
-// Trailing blanks of item are dropped. status is the caller's: left as it is on
-// success, -1 when the load failed. A load that has failed (status not 0) takes
-// nothing more. An item with a control byte (below 0x20: CR, ETX, ...) or one
-// that would not fit the load command is refused with a line on the screen and
-// ends the load with status -1, so text from a data file can never end or change
-// a transmitter command.
-void goes_add_group(TransmitterLink& link, std::string_view item, int16_t& status);
-void goes_end_message(TransmitterLink& link, std::string_view item, int16_t& status);
+// Why the items may not go to the transmitter: the first byte outside printable
+// ASCII (0x20 to 0x7E), with the item and the position in it, so that text from a
+// data file can never end or change a transmitter command; nullopt when every
+// byte is printable.
+std::optional<std::string> refused_item(std::span<const LoadItem> items);
+
+// After goes_prepare_send said go ahead: checks every item before anything goes
+// out, starts the message, hands the items over (each echoed on the screen),
+// completes the load and takes the transmitter's word. A refused or unconfirmed
+// load is told to the operator (its reason on the screen and the trace, then
+// "Transmission aborted.", a beep and a key wait). The port is left to the caller.
+LoadResult goes_load_items(TransmitterLink& link, int16_t message_number, std::span<const LoadItem> items);
+
+// The whole load of one report: goes_prepare_send with loaded_length, then
+// goes_load_items; the transmitter port is closed whatever happened.
+LoadResult load_message(TransmitterLink& link, std::string_view label, int16_t message_number,
+                        std::span<const LoadItem> items);
 
 }  // namespace morb

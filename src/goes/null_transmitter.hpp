@@ -24,7 +24,8 @@ class NullTransmitter : public Transmitter {
   void put_item(TransmitterLink&, std::string_view, bool, int16_t& status) override {
     status = goes_status::kFailed;
   }
-  void end_message(TransmitterLink&, int16_t& status) override { status = goes_status::kFailed; }
+  LoadOutcome end_message(TransmitterLink&, int16_t, int16_t) override { return {}; }
+  size_t loaded_length(std::string_view text) const override { return text.size(); }
   std::optional<std::string_view> error_text(int16_t) const override { return std::nullopt; }
 };
 

@@ -18,6 +18,13 @@ int sutron_prompt_position(std::span<const char> buffer) {
   return it == buffer.end() ? 0 : int(it - buffer.begin()) + 1;
 }
 
+std::optional<int16_t> sutron_code_after_prompt(std::span<const char> reply, int16_t status) {
+  if (status < 0) return std::nullopt;
+  const size_t at = size_t(status) + kSutronPrompt.size();
+  if (at >= reply.size() || reply[at] == ' ') return std::nullopt;
+  return int16_t(uint8_t(reply[at]) & 7);
+}
+
 namespace {
 
 // Poll count once the command is out.
@@ -58,6 +65,7 @@ void sutron_exchange(TransmitterLink& link, std::string_view command, std::span<
   };
   restart();
   for (;;) {
+    if (goes_port_lost_for_good(link)) return fail(link, port, status);
     const int p = sutron_prompt_position(reply);
     if (p > 0 && p + 7 < next && p + 8 <= capacity)
       link.goes.last_error_code = int16_t(uint8_t(reply[p + 8 - 1]) & 7);

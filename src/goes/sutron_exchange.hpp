@@ -3,6 +3,7 @@
 // prompt when it is ready; the exchange waits for it, sends the command and waits
 // until the prompt comes back, which ends the answer.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -37,5 +38,10 @@ int sutron_prompt_position(std::span<const char> buffer);
 // Every prompt seen sets GoesConfig's last error code from the character after it.
 // The port is closed on every return.
 void sutron_exchange(TransmitterLink& link, std::string_view command, std::span<char> reply, int16_t& status);
+
+// The error code (its low three bits) of the character that followed the
+// returning prompt of a successful exchange (status >= 0, reply as it left it);
+// nullopt when that character had not arrived (its place still holds the fill).
+std::optional<int16_t> sutron_code_after_prompt(std::span<const char> reply, int16_t status);
 
 }  // namespace morb

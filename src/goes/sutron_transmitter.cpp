@@ -1,5 +1,7 @@
 #include "goes/sutron_transmitter.hpp"
 
+#include <algorithm>
+
 #include "goes/transmitter_link.hpp"
 #include "console/prompts.hpp"
 #include "base/command_text.hpp"
@@ -13,10 +15,19 @@ namespace morb {
 
 namespace {
 
+std::string_view trim_blanks(std::string_view text) {
+  text = trim_right(text);
+  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+  return text;
+}
+
 // Position 31 of the "?" answer holds the enable state.
 constexpr int kEnabledPosition = 31;
 // Past the end of the text: a message that did not fit, never to be sent.
 constexpr int16_t kOverflowed = int16_t(FixedText<600>::kSize + 2);
+constexpr int16_t kIllegalCommandBit = 1;
+inline constexpr std::string_view kLoadDoesNotFitText = "The message does not fit the load command.";
+inline constexpr std::string_view kNoLoadCodeText = "No error code came after the load command.";
 
 }  // namespace
 
@@ -52,12 +63,9 @@ void SutronTransmitter::read_status(TransmitterLink& link, BufferRoom& room, int
 }
 
 void SutronTransmitter::start_message(TransmitterLink& link, int16_t message_number, int16_t&) {
-  const bool met = message_number == 1;
-  const bool holds_data = met ? link.goes.met_buffer_space != kMetUsableSize
-                              : link.goes.bathy_buffer_space != kBathyUsableSize;
   link.load.text.blank();
-  link.load.text.put(1, met ? "L2" : "L1");
-  link.load.position = holds_data ? 4 : 3;
+  link.load.text.put(1, message_number == kMetMessage ? "L2" : "L1");
+  link.load.position = slot_holds_data(link.goes, message_number) ? 4 : 3;
 }
 
 void SutronTransmitter::put_item(TransmitterLink& link, std::string_view item, bool, int16_t& status) {
@@ -75,16 +83,24 @@ void SutronTransmitter::put_item(TransmitterLink& link, std::string_view item, b
   msg.position = int16_t(msg.position + n + 1);
 }
 
-void SutronTransmitter::end_message(TransmitterLink& link, int16_t& status) {
+LoadOutcome SutronTransmitter::end_message(TransmitterLink& link, int16_t, int16_t) {
   link.screen().new_line();
-  if (link.load.position == kOverflowed) {
-    status = -1;
-    return;
-  }
-  int16_t exchange_status = 0;
-  LineBuffer answer;  // not examined
-  sutron_exchange(link, link.load.text.view(), answer.chars, exchange_status);
-  if (exchange_status == -1) status = -1;
+  if (link.load.position == kOverflowed) return {false, std::string(kLoadDoesNotFitText)};
+  int16_t status = 0;
+  MessageText answer;
+  sutron_exchange(link, link.load.text.view(), answer.text.chars, status);
+  if (status < 0) return {false, std::string(trim_blanks(sutron::kNoPromptText))};
+  // The error code after the returning prompt is the transmitter's word on the
+  // load: the illegal-command bit says it refused the text (a buffer too full).
+  const std::optional<int16_t> code = sutron_code_after_prompt(answer.text.chars, status);
+  if (!code) return {false, std::string(kNoLoadCodeText)};
+  if (*code & kIllegalCommandBit) return {false, std::string(trim_blanks(sutron_error_text(*code)))};
+  return {true, {}};
+}
+
+size_t SutronTransmitter::loaded_length(std::string_view text) const {
+  // The load command goes out without its trailing blanks.
+  return trim_right(text).size();
 }
 
 std::optional<std::string_view> SutronTransmitter::error_text(int16_t code) const {

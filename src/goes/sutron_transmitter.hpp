@@ -19,7 +19,8 @@ class SutronTransmitter : public Transmitter {
   // and goes out as one command at the end.
   void start_message(TransmitterLink& link, int16_t message_number, int16_t& status) override;
   void put_item(TransmitterLink& link, std::string_view item, bool last, int16_t& status) override;
-  void end_message(TransmitterLink& link, int16_t& status) override;
+  LoadOutcome end_message(TransmitterLink& link, int16_t message_number, int16_t length) override;
+  size_t loaded_length(std::string_view text) const override;
   std::optional<std::string_view> error_text(int16_t code) const override;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "devices/line_helpers.hpp"
+#include "goes/goes_open_port.hpp"
 #include "goes/transmitter_link.hpp"
 #include "console/prompts.hpp"
 #include "console/console_line.hpp"
@@ -72,11 +73,22 @@ void synergetics_write_text(TransmitterLink& link, std::string_view text) {
   line_write(link.serial, link.goes.port, text);
 }
 
+namespace {
+
+// A port that can not be had for good: its reason, and no tries on the line.
+void fail_for_good(TransmitterLink& link, int16_t& status) {
+  console_line(link.console, " " + link.com().com_error(link.goes.port));
+  status = kFailed;
+}
+
+}  // namespace
+
 void synergetics_mode(TransmitterLink& link, char& mode, int16_t& status) {
   transmit_window_wait(link, status);
   if (status != 0) return;
   const int16_t port = link.goes.port;
   mode = ' ';
+  if (goes_port_lost_for_good(link)) return fail_for_good(link, status);
   link.com().com_flush(port);
   uint8_t next = kCarriageReturn;
   MessageText reply;
@@ -131,6 +143,10 @@ void synergetics_drain(TransmitterLink& link, int16_t& status) {
 }
 
 void synergetics_command(TransmitterLink& link, std::string_view command, int16_t& status, CommandTrace trace) {
+  if (goes_port_lost_for_good(link)) {
+    status = kFailed;  // the mode query that follows says why
+    return;
+  }
   const bool masked = trace == CommandTrace::kMasked;
   const std::string_view text = trim_right(command);
   MessageText reply;  // the answer is not examined

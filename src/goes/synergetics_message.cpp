@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "devices/line_helpers.hpp"
 #include "goes/transmitter_link.hpp"
 #include "console/prompts.hpp"
 #include "base/command_text.hpp"
 #include "goes/goes_open_port.hpp"
 #include "goes/synergetics_line.hpp"
+#include "goes/synergetics_status.hpp"
 
 namespace morb {
 
@@ -43,11 +46,17 @@ void synergetics_put_item(TransmitterLink& link, std::string_view item, bool las
   delay_ms(link.clock(), kPacingMs);
 }
 
-void synergetics_end_message(TransmitterLink& link, int16_t& status) {
+LoadOutcome synergetics_end_message(TransmitterLink& link, int16_t message_number, int16_t length) {
   int16_t write_status = 0;
   link.com().com_write_char(link.goes.port, kEndOfText, write_status);
-  if (write_status == com::kFailed) status = kFailed;
+  if (write_status == com::kFailed) return {false, "The end of the text could not be written."};
   delay_ms(link.clock(), kAfterEndMs);
+  BufferRoom room;
+  if (!synergetics_read_room(link, room)) return {false, "No status answer after the text."};
+  const int32_t before = buffer_space_of(link.goes, message_number);
+  const int32_t after = space_from_room(link.goes, message_number, message_number == kMetMessage ? room.met : room.bathy);
+  if (before - after == length) return {true, {}};
+  return {false, fmt::format("The buffer took {} of the {} characters.", before - after, length)};
 }
 
 }  // namespace morb

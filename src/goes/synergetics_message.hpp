@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "goes/transmitter.hpp"
+
 namespace morb {
 
 struct TransmitterLink;
@@ -21,8 +23,9 @@ void synergetics_select_buffer(TransmitterLink& link, int16_t message_number, in
 // control bytes go out as blanks, so a data file can not end the text early.
 void synergetics_put_item(TransmitterLink& link, std::string_view item, bool last);
 
-// ETX after the last item, then 500 ms. status -1 when the line did not take it,
-// else left as it was.
-void synergetics_end_message(TransmitterLink& link, int16_t& status);
+// ETX after the last item, then 500 ms; then the free room read back ("l"): the
+// load is confirmed when the slot's buffer space fell by exactly length. The
+// dialogue has no answer to the text itself.
+LoadOutcome synergetics_end_message(TransmitterLink& link, int16_t message_number, int16_t length);
 
 }  // namespace morb

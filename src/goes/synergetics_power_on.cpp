@@ -41,6 +41,10 @@ bool power_on(TransmitterLink& link, int16_t& status) {
   // After the title: the banner clears the screen, and the hint must stay visible.
   show_esc_hint(link.console, esc_hint::kAbort);
   goes_open_port(link);
+  if (goes_port_lost_for_good(link)) {
+    console_line(link.console, " " + link.com().com_error(link.goes.port));
+    return false;
+  }
   console_line(link.console, "Started port.");
   if (!reset_until_power_on_mode(link, status)) return false;
 

@@ -98,7 +98,25 @@ void compare_clocks(TransmitterLink& link, ClockRecord& c, int16_t& clock_differ
   clock_difference = 0;
 }
 
+// "l" and its seven lines into g and room. False at a line that did not come or
+// did not read.
+bool read_status_answer(TransmitterLink& link, GoesConfig& g, BufferRoom& room) {
+  synergetics_send_line(link, "l");
+  for (int number = 1; number <= kStatusLines; ++number) {
+    LineBuffer line;
+    int16_t status = 0;
+    synergetics_read_line(link, line.chars, status);
+    if (status < 0 || !read_synergetics_status_line(number, std::string(line.view()), g, room)) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool synergetics_read_room(TransmitterLink& link, BufferRoom& room) {
+  GoesConfig scratch = link.goes;
+  return read_status_answer(link, scratch, room);
+}
 
 bool read_synergetics_status_line(int number, const std::string& line, GoesConfig& g,
                                   BufferRoom& room) {
@@ -149,13 +167,7 @@ void synergetics_read_status(TransmitterLink& link, BufferRoom& room, int16_t& c
     sleep_to_next_second(link.clock());
   // This reading is what the transmitter clock is compared with: the transmitter
   // takes its time for the answer right after it.
-  synergetics_send_line(link, "l");
-  for (int number = 1; number <= kStatusLines; ++number) {
-    LineBuffer line;
-    synergetics_read_line(link, line.chars, status);
-    if (status < 0 || !read_synergetics_status_line(number, std::string(line.view()), g, room))
-      return end(kFailed);
-  }
+  if (!read_status_answer(link, g, room)) return end(kFailed);
 
   if (g.transmitter_date >= 0 && c.pc_time.year - g.transmitter_date / 10000 == kDateYearsBehind)
     g.transmitter_date += kFourYears;

@@ -34,4 +34,9 @@ bool read_synergetics_status_line(int number, const std::string& line, GoesConfi
 // The port is closed on return.
 void synergetics_read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference, int16_t& status);
 
+// "l" on the open port and its seven lines, read for the free room of both
+// buffers only (GoesConfig is left alone). False when a line did not come or did
+// not read.
+bool synergetics_read_room(TransmitterLink& link, BufferRoom& room);
+
 }  // namespace morb

@@ -39,17 +39,19 @@ void SynergeticsTransmitter::read_status(TransmitterLink& link, BufferRoom& room
 void SynergeticsTransmitter::start_message(TransmitterLink& link, int16_t message_number, int16_t& status) {
   synergetics_select_buffer(link, message_number, status);
   if (status != 0) return;
-  const bool holds_data = message_number == 1 ? link.goes.met_buffer_space != kMetUsableSize
-                                              : link.goes.bathy_buffer_space != kBathyUsableSize;
   int16_t write_status = 0;
-  if (holds_data) link.com().com_write_char(link.goes.port, ' ', write_status);
+  if (slot_holds_data(link.goes, message_number)) link.com().com_write_char(link.goes.port, ' ', write_status);
 }
 
 void SynergeticsTransmitter::put_item(TransmitterLink& link, std::string_view item, bool last, int16_t&) {
   synergetics_put_item(link, item, last);
 }
 
-void SynergeticsTransmitter::end_message(TransmitterLink& link, int16_t& status) { synergetics_end_message(link, status); }
+LoadOutcome SynergeticsTransmitter::end_message(TransmitterLink& link, int16_t message_number, int16_t length) {
+  return synergetics_end_message(link, message_number, length);
+}
+
+size_t SynergeticsTransmitter::loaded_length(std::string_view text) const { return text.size(); }
 
 std::optional<std::string_view> SynergeticsTransmitter::error_text(int16_t code) const {
   return synergetics_error_text(code);

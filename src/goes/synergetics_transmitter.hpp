@@ -19,7 +19,8 @@ class SynergeticsTransmitter : public Transmitter {
   // The buffer selection, then one blank when the slot's buffer already holds data.
   void start_message(TransmitterLink& link, int16_t message_number, int16_t& status) override;
   void put_item(TransmitterLink& link, std::string_view item, bool last, int16_t& status) override;
-  void end_message(TransmitterLink& link, int16_t& status) override;
+  LoadOutcome end_message(TransmitterLink& link, int16_t message_number, int16_t length) override;
+  size_t loaded_length(std::string_view text) const override;
   std::optional<std::string_view> error_text(int16_t code) const override;
 };
 

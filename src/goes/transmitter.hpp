@@ -9,6 +9,7 @@
 // only the transmitter link it is given.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "goes/transmitter_link.hpp"
@@ -28,6 +29,12 @@ constexpr int16_t kNoRoom = -2;          // message longer than the room in the 
 struct BufferRoom {
   int16_t bathy = 0;
   int16_t met = 0;
+};
+
+// What the transmitter said of a completed load.
+struct LoadOutcome {
+  bool confirmed = false;  // it confirmed that it took the whole text
+  std::string error_text;  // otherwise why not, as the operator is told
 };
 
 class Transmitter {
@@ -79,9 +86,14 @@ class Transmitter {
   // this and then, for the last one, calls end_message. status is the caller's:
   // left as it was on success, -1 when the item could not be taken.
   virtual void put_item(TransmitterLink& link, std::string_view item, bool last, int16_t& status) = 0;
-  // Completes the load after the last item. status: left as it was on success, -1
-  // when the transmitter did not take the load.
-  virtual void end_message(TransmitterLink& link, int16_t& status) = 0;
+  // Completes the load after the last item and asks the transmitter whether it
+  // took the whole text: length is the number of characters the text adds to the
+  // slot's buffer (loaded_length). Confirmed only on the transmitter's word.
+  virtual LoadOutcome end_message(TransmitterLink& link, int16_t message_number, int16_t length) = 0;
+
+  // The characters a load adds to the buffer, for text as the items and their
+  // blanks make it (the joining blank of a buffer that holds data first).
+  virtual size_t loaded_length(std::string_view text) const = 0;
 
   // The text of the transmitter's last error code as the status listing shows
   // it; nullopt for a model without error texts.

@@ -48,25 +48,23 @@ bool hold_drop_marks(Morb& m) {
 
 }  // namespace
 
+namespace {
+
+std::vector<LoadItem> load_items(const Report& report) {
+  std::vector<LoadItem> items;
+  for (const ReportItem& item : report.items) items.push_back({item.text, item.new_line_after});
+  return items;
+}
+
+}  // namespace
+
 int16_t room_needed(const Report& report, const GoesConfig& goes) {
-  const bool holds_data = report.slot == kMetSlot ? goes.met_buffer_space != kMetUsableSize
-                                                  : goes.bathy_buffer_space != kBathyUsableSize;
-  return std::max<int16_t>(report.reserve, int16_t(report.length() + (holds_data ? 1 : 0)));
+  return loaded_length(goes, report.slot, load_items(report));
 }
 
 void load_report(Morb& m, const Report& report, int16_t& status) {
   TransmitterLink link = transmitter_link(m);
-  goes_prepare_send(link, report.label, report.slot, room_needed(report, m.goes), status);
-  if (status == 0) goes_start_message(link, report.slot, status);
-  const auto& items = report.items;
-  for (size_t i = 0; status == 0 && i < items.size(); ++i) {
-    if (i + 1 < items.size())
-      goes_add_group(link, items[i].text, status);
-    else
-      goes_end_message(link, items[i].text, status);
-    if (status == 0 && items[i].new_line_after) m.pf.screen.new_line();
-  }
-  m.com.com_close(m.goes.port, 0);
+  status = value_of(load_message(link, report.label, report.slot, load_items(report)).status);
 }
 
 void init_report_values(Morb& m) { m.report.reset(); }

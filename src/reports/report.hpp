@@ -24,9 +24,6 @@ struct Report {
   std::string label;  // "MET", "BATHY", "TESAC"
   int16_t slot = 0;
   std::vector<ReportItem> items;
-  // Room the slot keeps for a report of this kind whatever its items (the MET
-  // slot keeps room for its longest report); 0 when it needs only its own length.
-  int16_t reserve = 0;
 
   // Characters of the report as loaded: each item without its trailing blanks,
   // one blank between items.

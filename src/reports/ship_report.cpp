@@ -72,7 +72,7 @@ Status stamp_met_sent(FileAccess& files, MetFile& met, const std::array<int, 6>&
 }
 
 Report met_report(const MetRecord& record) {
-  Report report{"MET", kMetSlot, {{"BBXX"}, {record.call_sign, true}}, kMetMessageLength};
+  Report report{"MET", kMetSlot, {{"BBXX"}, {record.call_sign, true}}};
   for (int s = 1; s <= 19; ++s) {
     report.items.push_back({record.slot(s), s == 10});
     if (s == 5 && record.slot(5).substr(3, 2) == "99") report.items.push_back({record.slot(21)});

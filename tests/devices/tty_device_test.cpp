@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -246,6 +248,7 @@ TEST(TtyDevice, DeviceHeldByAnotherProgramIsRefusedByName) {
   other.com_open(0);
   EXPECT_EQ(other.com_error(0), "Serial device " + r.pty.slave_path() +
                                     " is in use by another program");
+  EXPECT_FALSE(other.com_error_lasting(0)) << "it may be let go: worth another try";
   int16_t status = 0;
   other.com_write_char(0, 'A', status);
   EXPECT_EQ(status, -1);
@@ -318,9 +321,35 @@ TEST(TtyDevice, MissingDeviceAndFileThatIsNoTty) {
   com.com_open(1);
   EXPECT_EQ(com.com_error(0), "Serial device " + dir.file("plain") + " is not a serial port (tty)");
   EXPECT_EQ(com.com_error(1), "Serial device " + dir.file("nothing") + " does not exist");
+  // Neither comes right by opening again.
+  EXPECT_TRUE(com.com_error_lasting(0));
+  EXPECT_TRUE(com.com_error_lasting(1));
   int16_t n = -5;
   com.com_rx_count(0, n);
   EXPECT_EQ(n, 0);
+}
+
+TEST(TtyDevice, ADirectoryOrNoDeviceSetCanNotHealAndAGoodOpenClearsIt) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("folder"));
+  PtyRig r;
+  SystemClock clock;
+  Settings settings = r.settings;
+  settings.ports[0x2F8] = dir.file("folder");
+  ComDriver com(clock, settings);
+  com.com_open(1);
+  EXPECT_EQ(com.com_error(1), "Serial device " + dir.file("folder") + " can not be opened: Is a directory");
+  EXPECT_TRUE(com.com_error_lasting(1));
+  com.com_close(1, 0);
+  com.com_set_base(1, 0x3E8);  // no device set for this address
+  com.com_open(1);
+  EXPECT_NE(com.com_error(1).find("No serial device is set"), std::string::npos) << com.com_error(1);
+  EXPECT_TRUE(com.com_error_lasting(1));
+  com.com_close(1, 0);
+  com.com_open(0);  // the pseudo-terminal
+  EXPECT_EQ(com.com_error(0), "");
+  EXPECT_FALSE(com.com_error_lasting(0));
+  com.com_close(0, 0);
 }
 
 TEST(TtyDevice, DeviceGoneWhileOpenActsClosedAndNothingHangs) {

@@ -106,8 +106,8 @@ TEST_F(SimTest, LoadedMessageTakesRoomInItsBuffer) {
   t.start_message(r.link, 1, status);
   t.put_item(r.link, "BBXX", false, status);
   t.put_item(r.link, "12345", true, status);
-  t.end_message(r.link, status);
   ASSERT_EQ(status, 0);
+  EXPECT_TRUE(t.end_message(r.link, 1, 10).confirmed);
   EXPECT_EQ(sim.log(), "L2BBXX 12345\r");
   ASSERT_EQ(query(r), 0);
   EXPECT_EQ(r.morb.goes.met_buffer_space, kMetUsableSize - 10);

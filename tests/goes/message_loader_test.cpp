@@ -1,5 +1,6 @@
 #include "goes/message_loader.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,12 @@ namespace morb::test {
 namespace {
 
 constexpr int kGoesEnabledWord = 9;
+
+std::vector<LoadItem> items_of(const std::vector<std::string>& texts) {
+  std::vector<LoadItem> out;
+  for (const std::string& t : texts) out.push_back({t});
+  return out;
+}
 
 // A Sutron transmitter whose "?" answer reports the given free room.
 struct LoadBench {
@@ -117,15 +124,15 @@ TEST(PrepareSend, NamesTheReportAndTheTransmitter) {
   EXPECT_EQ(b.r.rig.screen.row_text(8).substr(0, 41), " Setting up to send TESAC data to SUTRON ");
 }
 
-// Loads items straight after the start of the message (the status read done).
+// Loads items straight after goes_prepare_send (the status read done).
 struct SutronLoad : LoadBench {
-  int16_t load(int16_t message_number, const std::vector<std::string>& items) {
-    int16_t status = 0;
-    goes_start_message(r.link(), message_number, status);
-    for (size_t i = 0; i + 1 < items.size(); ++i) goes_add_group(r.link(), items[i], status);
-    goes_end_message(r.link(), items.back(), status);
-    return status;
+  int16_t load(int16_t message_number, const std::vector<std::string>& texts) {
+    last = goes_load_items(r.link(), message_number, items_of(texts));
+    return value_of(last.status);
   }
+  // A refused or unconfirmed load waits for a key, typed long after the load.
+  void key_later() { r.rig.keyboard.press('x', false, r.rig.clock.monotonic_us() + 500000000); }
+  LoadResult last;
 };
 
 TEST(SutronLoadCommand, EmptyBufferTakesTheFirstItemRightAfterL2) {
@@ -171,18 +178,61 @@ TEST(SutronLoadCommand, StatusFollowsTheExchangeNotTheAnswer) {
   SutronLoad silent;
   silent.r.morb().goes.met_buffer_space = kMetUsableSize;
   silent.r.peer->answer_for = [](const std::string&, std::string&) { return false; };
+  silent.key_later();
   EXPECT_EQ(silent.load(1, {"BBXX"}), goes_status::kFailed);
   EXPECT_NE(silent.r.screen().find(" Sutron GOES failed to respond with valid prompt."), std::string::npos);
 }
 
-TEST(SutronLoadCommand, AFailedStartSendsNothing) {
+// The error code after the prompt that ends the load command is the Sutron's
+// word on the load.
+struct CodeCase {
+  const char* legend;
+  char error_char;  // after each prompt; 0: none comes
+  bool confirmed;
+  std::string error_text;
+};
+
+class SutronConfirmation : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(SutronConfirmation, FollowsTheErrorCodeAfterTheReturningPrompt) {
+  const CodeCase& c = GetParam();
   SutronLoad b;
-  int16_t status = goes_status::kFailed;
-  goes_add_group(b.r.link(), "BBXX", status);
-  goes_end_message(b.r.link(), "END", status);
-  EXPECT_EQ(status, goes_status::kFailed);
-  EXPECT_TRUE(b.r.peer->commands.empty());
+  b.r.morb().console.trace.open(ChannelDevice::Printer);
+  b.r.morb().goes.met_buffer_space = kMetUsableSize;
+  b.r.peer->error_char = c.error_char;
+  b.r.peer->answers["L2BBXX 12345"] = c.confirmed ? "Loaded 10 bytes" : "Buffer full";
+  if (!c.confirmed) b.key_later();
+  EXPECT_EQ(b.load(1, {"BBXX", "12345"}), c.confirmed ? goes_status::kOk : goes_status::kFailed);
+  EXPECT_EQ(b.last.confirmed, c.confirmed);
+  EXPECT_EQ(b.last.error_text, c.confirmed ? "" : " Load not confirmed: " + c.error_text);
+  EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
+  if (!c.confirmed) {
+    EXPECT_NE(b.r.screen().find(b.last.error_text + "\nTransmission aborted. Hit any key"), std::string::npos)
+        << b.r.screen();
+    EXPECT_NE(b.r.trace().find(b.last.error_text), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, SutronConfirmation,
+    ::testing::Values(CodeCase{"no_error", '0', true, ""},
+                      CodeCase{"low_voltage_only", '2', true, ""},
+                      CodeCase{"illegal_command", '1', false, "Illegal command."},
+                      CodeCase{"illegal_and_failsafe", '5', false, "Illegal command."},
+                      CodeCase{"no_code_after_the_prompt", 0, false, "No error code came after the load command."}),
+    [](const auto& info) { return std::string(info.param.legend); });
+
+TEST(SutronLoadCommand, ATransmitterThatIsNotReadyGetsNoLoad) {
+  LoadBench b;
+  b.r.peer->answers["?"] = "125  0 45  312.5480426000000000";  // not enabled
+  b.r.rig.keyboard.type("x");
+  const std::vector<LoadItem> items = items_of({"BBXX", "END"});
+  const LoadResult result = load_message(b.r.link(), "MET", 1, items);
+  EXPECT_EQ(result.status, status_of(goes_status::kNeedsInitialise));
+  EXPECT_FALSE(result.confirmed);
+  EXPECT_TRUE(b.load_commands().empty());
   EXPECT_EQ(b.r.screen().find("BBXX"), std::string::npos);
+  EXPECT_FALSE(b.r.morb().com.com_is_open(0));
 }
 
 // The load command holds 600 characters: "L2" and items of 9 characters and a blank.
@@ -203,6 +253,7 @@ TEST(SutronLoadCommand, ItemThatWouldRunPastTheTextEndsTheLoad) {
   std::vector<std::string> items(59, "123456789");
   items.push_back("12345678");  // its blank would be character 601
   items.push_back("LAST");
+  b.r.rig.keyboard.type("x");
   EXPECT_EQ(b.load(1, items), goes_status::kFailed);
   EXPECT_TRUE(b.load_commands().empty());
   const std::string screen = b.r.screen();
@@ -213,63 +264,83 @@ TEST(SutronLoadCommand, ItemThatWouldRunPastTheTextEndsTheLoad) {
   EXPECT_EQ(b.r.link().load.text.view().size(), 600u);
 }
 
-struct ControlCase {
+struct ByteCase {
   const char* legend;
   std::string item;
   int code;
+  int position;
 };
 
-class ControlBytes : public ::testing::TestWithParam<ControlCase> {};
+// Only printable ASCII reaches the transmitter: any other byte of an item is
+// refused, with the item and its place, before anything is sent.
+class UnprintableBytes : public ::testing::TestWithParam<ByteCase> {};
 
-TEST_P(ControlBytes, AreRefusedAndNothingIsSent) {
-  const ControlCase& c = GetParam();
+TEST_P(UnprintableBytes, AreRefusedWithTheirPlaceAndNothingIsSent) {
+  const ByteCase& c = GetParam();
   for (bool last : {false, true}) {
     SCOPED_TRACE(last);
     SutronLoad b;
+    b.r.morb().console.trace.open(ChannelDevice::Printer);
     b.r.morb().goes.met_buffer_space = kMetUsableSize;
-    int16_t status = 0;
-    goes_start_message(b.r.link(), 1, status);
-    goes_add_group(b.r.link(), "BBXX", status);
-    if (last) {
-      goes_end_message(b.r.link(), c.item, status);
-    } else {
-      goes_add_group(b.r.link(), c.item, status);
-      goes_end_message(b.r.link(), "END", status);
-    }
-    EXPECT_EQ(status, goes_status::kFailed);
+    b.r.rig.keyboard.type("x");
+    std::vector<std::string> items{"BBXX", c.item};
+    if (!last) items.push_back("END");
+    EXPECT_EQ(b.load(1, items), goes_status::kFailed);
     EXPECT_TRUE(b.r.peer->commands.empty());
+    const std::string reason = " Report item refused: item 2 holds character " + std::to_string(c.code) +
+                               " at position " + std::to_string(c.position) + ".  Load stopped.";
+    EXPECT_EQ(b.last.error_text, reason);
     const std::string screen = b.r.screen();
-    EXPECT_NE(screen.find(" Report item refused: it holds control character " + std::to_string(c.code) +
-                          ".  Load stopped."),
-              std::string::npos)
-        << screen;
-    EXPECT_EQ(screen.find("END"), std::string::npos);
+    // On the screen until a key, and on the trace.
+    EXPECT_NE(screen.find(reason + "\nTransmission aborted. Hit any key to continue>"), std::string::npos) << screen;
+    EXPECT_NE(b.r.trace().find(reason), std::string::npos) << b.r.trace();
+    EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
+    EXPECT_EQ(screen.find("BBXX"), std::string::npos);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, ControlBytes,
-                         ::testing::Values(ControlCase{"carriage_return", "12\r45", 13},
-                                           ControlCase{"etx", "\x03" "1234", 3},
-                                           ControlCase{"line_feed_at_end", "1234\n", 10},
-                                           ControlCase{"nul", std::string("12\0" "45", 5), 0},
-                                           ControlCase{"unit_separator", "12\x1f", 31}),
+INSTANTIATE_TEST_SUITE_P(Bytes, UnprintableBytes,
+                         ::testing::Values(ByteCase{"carriage_return", "12\r45", 13, 3},
+                                           ByteCase{"etx", "\x03" "1234", 3, 1},
+                                           ByteCase{"line_feed_at_end", "1234\n", 10, 5},
+                                           ByteCase{"nul", std::string("12\0" "45", 5), 0, 3},
+                                           ByteCase{"unit_separator", "12\x1f", 31, 3},
+                                           ByteCase{"delete", "12\x7f" "4", 127, 3},
+                                           ByteCase{"high_cr", "1\x8d" "2", 141, 2},
+                                           ByteCase{"first_high_byte", "\x80", 128, 1},
+                                           ByteCase{"last_high_byte", "AB\xff", 255, 3}),
                          [](const auto& info) { return std::string(info.param.legend); });
+
+TEST(PrintableBytes, TheEdgesOfPrintableAsciiAreTaken) {
+  SutronLoad b;
+  b.r.morb().goes.met_buffer_space = kMetUsableSize;
+  EXPECT_EQ(b.load(1, {"BBXX", "! ~"}), goes_status::kOk);
+  EXPECT_EQ(b.load_commands(), (std::vector<std::string>{"L2BBXX ! ~"}));
+}
 
 // A Synergetics transmitter in run mode.
 struct SynergeticsLoad {
   SynergeticsLoad() {
     r.morb().console.trace.close();
-    r.morb().goes.met_buffer_space = kMetUsableSize;
-    r.morb().goes.bathy_buffer_space = kBathyUsableSize;
+    r.morb().goes.bathy_physical_buffer_size = kBathyUsableSize;
+    r.morb().goes.met_physical_buffer_size = kMetUsableSize;
+    room(kBathyUsableSize, kMetUsableSize);
   }
-  int16_t load(int16_t message_number, const std::vector<std::string>& items) {
-    int16_t status = 0;
-    goes_start_message(r.link(), message_number, status);
-    for (size_t i = 0; i + 1 < items.size(); ++i) goes_add_group(r.link(), items[i], status);
-    goes_end_message(r.link(), items.back(), status);
+  // The buffer spaces of the last status read, and the free room the
+  // transmitter reports until a text goes in.
+  void room(int bathy, int met) {
+    r.morb().goes.bathy_buffer_space = int16_t(bathy);
+    r.morb().goes.met_buffer_space = int16_t(met);
+    char line[32];
+    std::snprintf(line, sizeof line, "%4d%4d125 2545 300", bathy, met);
+    r.peer->status_lines[6] = line;
+  }
+  int16_t load(int16_t message_number, const std::vector<std::string>& texts) {
+    last = goes_load_items(r.link(), message_number, items_of(texts));
     r.morb().com.com_close(r.morb().goes.port, 0);
-    return status;
+    return value_of(last.status);
   }
+  LoadResult last;
   // Virtual times (us) at which each byte of text went out, from the first byte
   // after the buffer selection line.
   std::vector<std::pair<char, int64_t>> sent_after_selection() const {
@@ -291,7 +362,8 @@ struct SynergeticsLoad {
 
 TEST(SynergeticsLoad, PrepareSendComparesWithTheRoomTheTransmitterReported) {
   for (int16_t length : {400, 401}) {
-    SynergeticsLoad b;  // the peer reports 480 free in BATHY, 400 in MET
+    SynergeticsLoad b;
+    b.r.peer->status_lines[6] = " 480 400125 2545 300";  // 480 free in BATHY, 400 in MET
     Morb& m = b.r.morb();
     m.system.word(kGoesEnabledWord) = 1;
     m.goes.bathy_physical_buffer_size = 500;
@@ -311,7 +383,8 @@ TEST(SynergeticsLoad, ItemsArePacedAt100MsAndEndWithEtx) {
   const auto sent = b.sent_after_selection();
   std::string bytes;
   for (const auto& [c, at] : sent) bytes += c;
-  ASSERT_EQ(bytes, "DATA BBXX AB 123\x03");
+  // After ETX the free room is read back: that is the transmitter's word on the text.
+  ASSERT_EQ(bytes, "DATA BBXX AB 123\x03l\r");
   // Each piece goes out at once; 100 ms pass after "DATA " and after each item.
   auto at = [&](size_t i) { return sent[i].second; };
   EXPECT_EQ(at(4) - at(0), 0);            // "DATA " in one go
@@ -320,12 +393,13 @@ TEST(SynergeticsLoad, ItemsArePacedAt100MsAndEndWithEtx) {
   EXPECT_EQ(at(10) - at(9), 100000);      // AB
   EXPECT_EQ(at(13) - at(12), 100000);     // 123
   EXPECT_EQ(at(16) - at(13), 100000);     // ETX 100 ms after the last item
-  EXPECT_EQ(b.r.rig.clock.monotonic_us() - at(16), 500000);  // and 500 ms after ETX
+  EXPECT_EQ(at(17) - at(16), 500000);     // and 500 ms after ETX the room is asked
+  EXPECT_TRUE(b.last.confirmed);
 }
 
 TEST(SynergeticsLoad, BufferHoldingDataGetsABlankBeforeTheItems) {
   SynergeticsLoad b;
-  b.r.morb().goes.bathy_buffer_space = 10;
+  b.room(10, kMetUsableSize);
   EXPECT_EQ(b.load(2, {"JJXX", "END"}), goes_status::kOk);
   EXPECT_EQ(b.r.peer->bathy_text, "DATA  JJXX END");
   EXPECT_EQ(b.r.peer->met_text, "");
@@ -342,15 +416,60 @@ TEST(SynergeticsLoad, NotInRunModeSendsNoText) {
   EXPECT_EQ(b.r.screen().find("BBXX"), std::string::npos);
 }
 
-TEST(SynergeticsLoad, ControlByteEndsTheLoadWithoutEtx) {
+TEST(SynergeticsLoad, AnUnprintableItemSendsNothingAtAll) {
+  // The text of a Synergetics buffer can not be withdrawn once begun: the items
+  // are checked before the buffer is even selected.
   SynergeticsLoad b;
+  b.r.rig.keyboard.type("x");
   EXPECT_EQ(b.load(1, {"BBXX", "12\x03" "45", "END"}), goes_status::kFailed);
-  std::string bytes;
-  for (const auto& [c, at] : b.sent_after_selection()) bytes += c;
-  // The text so far stays unended: no ETX commits half a report.
-  EXPECT_EQ(bytes, "DATA BBXX ");
-  EXPECT_NE(b.r.screen().find(" Report item refused: it holds control character 3.  Load stopped."),
+  EXPECT_EQ(b.r.written(), "");
+  EXPECT_EQ(b.r.peer->met_text, "");
+  EXPECT_NE(b.r.screen().find(" Report item refused: item 2 holds character 3 at position 3.  Load stopped."),
             std::string::npos);
+}
+
+// What the free room read back after ETX says of the text.
+struct RoomAfterCase {
+  const char* legend;
+  bool takes_text;
+  int reported_met_room;  // what "l" says before the text is taken off it
+  bool confirmed;
+  std::string error_text;
+};
+
+class SynergeticsConfirmation : public ::testing::TestWithParam<RoomAfterCase> {};
+
+TEST_P(SynergeticsConfirmation, TheRoomReadBackMustFallByTheText) {
+  const RoomAfterCase& c = GetParam();
+  SynergeticsLoad b;
+  b.room(kBathyUsableSize, 300);
+  b.r.peer->takes_text = c.takes_text;
+  b.r.peer->status_lines[6].replace(4, 4, fmt::format("{:4}", c.reported_met_room));
+  if (!c.confirmed) b.r.rig.keyboard.press('x', false, b.r.now_us() + 500000000);
+  // " BBXX 12345": the buffer holds data, so a joining blank first: 11 characters.
+  EXPECT_EQ(b.load(1, {"BBXX", "12345"}), c.confirmed ? goes_status::kOk : goes_status::kFailed);
+  EXPECT_EQ(b.last.confirmed, c.confirmed);
+  EXPECT_EQ(b.last.error_text, c.confirmed ? "" : " Load not confirmed: " + c.error_text);
+  EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
+  if (!c.confirmed) {
+    EXPECT_NE(b.r.screen().find(b.last.error_text + "\nTransmission aborted."), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, SynergeticsConfirmation,
+    ::testing::Values(RoomAfterCase{"took_it_all", true, 300, true, ""},
+                      RoomAfterCase{"took_nothing", false, 300, false, "The buffer took 0 of the 11 characters."},
+                      RoomAfterCase{"another_text_went_in_too", true, 290, false,
+                                    "The buffer took 21 of the 11 characters."}),
+    [](const auto& info) { return std::string(info.param.legend); });
+
+TEST(SynergeticsLoad, NoStatusAnswerAfterTheTextIsNotConfirmed) {
+  SynergeticsLoad b;
+  b.r.peer->answers["l"] = {"BUSY"};
+  b.r.rig.keyboard.press('x', false, b.r.now_us() + 500000000);
+  EXPECT_EQ(b.load(1, {"BBXX"}), goes_status::kFailed);
+  EXPECT_EQ(b.last.error_text, " Load not confirmed: No status answer after the text.");
 }
 
 }  // namespace

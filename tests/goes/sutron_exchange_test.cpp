@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 
 #include "program/morb.hpp"
 #include "console/prompts.hpp"
@@ -219,6 +220,55 @@ TEST(SutronExchangeDevice, ADeviceThatCannotBeHadIsNamedWithTheFailure) {
   EXPECT_NE(screen.find(" " + error + "\n Sutron GOES failed to respond with valid prompt."),
             std::string::npos)
       << screen;
+}
+
+// A device that is not there, is no serial port or is a directory does not come
+// right by restarting the port: the exchange fails at once and says why.
+TEST(SutronExchangeDevice, ADeviceThatCanNotHealFailsAtOnceWithoutRestarts) {
+  TempDir dir;
+  dir.write("plain", "x");
+  std::filesystem::create_directories(dir.file("folder"));
+  struct Case {
+    const char* legend;
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {"missing", dir.file("nothing"), "Serial device " + dir.file("nothing") + " does not exist"},
+      {"no_tty", dir.file("plain"), "Serial device " + dir.file("plain") + " is not a serial port (tty)"},
+      {"directory", dir.file("folder"), "Serial device " + dir.file("folder") + " can not be opened: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    Settings s;
+    s.ports[0x3F8] = c.path;
+    Rig rig(s);
+    const int64_t t0 = rig.clock.monotonic_us();
+    int16_t status = -5;
+    LineBuffer reply;
+    sutron_exchange(rig.link, "E0", reply.chars, status);
+    EXPECT_EQ(status, -1) << c.legend;
+    EXPECT_EQ(rig.clock.monotonic_us(), t0) << c.legend;
+    const std::string screen = rig.screen.dump();
+    EXPECT_EQ(screen.find("Restarted port"), std::string::npos) << c.legend << screen;
+    EXPECT_NE(screen.find(" " + c.error + "\n Sutron GOES failed to respond with valid prompt."), std::string::npos)
+        << c.legend << screen;
+  }
+}
+
+TEST(SutronExchangeDevice, ADeviceHeldByAnotherProgramIsStillRestarted) {
+  GoesRig r;
+  r.peer->port->open_error = "Serial device /dev/ttyS0 is in use by another program";
+  const int64_t t0 = r.rig.clock.monotonic_us();
+  int16_t status = -5;
+  LineBuffer reply;
+  sutron_exchange(r.link(), "E0", reply.chars, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_GE(r.rig.clock.monotonic_us() - t0, int64_t(30) * 1000000);
+  const std::string screen = r.screen();
+  size_t restarts = 0;
+  for (size_t at = screen.find(" Restarted port 0 (Hit ESC to abort)"); at != std::string::npos;
+       at = screen.find(" Restarted port 0 (Hit ESC to abort)", at + 1))
+    ++restarts;
+  EXPECT_EQ(restarts, 5u) << screen;
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ class SutronPeer : public SerialDevice {
   // SerialDevice, passed on to the memory port.
   std::string name() const override { return port->name(); }
   bool open(ReceiveSink& sink, std::string& error) override { return port->open(sink, error); }
+  bool open_error_lasting() const override { return port->open_error_lasting(); }
   void close(bool keep_lines) override;
   bool set_line(const LineSettings& l) override { return port->set_line(l); }
   void set_modem_control(uint8_t mcr) override;

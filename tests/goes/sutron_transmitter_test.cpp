@@ -119,8 +119,8 @@ TEST_F(SutronTransmitterTest, LoadCommandStartsWithTheBufferAndABlankOnlyWhenItH
     t.start_message(r.link(), c.message_number, status);
     t.put_item(r.link(), "BBXX", false, status);
     t.put_item(r.link(), "12345", true, status);
-    t.end_message(r.link(), status);
     EXPECT_EQ(status, 0);
+    EXPECT_TRUE(t.end_message(r.link(), c.message_number, 10).confirmed);
     ASSERT_EQ(r.peer->commands.size(), 1u);
     EXPECT_EQ(r.peer->commands[0], c.command);
   }
@@ -130,7 +130,7 @@ TEST_F(SutronTransmitterTest, ControlBytesInAnItemNeverReachTheLine) {
   int16_t status = 0;
   t.start_message(r.link(), 1, status);
   t.put_item(r.link(), "AB\rE1\x03", true, status);
-  t.end_message(r.link(), status);
+  t.end_message(r.link(), 1, 7);
   EXPECT_EQ(r.peer->port->written_text(), "L2 AB E1\r");
 }
 
@@ -146,9 +146,10 @@ TEST_F(SutronTransmitterTest, AMessageThatWouldRunPastTheTextIsRefusedWhole) {
   EXPECT_EQ(status, -1);
   EXPECT_EQ(r.link().load.text.view().substr(500), "AA " + std::string(96, 'B') + " ");
   t.put_item(r.link(), "D", true, status);
-  status = 0;  // even if the caller lost the failure on the way
-  t.end_message(r.link(), status);
-  EXPECT_EQ(status, -1);
+  // Even if the caller lost the failure on the way.
+  const LoadOutcome outcome = t.end_message(r.link(), 1, 600);
+  EXPECT_FALSE(outcome.confirmed);
+  EXPECT_EQ(outcome.error_text, "The message does not fit the load command.");
   EXPECT_EQ(r.peer->dtr_rises, 0) << "nothing is sent";
 }
 
@@ -167,8 +168,9 @@ TEST_F(SutronTransmitterTest, FailedLoadExchangeFailsTheLoad) {
   int16_t status = 0;
   t.start_message(r.link(), 2, status);
   t.put_item(r.link(), "JJXX", true, status);
-  t.end_message(r.link(), status);
-  EXPECT_EQ(status, -1);
+  const LoadOutcome outcome = t.end_message(r.link(), 2, 4);
+  EXPECT_FALSE(outcome.confirmed);
+  EXPECT_EQ(outcome.error_text, "Sutron GOES failed to respond with valid prompt.");
 }
 
 }  // namespace

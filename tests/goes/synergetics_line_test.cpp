@@ -117,10 +117,26 @@ TEST_F(SynergeticsLineTest, APortThatCanNotBeOpenedSaysWhyAfterItsTries) {
   SynergeticsRig rig;
   rig.peer->port->open_error = "ttyS0 is held by another program";
   goes_open_port(rig.link());
+  const int64_t t0 = rig.now_us();
   int16_t status = 7;
   synergetics_mode(rig.link(), mode, status);
   EXPECT_EQ(status, -1);
   EXPECT_NE(rig.screen().find(" ttyS0 is held by another program"), std::string::npos) << rig.screen();
+  EXPECT_EQ((rig.now_us() - t0) / 1000, 10 * 3000) << "a device that may be let go is tried ten times";
+}
+
+TEST_F(SynergeticsLineTest, APortThatCanNotHealFailsAtOnce) {
+  SynergeticsRig rig;
+  rig.peer->port->open_error = "Serial device /dev/ttyUSB7 does not exist";
+  rig.peer->port->open_error_lasts = true;
+  goes_open_port(rig.link());
+  const int64_t t0 = rig.now_us();
+  int16_t status = 7;
+  synergetics_mode(rig.link(), mode, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(rig.now_us(), t0);
+  EXPECT_EQ(rig.written(), "");
+  EXPECT_NE(rig.screen().find(" Serial device /dev/ttyUSB7 does not exist"), std::string::npos) << rig.screen();
 }
 
 TEST_F(SynergeticsLineTest, ALineThatNeverEndsFillsTheReplyAndIsNotAModeLine) {

@@ -1,9 +1,11 @@
 #include "goes/synergetics_message.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "program/morb.hpp"
 #include "goes/synergetics_test_rig.hpp"
+#include "goes/message_loader.hpp"
 #include "goes/transmitter.hpp"
 
 namespace morb::test {
@@ -11,14 +13,20 @@ namespace {
 
 struct SynergeticsMessageTest : ::testing::Test {
   Transmitter& tx() { return transmitter_for(kModelSynergetics); }
-  // Loads items through the interface; returns the status.
+  // Loads items through the interface into a transmitter whose free room is what
+  // the last status read saw; 0 when it confirmed the load, else -1.
   int16_t load(int16_t message_number, const std::vector<std::string>& items) {
+    const GoesConfig& g = r.morb().goes;
+    r.peer->stored[0] = r.peer->stored[1] = 0;
+    r.peer->status_lines[6] = fmt::format("{:4}{:4}125 2545 300", g.bathy_buffer_space, g.met_buffer_space);
+    std::vector<LoadItem> loaded;
+    for (const std::string& item : items) loaded.push_back({item});
+    const int16_t length = loaded_length(r.link().goes, message_number, loaded);
     int16_t status = 0;
     tx().start_message(r.link(), message_number, status);
     if (status != 0) return status;
     for (size_t i = 0; i < items.size(); ++i) tx().put_item(r.link(), items[i], i + 1 == items.size(), status);
-    tx().end_message(r.link(), status);
-    return status;
+    return tx().end_message(r.link(), message_number, length).confirmed ? 0 : -1;
   }
   // Virtual time of the first byte written at or after offset in the written text.
   int64_t written_at(size_t offset) { return r.peer->port->written[offset].at_us; }
@@ -26,6 +34,8 @@ struct SynergeticsMessageTest : ::testing::Test {
   SynergeticsMessageTest() {
     r.morb().goes.met_buffer_space = kMetUsableSize;  // both buffers empty
     r.morb().goes.bathy_buffer_space = kBathyUsableSize;
+    r.morb().goes.met_physical_buffer_size = kMetUsableSize;
+    r.morb().goes.bathy_physical_buffer_size = kBathyUsableSize;
   }
 
   SynergeticsRig r;
@@ -84,12 +94,14 @@ TEST_F(SynergeticsMessageTest, ItemsFollowWithBlanksAndEndWithEtx) {
   EXPECT_EQ(load(1, {"BBXX", "ABC", "99123"}), 0);
   EXPECT_EQ(r.peer->met_text, "DATA BBXX ABC 99123");
   const std::string w = r.written();
-  EXPECT_EQ(w.substr(w.size() - 1), "\x03");
-  // Each item 100 ms after the one before; 500 ms after ETX the load returns.
+  const size_t etx = w.find('\x03');
+  // ETX, and 500 ms later the free room is asked ("l") to confirm the load.
+  EXPECT_EQ(w.substr(etx), "\x03l\r");
+  // Each item 100 ms after the one before.
   const size_t abc = w.find("ABC");
   EXPECT_EQ(written_at(abc) - written_at(abc - 5), 100000);
-  EXPECT_EQ(r.now_us() - written_at(w.size() - 1), 500000);
-  EXPECT_EQ(written_at(w.size() - 1) - written_at(w.find("99123")), 100000);
+  EXPECT_EQ(written_at(etx + 1) - written_at(etx), 500000);
+  EXPECT_EQ(written_at(etx) - written_at(w.find("99123")), 100000);
 }
 
 TEST_F(SynergeticsMessageTest, ABufferThatHoldsDataGetsALeadingBlank) {
@@ -124,8 +136,9 @@ TEST_F(SynergeticsMessageTest, AnEtxTheLineDoesNotTakeFailsTheLoad) {
   tx().start_message(r.link(), 1, status);
   tx().put_item(r.link(), "BBXX", true, status);
   r.peer->port->refuse_writes = true;
-  tx().end_message(r.link(), status);
-  EXPECT_EQ(status, -1);
+  const LoadOutcome outcome = tx().end_message(r.link(), 1, 4);
+  EXPECT_FALSE(outcome.confirmed);
+  EXPECT_EQ(outcome.error_text, "The end of the text could not be written.");
 }
 
 }  // namespace

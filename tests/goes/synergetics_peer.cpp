@@ -1,5 +1,8 @@
 #include "goes/synergetics_peer.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace morb::test {
 
 SynergeticsPeer::SynergeticsPeer(FakeClock& clock)
@@ -16,6 +19,19 @@ void SynergeticsPeer::say(const std::vector<std::string>& reply, int64_t delay_u
   port->send_after(delay_us, out);
 }
 
+std::vector<std::string> SynergeticsPeer::status_answer() const {
+  std::vector<std::string> out(status_lines.begin(), status_lines.end());
+  std::string& rooms = out.back();
+  if (rooms.size() >= 8 && (stored[0] > 0 || stored[1] > 0)) {
+    const int bathy = std::atoi(rooms.substr(0, 4).c_str()) - stored[0];
+    const int met = std::atoi(rooms.substr(4, 4).c_str()) - stored[1];
+    char b[16];
+    std::snprintf(b, sizeof b, "%4d%4d", bathy, met);
+    rooms.replace(0, 8, b);
+  }
+  return out;
+}
+
 std::vector<std::string> SynergeticsPeer::texts() const {
   std::vector<std::string> out;
   for (const Line& l : lines) out.push_back(l.text);
@@ -24,8 +40,13 @@ std::vector<std::string> SynergeticsPeer::texts() const {
 
 void SynergeticsPeer::received(uint8_t ch) {
   if (entering_) {
-    if (ch == 0x03) entering_ = nullptr;
-    else *entering_ += char(ch);
+    if (ch != 0x03) {
+      *entering_ += char(ch);
+      return;
+    }
+    const std::string entry = entering_->substr(entry_start_);
+    if (takes_text && entry.rfind("DATA ", 0) == 0) stored[entering_ == &met_text ? 1 : 0] += int(entry.size()) - 5;
+    entering_ = nullptr;
     return;
   }
   if (ch == 0x1B) {
@@ -69,13 +90,14 @@ void SynergeticsPeer::execute(const std::string& line) {
     awaiting_word_ = true;
     return say({"ACCESS WORD?"}, answer_delay_us);
   }
-  if (line == "l") return say({status_lines.begin(), status_lines.end()}, answer_delay_us);
+  if (line == "l") return say(status_answer(), answer_delay_us);
   if (line == "R" && mode == 'S') {
     mode = 'R';
     return say({"RUN MODE", run_lines[0], run_lines[1], run_lines[2]}, answer_delay_us);
   }
   if (line == "ENTER.MET.TEXT" || line == "ENTER.BATHY.TEXT") {
     entering_ = line == "ENTER.MET.TEXT" ? &met_text : &bathy_text;
+    entry_start_ = entering_->size();
     return;
   }
   say({"OK"}, answer_delay_us);

@@ -33,8 +33,11 @@ class SynergeticsPeer {
   std::function<std::string(char)> mode_line = [](char m) { return std::string("[") + m + "]>"; };
   // Answer lines for a command, in place of the built-in ones.
   std::map<std::string, std::vector<std::string>> answers;
-  // The "l" answer and the three lines after "R"'s first.
+  // The "l" answer and the three lines after "R"'s first. The free room of its
+  // last line is what the buffers had before any text went in: the text stored
+  // since is taken off it.
   std::array<std::string, 7> status_lines;
+  bool takes_text = true;  // false: a text up to ETX is not stored
   std::array<std::string, 3> run_lines = {"BATHY 1234ABCD CH 097", "MET   5678EF01 CH 101",
                                           "CLOCK 26/12/31 14:07:10"};
 
@@ -45,6 +48,7 @@ class SynergeticsPeer {
   };
   std::vector<Line> lines;       // command lines, CR removed; ESC as "<ESC>"
   std::string met_text, bathy_text;  // message text after ENTER.*.TEXT, up to ETX
+  int stored[2] = {0, 0};            // characters stored after "DATA ": BATHY, MET
   int resets = 0;
   std::shared_ptr<MemoryPort> port;
 
@@ -61,6 +65,8 @@ class SynergeticsPeer {
   bool asking_ = false;
   bool awaiting_word_ = false;
   std::string* entering_ = nullptr;
+  size_t entry_start_ = 0;  // where the text of this entry begins in *entering_
+  std::vector<std::string> status_answer() const;
 };
 
 }  // namespace morb::test

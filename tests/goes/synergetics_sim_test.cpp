@@ -127,19 +127,19 @@ TEST(SynergeticsSimulator, FaultsEndInTheirStatusWithThePortClosed) {
 TEST(SynergeticsSimulator, AMessageGoesIntoItsBufferAfterTheEscapeAsk) {
   SimRig r({"--mode", "R", "--press-escape", "1"});
   r.morb.goes.met_buffer_space = kMetUsableSize;  // empty: no leading blank
+  r.morb.goes.met_physical_buffer_size = 426;
+  r.morb.goes.bathy_physical_buffer_size = 500;
   Transmitter& tx = transmitter_of(r.link);
   int16_t status = 0;
   tx.start_message(r.link, 1, status);
   ASSERT_EQ(status, 0);
   tx.put_item(r.link, "BBXX", false, status);
   tx.put_item(r.link, "ABCDEFG", true, status);
-  tx.end_message(r.link, status);
-  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(tx.end_message(r.link, 1, 12).confirmed) << r.printer.output;
   r.morb.com.com_close(0, 0);
-  EXPECT_EQ(r.sim.log(), "\r\x1b\rENTER.MET.TEXT\rDATA BBXX ABCDEFG\x03");
+  // The free room read back after ETX confirms the text.
+  EXPECT_EQ(r.sim.log(), "\r\x1b\rENTER.MET.TEXT\rDATA BBXX ABCDEFG\x03l\r");
 
-  r.morb.goes.met_physical_buffer_size = 426;
-  r.morb.goes.bathy_physical_buffer_size = 500;
   int16_t difference = 99;
   goes_query_status(r.link, status, difference);
   ASSERT_EQ(status, 0);

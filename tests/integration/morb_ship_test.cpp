@@ -57,7 +57,9 @@ TEST(MorbShip, SelectorOneLoadsAndStampsTheLastRecord) {
   dir.write("DATA/MET.DAT", earlier + "\r\n" + last + "\r\n");
 
   test::TmuxSession t(dir.path(), MORB_BINARY_DIR "/morb 1");
-  ASSERT_TRUE(t.wait_for("Buffer space needed is: 142   Available is: 426", 30000)) << t.screen();
+  // The room check counts the report's own 133 characters (into an empty buffer:
+  // no joining blank).
+  ASSERT_TRUE(t.wait_for("Buffer space needed is: 133   Available is: 426", 30000)) << t.screen();
   EXPECT_EQ(t.wait_exit(30000), 0) << t.screen();
   EXPECT_NE(sim.log().find("L2BBXX ABCD 31234 99123 51234 41598 31012 10123 21001 40123 52010 70222 81234 "
                            "22214 01234 20101 31212 40101 50202 61234 81111 ICE 12345\r"),

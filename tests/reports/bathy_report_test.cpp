@@ -324,6 +324,7 @@ TEST(BathyLoad, SilentTransmitterOnTheLoadCommandFailsIt) {
     a = it == peer->answers.end() ? "OK" : it->second;
     return true;
   };
+  b.r.rig.keyboard.press('x', false, b.r.rig.clock.monotonic_us() + 500000000);
   EXPECT_EQ(b.load(), goes_status::kFailed);
   EXPECT_EQ(b.load_commands().size(), 1u);
   EXPECT_NE(b.r.screen().find(" Sutron GOES failed to respond with valid prompt."), std::string::npos);

@@ -40,8 +40,7 @@ TEST(MetReport, ItemsOfTheRecordAsAValue) {
                     {{"BBXX"}, {"ABCD   ", true}, {"31234"}, {"99123"}, {"51234"}, {"41598"}, {"31099"},
                      {"00105"}, {"10123"}, {"21001"}, {"40123"}, {"52010"}, {"70222", true}, {"81234"},
                      {"22214"}, {"01234"}, {"20101"}, {"31212"}, {"40101"}, {"50202"}, {"61234"}, {"81111"},
-                     {"ICE"}, {"12345"}},
-                    kMetMessageLength};
+                     {"ICE"}, {"12345"}}};
   EXPECT_EQ(met_report(record_of(met_line("ABCD   ", "31099", "00105"))), want);
   // Without a wind speed of 99 units the "00fff" group stays out.
   Report without = want;
@@ -55,7 +54,7 @@ TEST(MetReport, TheLongestRecordFillsTheReservedRoom) {
   EXPECT_EQ(met_report(record_of(met_line("ABCD   ", "31012", "00105"))).length(), 133);
 }
 
-TEST(RoomNeeded, OwnLengthWithTheJoiningBlankOrTheReservedRoom) {
+TEST(RoomNeeded, OwnLengthWithTheJoiningBlankAfterData) {
   const Report bathy{"BATHY", kProfileSlot, {{"JJXX"}, {"KAOU"}}};
   const Report longest_met = met_report(record_of(met_line("ABCDEFG", "31099", "00105")));
   const Report short_met = met_report(record_of(met_line("ABCD   ", "31012", "00105")));
@@ -66,8 +65,8 @@ TEST(RoomNeeded, OwnLengthWithTheJoiningBlankOrTheReservedRoom) {
   } cases[] = {
       {"profile into an empty buffer", bathy, kBathyUsableSize, 0, 9},
       {"profile after data", bathy, 480, 0, 10},
-      {"MET in an empty buffer keeps its room", short_met, 0, kMetUsableSize, 142},
-      {"short MET after data keeps its room", short_met, 0, 300, 142},
+      {"MET into an empty buffer", short_met, 0, kMetUsableSize, 133},
+      {"short MET after data", short_met, 0, 300, 134},
       {"longest MET after data needs its joining blank too", longest_met, 0, 300, 143},
   };
   for (const auto& c : cases) {

@@ -191,9 +191,66 @@ TEST(MetRun, ScreenScrollsAfterTheCallSignAndAfterSlotTen) {
       << screen;
 }
 
+// The room check counts exactly what the load adds to the buffer: the items, the
+// blanks between them, and the joining blank of a buffer that already holds data.
+struct MetRoomCase {
+  const char* legend;
+  int room;
+  int16_t status;
+};
+
+class MetRoom : public ::testing::TestWithParam<MetRoomCase> {};
+
+TEST_P(MetRoom, TheReportAndItsJoiningBlankMustFit) {
+  const MetRoomCase& c = GetParam();
+  MetBench b;
+  b.room(c.room);
+  const std::string file = met_line("2612311400", "  ", "ABCD") + "\r\n";
+  b.met_dat(file);
+  if (c.status != 0) b.r.rig.keyboard.type("x");
+  EXPECT_EQ(b.run(), c.status);
+  if (c.status != 0) {  // a load that goes ahead clears the screen for its title
+    char needed[80];
+    std::snprintf(needed, sizeof needed, " Buffer space needed is:%4d   Available is:%4d",
+                  int(kReportItems.size()) + 1, c.room);
+    EXPECT_NE(b.r.screen().find(needed), std::string::npos) << b.r.screen();
+  }
+  EXPECT_EQ(b.load_commands().size(), c.status == 0 ? 1u : 0u);
+  EXPECT_EQ(b.met_dat() == file, c.status != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, MetRoom,
+    ::testing::Values(MetRoomCase{"exactly_the_room", int(kReportItems.size()) + 1, 0},
+                      MetRoomCase{"the_joining_blank_does_not_fit", int(kReportItems.size()), goes_status::kNoRoom}),
+    [](const auto& info) { return std::string(info.param.legend); });
+
+// The load is stamped only on the transmitter's word that it took the text.
+TEST(MetRun, ALoadTheTransmitterRefusesLeavesTheRecordUnsentAndSaysWhy) {
+  MetBench b;
+  b.r.morb().console.trace.open(ChannelDevice::Printer);
+  b.r.peer->answer_for = [peer = b.r.peer.get()](const std::string& c, std::string& a) {
+    peer->error_char = c.rfind("L2", 0) == 0 ? '1' : '0';  // illegal: "Buffer full"
+    auto it = peer->answers.find(c);
+    a = c.rfind("L2", 0) == 0 ? "Buffer full" : it == peer->answers.end() ? "OK" : it->second;
+    return true;
+  };
+  const std::string file = met_line("2612311400", "  ", "ABCD") + "\r\n";
+  b.met_dat(file);
+  b.r.rig.keyboard.press('x', false, b.r.rig.clock.monotonic_us() + 500000000);
+  EXPECT_EQ(b.run(), goes_status::kFailed);
+  EXPECT_EQ(b.load_commands().size(), 1u);
+  EXPECT_EQ(b.met_dat(), file);
+  const std::string reason = " Load not confirmed: Illegal command.";
+  EXPECT_NE(b.r.screen().find(reason + "\nTransmission aborted. Hit any key to continue>"), std::string::npos)
+      << b.r.screen();
+  EXPECT_NE(b.r.trace().find(reason), std::string::npos);
+  EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
+}
+
 TEST(MetRun, RefusedLoadLeavesTheRecordUnsent) {
   MetBench b;
-  b.room(141);  // one short of the 142 a MET report is given
+  b.room(int(kReportItems.size()) - 10);  // well short of the report
   const std::string file = met_line("2612311400", "  ", "ABCD") + "\r\n";
   b.met_dat(file);
   b.r.rig.keyboard.type("x");
@@ -208,6 +265,7 @@ TEST(MetRun, FailedLoadExchangeLeavesTheRecordUnsent) {
   b.on_load([] { return false; });  // silence: the load exchange fails
   const std::string file = met_line("2612311400", "  ", "ABCD") + "\r\n";
   b.met_dat(file);
+  b.r.rig.keyboard.press('x', false, b.r.rig.clock.monotonic_us() + 500000000);
   EXPECT_EQ(b.run(), goes_status::kFailed);
   EXPECT_EQ(b.met_dat(), file);
 }
@@ -219,6 +277,7 @@ TEST(MetRun, ControlByteInTheRecordSendsNothing) {
     g[12][2] = control;  // slot 11, the clouds group
     const std::string file = met_line("2612311400", "  ", "ABCD", g) + "\n";
     b.met_dat(file);
+    b.r.rig.keyboard.type("x");
     EXPECT_EQ(b.run(), goes_status::kFailed) << int(control);
     EXPECT_TRUE(b.load_commands().empty()) << int(control);
     EXPECT_EQ(b.met_dat(), file);

@@ -63,6 +63,7 @@ class MemoryPort : public SerialDevice {
 
   // --- Misbehaviour.
   std::string open_error;        // non-empty: open fails with this text
+  bool open_error_lasts = false;  // and opening again can not heal it
   bool refuse_line = false;      // set_line fails
   bool refuse_writes = false;    // write fails (line never takes the byte)
   int64_t write_time_us = 0;     // virtual time each written byte takes
@@ -70,6 +71,7 @@ class MemoryPort : public SerialDevice {
   // --- SerialDevice.
   std::string name() const override { return name_; }
   bool open(ReceiveSink& sink, std::string& error) override;
+  bool open_error_lasting() const override { return open_error_lasts; }
   void close(bool keep_lines) override;
   bool set_line(const LineSettings& l) override;
   void set_modem_control(uint8_t m) override;
