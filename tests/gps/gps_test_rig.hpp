@@ -2,6 +2,7 @@
 // A Morb with a GPS receiver on port 0 (an in-memory port in virtual time), the
 // sentences a receiver sends built from a receiver clock, and a scripted query
 // peer for the receivers that answer commands.
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -96,6 +97,12 @@ class MemoryCard : public BusCard {
       if (due) bytes_.pop_front();
     }
     return true;
+  }
+  // Waits (in virtual time) until the next byte is due.
+  void wait_for_data(Clock& clock, int64_t timeout_us) override {
+    const int64_t now = clock.monotonic_us();
+    const int64_t next = bytes_.empty() ? now + timeout_us : bytes_.front().at;
+    clock.sleep_us(std::clamp<int64_t>(next - now, 1, timeout_us));
   }
   size_t left() const { return bytes_.size(); }
   int opens = 0;
