@@ -80,10 +80,11 @@ bool is_sentence_of(std::string_view text, std::string_view type) {
          capital(text[2]) && text.substr(3, type.size()) == type;
 }
 
-// The sentence's name ("GPGSV") added to seen, once.
-void note_seen(std::string& seen, std::string_view text) {
+// The sentence's name ("GPGSV", "GPGGA(too long)") added to seen, once.
+void note_seen(std::string& seen, std::string_view text, bool too_long) {
   if (text.empty() || text[0] != '$') return;
-  std::string_view name = text.substr(1, std::min<size_t>(text.find(','), 6) - 1);
+  std::string name(text.substr(1, std::min<size_t>(text.find(','), 6) - 1));
+  if (too_long) name += "(too long)";
   if (name.empty() || seen.size() + name.size() + 1 > kMaxSeenChars) return;
   for (size_t at = 0; (at = seen.find(name, at)) != std::string::npos; at += name.size()) {
     const bool starts = at == 0 || seen[at - 1] == ' ';
@@ -294,7 +295,7 @@ void gps_read_sentence(GpsLink& link, std::string_view type, GpsSentence& senten
       for (size_t i = received; i < received + 2 && i < sentence.size(); ++i) sentence[i] = '\0';
       return;
     }
-    if (seen != nullptr) note_seen(*seen, text);
+    if (seen != nullptr) note_seen(*seen, text, received > kNmeaMaxChars);
   }
   count = 0;
 }
