@@ -225,8 +225,8 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
   std::vector<std::string> refused;   // why the last attempt's time was not taken
   for (;;) {
     pc_clock_now(clock, c.pc_seconds, c.pc_time);
-    const int64_t attempt_us = clock.monotonic_us();
     const GpsFix fix = receiver.read(link, fix_so_far(link), mode, status);
+    const int64_t read_us = clock.monotonic_us();  // when the receiver's time came
     keep_fix(link, fix);
     if (gps_failed(status)) {
       notes = failure_notes(status, refused);
@@ -254,7 +254,7 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
         refused = implausible_notes(to_set, c.pc_seconds);
       }
     } else if (step == Step::kConfirm) {
-      const TimedReading reading{to_set, attempt_us};
+      const TimedReading reading{to_set, read_us};
       take = ahead && confirms(*ahead, reading);
       if (!take) {
         ahead = reading;
