@@ -12,7 +12,6 @@ namespace morb {
 namespace {
 
 using test::GpsRig;
-using test::kSecondUs;
 
 // The sentences of a log, each ended by CR LF; "#" lines are its header.
 std::string sentences_of(const std::string& name) {
@@ -29,41 +28,27 @@ std::string sentences_of(const std::string& name) {
 TEST(GpsReadingLogs, RealReceiversOfOtherTalkersAndFractionsSetTheClock) {
   const struct {
     const char* log;
-    const char* name;
-    int64_t pc_start;  // the PC clock half a minute slow
-    int64_t set_to;    // 0: not set
-    double lat, lon;
-    const char* why;  // the trace's first line when not set
+    test::LogReading reading;  // the PC clock half a minute slow; set_to 0: not set
+    const char* why;           // the trace when not set
   } cases[] = {
       // GNRMC 08:14:11 on 26 May 2014, its GPZDA agreeing.
-      {"h-gps-bu353-glonass.nmea", "Logged   RMC   ZDA", 1401092021, 1401092051, 55 + 41.1955 / 60,
-       37 + 37.2872 / 60, ""},
+      {"h-gps-bu353-glonass.nmea",
+       {2, "Logged   RMC   ZDA", 1401092021, 1401092051, 55 + 41.1955 / 60, 37 + 37.2872 / 60}, ""},
       // The GGA of 08:14:12 on the ZDA date.
-      {"h-gps-bu353-glonass.nmea", "Logged   GGA   ZDA", 1401092021, 1401092052, 55 + 41.1956 / 60,
-       37 + 37.2877 / 60, ""},
+      {"h-gps-bu353-glonass.nmea",
+       {2, "Logged   GGA   ZDA", 1401092021, 1401092052, 55 + 41.1956 / 60, 37 + 37.2877 / 60}, ""},
       // GGA 05:11:33 on 4 July 2012 with the ZDA of 05:11:34 after it: a second apart.
-      {"h-gps-mr-350p.nmea", "Logged   GGA   ZDA", 1341378663, 1341378693, 47 + 44.6977 / 60,
-       -(122 + 6.7277 / 60), ""},
-      {"h-gps-mr-350p.nmea", "Logged   RMC   ZDA", 1341378663, 0, 0, 0,
+      {"h-gps-mr-350p.nmea",
+       {2, "Logged   GGA   ZDA", 1341378663, 1341378693, 47 + 44.6977 / 60, -(122 + 6.7277 / 60)}, ""},
+      {"h-gps-mr-350p.nmea", {2, "Logged   RMC   ZDA", 1341378663, 0, 0, 0},
        " GPS: PC clock not set: no RMC sentence among the 10 read.\r\n GPS: Seen: GPGGA GPGSA GPZDA\r\n"},
   };
   for (const auto& c : cases) {
-    GpsRig r(2, c.name);
-    r.clock().set_utc(c.pc_start * kSecondUs);
-    r.clock().set_count = 0;
+    GpsRig r(c.reading.kind, c.reading.name);
     r.morb().console.trace.open(ChannelDevice::Printer);
-    r.port->send_after(100000, sentences_of(c.log), 500);  // about 19200 bit/s
-    const int16_t status = r.read(kGpsQuiet);
-    EXPECT_EQ(status, c.set_to != 0 ? 0 : value_of(kGpsNotSet)) << c.log << c.name;
-    EXPECT_EQ(r.rig.printer.output, c.why) << c.log << c.name;
-    if (c.set_to != 0) {
-      EXPECT_EQ(r.morb().clock_record.work_seconds, c.set_to) << c.log << c.name;
-      EXPECT_EQ(r.pc_s(), c.set_to) << c.log << c.name;
-    } else {
-      EXPECT_EQ(r.clock().set_count, 0) << c.log << c.name;
-    }
-    EXPECT_NEAR(r.morb().position.latitude, c.lat, 1e-4) << c.log << c.name;
-    EXPECT_NEAR(r.morb().position.longitude, c.lon, 1e-4) << c.log << c.name;
+    const std::string legend = std::string(c.log) + " " + c.reading.name;
+    test::expect_log_reading(r, c.reading, sentences_of(c.log), legend);
+    EXPECT_EQ(r.rig.printer.output, c.why) << legend;
   }
 }
 
