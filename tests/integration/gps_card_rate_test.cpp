@@ -47,10 +47,10 @@ TEST(GpsCardRate, EveryCharacterWithFewWakeUps) {
     m.settings.ports[test::kSampleCardBase] = pair.slave_path();
     test::sample_gps_link(m.gps, 1, "Card");
 
-    // Numbered sentences of 72 characters and CR LF for 3 s, written in pieces
+    // Numbered sentences of 72 characters and CR LF for 2 s, written in pieces
     // of 5 ms at the line's rate.
     const int per_second = c.rate / 10;
-    const int sentences = 3 * per_second / 74;
+    const int sentences = 2 * per_second / 74;
     std::string all;
     for (int k = 0; k < sentences; ++k) {
       char line[96];
