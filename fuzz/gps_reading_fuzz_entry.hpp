@@ -6,6 +6,7 @@
 // may give (kGpsNotSet when it ended without setting the clock), the port is
 // closed again, no usable fix leaves the position at 0,
 // and the echo row stays on its rows.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,12 @@ class ScriptedCard : public BusCard {
     const bool due = next_ < bytes_.size() && kStartUs + int64_t(next_) * gap_us_ <= line_.now_us;
     value = offset == 1 ? (due ? kCardByteWaiting : 0) : (due ? uint8_t(bytes_[next_++]) : 0);
     return true;
+  }
+  // Waits until the next byte is due.
+  void wait_for_data(Clock& clock, int64_t timeout_us) override {
+    const int64_t now = clock.monotonic_us();
+    const int64_t next = next_ < bytes_.size() ? kStartUs + int64_t(next_) * gap_us_ : now + timeout_us;
+    clock.sleep_us(std::clamp<int64_t>(next - now, 1, timeout_us));
   }
   static constexpr int64_t kStartUs = 100000;
 

@@ -70,6 +70,10 @@ inline void split(int16_t& degrees, float& minutes) {
 inline NmeaOutcome reference(Nmea which, std::string bytes) {
   NmeaOutcome o;
   const bool mode_usable = rmc_mode_usable(std::span<const char>(bytes.data(), bytes.size()));
+  if (which == Nmea::kRmc) {
+    const std::string filled = rmc_motion_filled(std::span<const char>(bytes.data(), bytes.size()));
+    if (!filled.empty()) bytes = filled;
+  }
   const int16_t count = nmea_prepare(std::span<char>(bytes.data(), bytes.size()));
   const std::string text(bytes.c_str());  // up to the first NUL (std::string keeps one after the end)
   std::vector<char> word(text.size() + 1);

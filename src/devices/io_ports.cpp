@@ -1,13 +1,21 @@
 #include "devices/io_ports.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "devices/signals.hpp"
+
 namespace morb {
+
+void BusCard::wait_for_data(Clock& clock, int64_t timeout_us) {
+  clock.sleep_us(std::min(timeout_us, kCardLookUs));
+}
 
 bool CharDeviceCard::open(std::string& error) {
   close();
@@ -28,14 +36,16 @@ bool CharDeviceCard::open(std::string& error) {
 void CharDeviceCard::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  held_ = false;
+  next_ = end_ = 0;
 }
 
 bool CharDeviceCard::fill(std::string& error) {
-  if (held_ || fd_ < 0) return fd_ >= 0;
-  const ssize_t n = ::read(fd_, &ahead_, 1);
-  if (n == 1) {
-    held_ = true;
+  if (next_ < end_ || fd_ < 0) return fd_ >= 0;
+  const ssize_t n = ::read(fd_, ahead_.data(), ahead_.size());
+  if (n > 0) {
+    next_ = 0;
+    end_ = size_t(n);
+    took_since_wake_ = true;
     return true;
   }
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
@@ -48,13 +58,33 @@ bool CharDeviceCard::fill(std::string& error) {
 bool CharDeviceCard::read_register(int offset, uint8_t& value) {
   std::string ignored;
   if (!fill(ignored)) return false;
+  const bool waiting = next_ < end_;
   if (offset == 1) {
-    value = held_ ? kCardByteWaiting : 0;
+    value = waiting ? kCardByteWaiting : 0;
   } else {
-    value = held_ ? ahead_ : 0;
-    held_ = false;
+    value = waiting ? ahead_[next_++] : 0;
   }
   return true;
+}
+
+void CharDeviceCard::wait_for_data(Clock& clock, int64_t timeout_us) {
+  if (next_ < end_ || fd_ < 0 || timeout_us <= 0) return;
+  // While data comes, the reading wakes on a 40 ms beat and takes what gathered
+  // in the kernel meanwhile; two beats without data and it waits on the device.
+  empty_beats_ = took_since_wake_ ? 0 : empty_beats_ + 1;
+  const bool beat = took_since_wake_ || (on_beat_ && empty_beats_ < kEmptyBeatsBeforeWait);
+  took_since_wake_ = false;
+  on_beat_ = beat;
+  if (beat) {
+    const int64_t since = clock.monotonic_us() - woken_us_;
+    clock.sleep_us(std::min(std::max<int64_t>(kCardLookUs - since, 0), timeout_us));
+  } else {
+    clock.sleep_us(0);  // the clock's own work before a wait (the screen is painted)
+    pollfd pfd{fd_, POLLIN, 0};
+    const int ready = poll(&pfd, 1, int((timeout_us + 999) / 1000));
+    if (ready < 0) check_termination();  // cut short by a signal
+  }
+  woken_us_ = clock.monotonic_us();
 }
 
 void IoPorts::plug(uint16_t base, std::shared_ptr<BusCard> card) {
@@ -109,6 +139,24 @@ void IoPorts::port_in(int16_t port, int16_t& value) {
     return;
   }
   value = byte;
+}
+
+bool IoPorts::wait_for_byte(int16_t base, int32_t timeout_ms) {
+  const int64_t until = clock_.monotonic_us() + int64_t(std::max(timeout_ms, 0)) * 1000;
+  for (;;) {
+    int16_t status = 0;
+    port_in(int16_t(base + 1), status);
+    if (status & kCardByteWaiting) return true;
+    const int64_t now = clock_.monotonic_us();
+    if (now >= until) return false;
+    Slot* slot = slot_for(uint16_t(base));
+    if (slot != nullptr && slot->open)
+      slot->card->wait_for_data(clock_, until - now);
+    else  // no card, or one to be opened again later: silent until then
+      clock_.sleep_us(slot != nullptr && slot->retry_at_us > now ? std::min(until, slot->retry_at_us) - now
+                                                                 : until - now);
+    if (clock_.monotonic_us() >= until) return false;
+  }
 }
 
 std::string IoPorts::error(uint16_t base) const {

@@ -4,6 +4,8 @@
 // status register at base + 1 (bit 0: a received byte is waiting, bit 1: the
 // transmitter is busy). On Linux the card's base maps, in the settings' [ports]
 // table, to a character device that delivers the card's bytes.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,10 +30,22 @@ class BusCard {
   // offset 0: the data register (takes the waiting byte), 1: the status register.
   // False when the device stopped working; it is then closed.
   virtual bool read_register(int offset, uint8_t& value) = 0;
+  // Waits, on clock, until a byte may be waiting or timeout_us passed; it may
+  // return early, the caller looks at the status register again. A card that
+  // can not be waited on is looked at every kCardLookUs.
+  virtual void wait_for_data(Clock& clock, int64_t timeout_us);
 };
 
+// How often a card that can not be waited on is looked at: 25 times a second.
+constexpr int64_t kCardLookUs = 40000;
+
 // A character device (a serial line, a pseudo-terminal, a FIFO) read without
-// blocking: a byte read ahead is the waiting byte of the status register.
+// blocking: the bytes read ahead are the waiting bytes of the status register.
+// A silent device is waited on (poll); once data comes, the reading wakes every
+// kCardLookUs and takes all that gathered meanwhile in one read, until two
+// beats find nothing. The kernel holds what arrives in between (115200 bit/s
+// fills 461 of the 512 bytes taken at once), so nothing is lost, and a steady
+// stream wakes the reading 25 times a second, a silent device not at all.
 class CharDeviceCard : public BusCard {
  public:
   explicit CharDeviceCard(std::string path) : path_(std::move(path)) {}
@@ -40,13 +54,19 @@ class CharDeviceCard : public BusCard {
   bool open(std::string& error) override;
   void close() override;
   bool read_register(int offset, uint8_t& value) override;
+  void wait_for_data(Clock& clock, int64_t timeout_us) override;
 
  private:
   bool fill(std::string& error);
   std::string path_;
   int fd_ = -1;
-  bool held_ = false;
-  uint8_t ahead_ = 0;
+  std::array<uint8_t, 512> ahead_{};
+  size_t next_ = 0, end_ = 0;  // the bytes read ahead, not yet taken
+  static constexpr int kEmptyBeatsBeforeWait = 2;
+  int64_t woken_us_ = 0;          // monotonic time the last wait ended
+  bool took_since_wake_ = false;  // bytes were read since then
+  bool on_beat_ = false;          // the last wait was a beat, not a wait on the device
+  int empty_beats_ = 0;           // beats in a row that found nothing
 };
 
 class IoPorts {
@@ -61,6 +81,10 @@ class IoPorts {
   // A byte from the port, zero-extended. An address with no card reads 0 (nothing
   // waiting), so a missing card looks like a silent one.
   void port_in(int16_t port, int16_t& value);
+  // True as soon as the card at base has a byte waiting; false when timeout_ms
+  // passed without one (a missing card waits the whole time). Waits on the
+  // card's device where it can be waited on.
+  bool wait_for_byte(int16_t base, int32_t timeout_ms);
 
   // Why the card at base could not be used; empty while all is well.
   std::string error(uint16_t base) const;

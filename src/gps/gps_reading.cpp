@@ -80,10 +80,11 @@ bool is_sentence_of(std::string_view text, std::string_view type) {
          capital(text[2]) && text.substr(3, type.size()) == type;
 }
 
-// The sentence's name ("GPGSV") added to seen, once.
-void note_seen(std::string& seen, std::string_view text) {
+// The sentence's name ("GPGSV", "GPGGA(too long)") added to seen, once.
+void note_seen(std::string& seen, std::string_view text, bool too_long) {
   if (text.empty() || text[0] != '$') return;
-  std::string_view name = text.substr(1, std::min<size_t>(text.find(','), 6) - 1);
+  std::string name(text.substr(1, std::min<size_t>(text.find(','), 6) - 1));
+  if (too_long) name += "(too long)";
   if (name.empty() || seen.size() + name.size() + 1 > kMaxSeenChars) return;
   for (size_t at = 0; (at = seen.find(name, at)) != std::string::npos; at += name.size()) {
     const bool starts = at == 0 || seen[at - 1] == ' ';
@@ -227,8 +228,8 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
   std::vector<std::string> refused;   // why the last attempt's time was not taken
   for (;;) {
     pc_clock_now(clock, c.pc_seconds, c.pc_time);
-    const int64_t attempt_us = clock.monotonic_us();
     const GpsFix fix = receiver.read(link, fix_so_far(link), mode, status);
+    const int64_t read_us = clock.monotonic_us();  // when the receiver's time came
     keep_fix(link, fix);
     if (gps_failed(status)) {
       notes = failure_notes(status, refused);
@@ -256,7 +257,7 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
         refused = implausible_notes(to_set, c.pc_seconds);
       }
     } else if (step == Step::kConfirm) {
-      const TimedReading reading{to_set, attempt_us};
+      const TimedReading reading{to_set, read_us};
       take = ahead && confirms(*ahead, reading);
       if (!take) {
         ahead = reading;
@@ -297,7 +298,7 @@ void gps_read_sentence(GpsLink& link, std::string_view type, GpsSentence& senten
       for (size_t i = received; i < received + 2 && i < sentence.size(); ++i) sentence[i] = '\0';
       return;
     }
-    if (seen != nullptr) note_seen(*seen, text);
+    if (seen != nullptr) note_seen(*seen, text, received > kNmeaMaxChars);
   }
   count = 0;
 }

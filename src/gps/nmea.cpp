@@ -226,9 +226,32 @@ bool rmc_mode_usable(std::span<const char> text) {
   return true;
 }
 
+std::string rmc_motion_filled(std::span<const char> text) {
+  const std::string_view s = scan_text(text);
+  std::string out;
+  bool filled = false;
+  size_t start = 0;
+  for (int n = 0; start <= s.size(); ++n) {
+    const size_t comma = std::min(s.find(',', start), s.size());
+    const bool empty_motion = (n == 7 || n == 8) && comma == start && comma < s.size();
+    out.append(s.substr(start, comma - start));
+    if (empty_motion) {
+      out += '0';
+      filled = true;
+    }
+    if (comma < s.size()) out += ',';
+    start = comma + 1;
+  }
+  return filled ? out : std::string();
+}
+
 void parse_gprmc(std::span<char> text, BrokenDownTime& t, PositionWork& p, int16_t& fix,
                  int16_t& result) {
   const bool mode_usable = rmc_mode_usable(text);
+  // A receiver at rest leaves speed and course empty; they are read as 0 from a copy.
+  std::string filled = rmc_motion_filled(text);
+  filled.push_back('\0');
+  if (filled.size() > 1) text = std::span<char>(filled.data(), filled.size());
   result = nmea_prepare(text);
   if (result < 9) return;
   float seconds = 0, speed = 0, course = 0;

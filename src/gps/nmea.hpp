@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "base/clock_convert.hpp"
 #include "base/position.hpp"
@@ -46,6 +47,7 @@ void parse_gpgga(std::span<char> text, BrokenDownTime& work_time, PositionWork& 
                  int16_t& fix, int16_t& satellites, int16_t& result);
 
 // $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A ->
+// (also with speed and course empty, as a receiver at rest sends them)
 // work_time 23 March 1994 12:35:19 (seconds rounded), fix 1 for status "A" (and a
 // usable mode and navigational status, below), else 0; two-digit years below 80
 // are 20xx. result as for GGA (14 items).
@@ -55,6 +57,10 @@ void parse_gpgga(std::span<char> text, BrokenDownTime& work_time, PositionWork& 
 // navigational status (field 13: V not valid). True when neither says the fix is
 // unusable, also when the sentence is older and has neither.
 bool rmc_mode_usable(std::span<const char> text);
+
+// The RMC text (up to its NUL) with an empty speed (field 7) or course (field 8)
+// made "0", so that the scan reads on to the date; empty when neither is empty.
+std::string rmc_motion_filled(std::span<const char> text);
 
 void parse_gprmc(std::span<char> text, BrokenDownTime& work_time, PositionWork& position,
                  int16_t& fix, int16_t& result);

@@ -12,20 +12,8 @@ namespace morb {
 
 namespace {
 
-bool byte_waiting(GpsLink& link) {
-  int16_t status = 0;
-  link.io.port_in(int16_t(link.config.gps_card_base + 1), status);
-  return (status & kCardByteWaiting) != 0;
-}
-
-// Tests the status register up to 1000 times, 1 ms apart.
-bool wait_for_byte(GpsLink& link) {
-  for (int32_t t = 0; t < kCardWaitTests; ++t) {
-    if (byte_waiting(link)) return true;
-    delay_ms(link.console.clock, 1);
-  }
-  return false;
-}
+// Up to 1000 ms for the status register to say a byte is waiting.
+bool wait_for_byte(GpsLink& link) { return link.io.wait_for_byte(link.config.gps_card_base, kCardWaitMs); }
 
 }  // namespace
 

@@ -8,7 +8,7 @@ namespace morb {
 
 struct GpsLink;
 
-constexpr int32_t kCardWaitTests = 1000;  // status tests, 1 ms apart, for one byte
+constexpr int32_t kCardWaitMs = 1000;  // the wait for one byte
 
 // One sentence into line (capacity L = its size, blank-filled first): bytes are
 // skipped until a "$"; control bytes and bytes from 0x7F up are dropped. count:

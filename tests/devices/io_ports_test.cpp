@@ -84,5 +84,57 @@ TEST(IoPorts, ACardThatCanNotBeOpenedReadsAsSilentAndIsTriedAgainAfterASecond) {
   EXPECT_EQ(io.error(0x280), "");
 }
 
+// A card that can only be looked at (no device to wait on), its byte due at a
+// virtual time.
+class LookedAtCard : public BusCard {
+ public:
+  LookedAtCard(test::FakeClock& clock, int64_t due_us) : clock_(clock), due_us_(due_us) {}
+  std::string name() const override { return "looked-at card"; }
+  bool open(std::string&) override { return true; }
+  void close() override {}
+  bool read_register(int offset, uint8_t& value) override {
+    ++looks;
+    const bool due = clock_.monotonic_us() >= due_us_;
+    value = offset == 1 ? (due ? kCardByteWaiting : 0) : (due ? '$' : 0);
+    return true;
+  }
+  int looks = 0;
+
+ private:
+  test::FakeClock& clock_;
+  int64_t due_us_;
+};
+
+TEST(IoPorts, WaitingForAByteLooksAtACardTwentyFiveTimesASecond) {
+  const struct {
+    int64_t due_after_us;
+    bool arrives;
+    int64_t waited_us;
+    int looks;
+  } cases[] = {
+      {2000000, false, 1000000, 25},  // the whole second, once every 40 ms
+      {60000, true, 80000, 3},        // seen at the next look after it came
+      {0, true, 0, 1},
+  };
+  for (const auto& c : cases) {
+    test::FakeClock clock;
+    Settings settings;
+    IoPorts io(clock, settings);
+    auto card = std::make_shared<LookedAtCard>(clock, clock.monotonic_us() + c.due_after_us);
+    io.plug(0x280, card);
+    const int64_t start = clock.monotonic_us();
+    EXPECT_EQ(io.wait_for_byte(0x280, 1000), c.arrives) << c.due_after_us;
+    EXPECT_EQ(clock.monotonic_us() - start, c.waited_us) << c.due_after_us;
+    EXPECT_EQ(card->looks, c.looks) << c.due_after_us;
+  }
+  // No card at all: silent for the whole time.
+  test::FakeClock clock;
+  Settings settings;
+  IoPorts io(clock, settings);
+  const int64_t start = clock.monotonic_us();
+  EXPECT_FALSE(io.wait_for_byte(0x2A0, 1000));
+  EXPECT_EQ(clock.monotonic_us() - start, 1000000);
+}
+
 }  // namespace
 }  // namespace morb

@@ -2,6 +2,7 @@
 // A Morb with a GPS receiver on port 0 (an in-memory port in virtual time), the
 // sentences a receiver sends built from a receiver clock, and a scripted query
 // peer for the receivers that answer commands.
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -97,6 +98,12 @@ class MemoryCard : public BusCard {
     }
     return true;
   }
+  // Waits (in virtual time) until the next byte is due.
+  void wait_for_data(Clock& clock, int64_t timeout_us) override {
+    const int64_t now = clock.monotonic_us();
+    const int64_t next = bytes_.empty() ? now + timeout_us : bytes_.front().at;
+    clock.sleep_us(std::clamp<int64_t>(next - now, 1, timeout_us));
+  }
   size_t left() const { return bytes_.size(); }
   int opens = 0;
 
@@ -167,6 +174,33 @@ struct GpsRig {
   std::shared_ptr<MemoryPort> port = MemoryPort::attach(rig.clock);
   std::shared_ptr<MemoryCard> card = std::make_shared<MemoryCard>(rig.clock);
 };
+
+// One quiet reading of a receiver log's sentences (CR LF after each), replayed at
+// about 19200 bit/s with the PC clock at pc_start: set_to the clock it sets (0:
+// not set, kGpsNotSet), and the work position it leaves.
+struct LogReading {
+  int16_t kind;
+  const char* name;
+  int64_t pc_start;
+  int64_t set_to;
+  double lat, lon;
+};
+inline void expect_log_reading(GpsRig& r, const LogReading& c, const std::string& sentences,
+                               const std::string& legend) {
+  r.clock().set_utc(c.pc_start * kSecondUs);
+  r.clock().set_count = 0;
+  r.port->send_after(100000, sentences, 500);
+  EXPECT_EQ(r.read(kGpsQuiet, 9), c.set_to != 0 ? 0 : value_of(kGpsNotSet)) << legend;
+  EXPECT_EQ(r.morb().gps_state.fix > 0, c.set_to != 0) << legend;
+  if (c.set_to != 0) {
+    EXPECT_EQ(r.morb().clock_record.work_seconds, c.set_to) << legend;
+    EXPECT_EQ(r.pc_s(), c.set_to) << legend;
+  } else {
+    EXPECT_EQ(r.clock().set_count, 0) << legend;
+  }
+  EXPECT_NEAR(r.morb().position.latitude, c.lat, 1e-4) << legend;
+  EXPECT_NEAR(r.morb().position.longitude, c.lon, 1e-4) << legend;
+}
 
 // Seconds of a time of day on 2026-12-31, the fake clock's day.
 inline int64_t on_test_day(int h, int mi, int s) { return kDayStartS + h * 3600 + mi * 60 + s; }

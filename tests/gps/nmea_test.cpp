@@ -182,7 +182,13 @@ TEST(ParseGprmc, DateTimeAndStatus) {
       {"$GPRMC,000231.099,A,4829.0005,N,00022.0015,E,0.15,212.28,2208-1,,,A*73", 0,
        {31, 2, 0, 22, 7, 99, 5, 57, 0}, 1},
       {"$GPRMC,,V,,,,,,,,,,N*53", 2, kStartTime, kStart.fix},
-      {"$GPRMC,123519,A,4807.038,N,01131.000,E,,,230394,003.1,W*6A", 8, kStartTime, kStart.fix},
+      // A receiver at rest leaves speed and course empty: read on to the date.
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,,,230394,003.1,W*6A", 0,
+       {19, 35, 12, 23, 2, 94, 5, 57, 0}, 1},
+      {"$GNRMC,123519.00,A,4807.038,N,01131.000,E,0.012,,230394,,,A,V*6A", 0,
+       {19, 35, 12, 23, 2, 94, 5, 57, 0}, 0},  // 4.1 navigational status V: not valid
+      {"$GNRMC,123519.00,A,4807.038,N,01131.000,E,0.012,,230394,,,D,S*6A", 0,
+       {19, 35, 12, 23, 2, 94, 5, 57, 0}, 1},
       // Everything but the year: the day and the month are stored as received.
       {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,2303*6A", 10,
        {51, 35, 12, 23, 3, 56, 5, 57, 0}, kStart.fix},

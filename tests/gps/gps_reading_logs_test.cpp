@@ -1,0 +1,56 @@
+// Whole GPS readings from excerpts of real receiver logs kept with the tests
+// (tests/data/gps-logs/h-gps-*.nmea), replayed line by line on the port.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "gps/gps_test_rig.hpp"
+
+namespace morb {
+namespace {
+
+using test::GpsRig;
+
+// The sentences of a log, each ended by CR LF; "#" lines are its header.
+std::string sentences_of(const std::string& name) {
+  std::ifstream in(std::filesystem::path(MORB_SOURCE_DIR) / "tests/data/gps-logs" / name);
+  EXPECT_TRUE(in.good()) << name;
+  std::string line, all;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] != '#') all += line + "\r\n";
+  }
+  return all;
+}
+
+TEST(GpsReadingLogs, RealReceiversOfOtherTalkersAndFractionsSetTheClock) {
+  const struct {
+    const char* log;
+    test::LogReading reading;  // the PC clock half a minute slow; set_to 0: not set
+    const char* why;           // the trace when not set
+  } cases[] = {
+      // GNRMC 08:14:11 on 26 May 2014, its GPZDA agreeing.
+      {"h-gps-bu353-glonass.nmea",
+       {2, "Logged   RMC   ZDA", 1401092021, 1401092051, 55 + 41.1955 / 60, 37 + 37.2872 / 60}, ""},
+      // The GGA of 08:14:12 on the ZDA date.
+      {"h-gps-bu353-glonass.nmea",
+       {2, "Logged   GGA   ZDA", 1401092021, 1401092052, 55 + 41.1956 / 60, 37 + 37.2877 / 60}, ""},
+      // GGA 05:11:33 on 4 July 2012 with the ZDA of 05:11:34 after it: a second apart.
+      {"h-gps-mr-350p.nmea",
+       {2, "Logged   GGA   ZDA", 1341378663, 1341378693, 47 + 44.6977 / 60, -(122 + 6.7277 / 60)}, ""},
+      {"h-gps-mr-350p.nmea", {2, "Logged   RMC   ZDA", 1341378663, 0, 0, 0},
+       " GPS: PC clock not set: no RMC sentence among the 10 read.\r\n GPS: Seen: GPGGA GPGSA GPZDA\r\n"},
+  };
+  for (const auto& c : cases) {
+    GpsRig r(c.reading.kind, c.reading.name);
+    r.morb().console.trace.open(ChannelDevice::Printer);
+    const std::string legend = std::string(c.log) + " " + c.reading.name;
+    test::expect_log_reading(r, c.reading, sentences_of(c.log), legend);
+    EXPECT_EQ(r.rig.printer.output, c.why) << legend;
+  }
+}
+
+}  // namespace
+}  // namespace morb
