@@ -101,7 +101,7 @@ void gps_read_fix(GpsLink& link, int16_t mode, Status& status) {
   link.state.fix = 0;
   link.state.clock_set = false;
   c.work_time.year = 0;
-  const GpsReceiver& receiver = receiver_of(link.config.gps_kind);
+  const GpsReceiver& receiver = link.receiver;
   const int64_t started_us = clock.monotonic_us();
   for (;;) {
     pc_clock_now(clock, c.pc_seconds, c.pc_time);
