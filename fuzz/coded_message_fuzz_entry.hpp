@@ -17,11 +17,11 @@ namespace morb::fuzz {
 inline bool coded_message_fuzz_one(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), std::min<size_t>(size, 600));
   text.resize(600, ' ');
-  ReportValues report;
-  ProfileMessage p;
-  const int16_t status = decode_coded_text(text, 126, report, p);
+  const CodedMessage coded = decode_coded_text(text, 126, ReportValues{});
+  const ReportValues& report = coded.report;
+  const ProfileMessage& p = coded.profile;
   const int32_t type = report.message_type();
-  if (status != 0) return status == -1 && type == 0;
+  if (!ok(coded.status)) return coded.status == Status::kFailed && type == 0;
   if (type == kMessageTypeMet || type == kMessageTypeNnxx) return true;
   if (type != kMessageTypeBathy && type != kMessageTypeTesac && type != kMessageTypeCurrentProfile) return false;
   auto five = [](const std::string& g) { return g.size() == 5; };

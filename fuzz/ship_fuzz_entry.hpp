@@ -35,15 +35,11 @@ inline bool met_dat_fuzz_one(const uint8_t* data, size_t size) {
 inline bool ship_check_fuzz_one(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), std::min<size_t>(size, 600));
   text.resize(600, ' ');
-  ReportValues report;
-  ShipSlots slots;
-  ShipWork work;
-  int groups = -1;
-  decode_ship_report(text, report, slots, work, groups);
-  if (text.size() != 600 || groups < 0 || groups > (600 - 4) / 5) return false;
-  for (const auto& s : slots.slots)
+  const ShipCheck check = decode_ship_report(text, ReportValues{});
+  if (check.text.size() != 600 || check.groups < 0 || check.groups > (600 - 4) / 5) return false;
+  for (const auto& s : check.slots.slots)
     if (s.size() != 5) return false;
-  return report.call_sign().size() == kReportTextLength;
+  return check.report.call_sign().size() == kReportTextLength;
 }
 
 }  // namespace morb::fuzz

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "program/morb.hpp"
+#include "program/transmitter_link_of.hpp"
 #include "goes/sutron_exchange.hpp"
 #include "goes/sutron_status.hpp"
 
@@ -97,6 +98,19 @@ struct Quiet : Keyboard, Speaker, Printer, Shell {
   int run(const std::string&) override { return 0; }
 };
 
+// An operator who answers every question "N" and every typed line "N": a key
+// comes only when the program waits for one, so a look for ESC finds none.
+struct AnswersNo : Keyboard {
+  bool waiting() override { return asked; }
+  Key read() override {
+    asked = false;
+    return {(next++ % 2) ? 13 : 'N', false};
+  }
+  bool wait_us(int64_t) override { return asked = true; }
+  bool asked = false;
+  int next = 0;
+};
+
 // A Morb on the scripted line's virtual time, with devices that stay quiet.
 struct ScriptedMorb {
   explicit ScriptedMorb(ScriptedLine& line) : clock(line) {}
@@ -138,7 +152,8 @@ inline bool sutron_exchange_fuzz_one(const uint8_t* data, size_t size) {
   buffer.fill('#');
   std::span<char> reply(buffer.data() + 1, size_t(capacity));
   int16_t status = -5;
-  sutron_exchange(m, "?", reply, status);
+  TransmitterLink link = transmitter_link(m);
+  sutron_exchange(link, "?", reply, status);
   if (buffer.front() != '#' || buffer[size_t(capacity) + 1] != '#') return false;
   if (m.com.com_is_open(0)) return false;
   if (status != -1 && (status < 0 || status >= capacity)) return false;

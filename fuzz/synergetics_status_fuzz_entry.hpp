@@ -29,8 +29,8 @@ struct StatusOutcome {
 
 inline StatusOutcome run_status_line(int number, const std::string& line) {
   StatusOutcome o;
-  o.goes.bathy_enabled = o.goes.met_enabled = 9;  // marked: what the parser leaves shows
-  o.goes.bathy_time = o.goes.met_time = o.goes.transmitter_time = kUnread;
+  o.goes.bathy().enabled = o.goes.met().enabled = 9;  // marked: what the parser leaves shows
+  o.goes.bathy().time = o.goes.met().time = o.goes.transmitter_time = kUnread;
   o.read = read_synergetics_status_line(number, line, o.goes, o.room);
   return o;
 }
@@ -70,8 +70,8 @@ inline std::string synergetics_status_check(const uint8_t* data, size_t size) {
   if (!got.read) return {};
   const GoesConfig& g = got.goes;
   if (number == 3 || number == 5) {
-    const int16_t enabled = number == 3 ? g.bathy_enabled : g.met_enabled;
-    const int32_t time = number == 3 ? g.bathy_time : g.met_time;
+    const int16_t enabled = number == 3 ? g.bathy().enabled : g.met().enabled;
+    const int32_t time = number == 3 ? g.bathy().time : g.met().time;
     if (enabled != 0 && enabled != 1) return "enabled flag neither 0 nor 1";
     // The mark stays only where the time was not read ("X" at position 8).
     if (time != kUnread && !within_a_day(time)) return "slot time beyond a day";

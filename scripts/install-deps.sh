@@ -3,7 +3,7 @@
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 packages=(cmake g++ make libncurses-dev libtomlplusplus-dev libfmt-dev libcups2-dev
-          libgps-dev pkg-config libgtest-dev libgmock-dev tmux gpsd)
+          libgps-dev pkg-config libgtest-dev libgmock-dev tmux cups-daemon cups-client gpsd)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -12,5 +12,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+  # Without recommends: the print server tests need only cupsd and the admin
+  # commands, not the desktop printing stack (avahi, colord, systemd).
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

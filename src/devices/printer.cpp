@@ -1,6 +1,5 @@
 #include "devices/printer.hpp"
 
-#include <cups/cups.h>
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <sys/ioctl.h>
@@ -9,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "devices/queue_printer.hpp"
 #include "devices/settings.hpp"
 
 namespace morb {
@@ -39,39 +39,6 @@ class DevicePrinter : public Printer {
   }
   std::string node_;
   int fd_ = -1;
-};
-
-// A CUPS queue: what a listing prints is collected and sent as one raw job.
-class QueuePrinter : public Printer {
- public:
-  explicit QueuePrinter(std::string queue) : queue_(std::move(queue)) {}
-  ~QueuePrinter() override { end_job(); }
-  int status() override {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue_.c_str(), nullptr);
-    if (!dest) return -1;
-    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    const bool stopped = state && std::string(state) == "5";
-    cupsFreeDests(1, dest);
-    return stopped ? -1 : 0;
-  }
-  void put(char ch) override {
-    if (job_.size() < kMaxJob) job_ += ch;
-  }
-  void end_job() override {
-    if (job_.empty()) return;
-    int id = cupsCreateJob(CUPS_HTTP_DEFAULT, queue_.c_str(), "MORB listing", 0, nullptr);
-    if (id > 0 && cupsStartDocument(CUPS_HTTP_DEFAULT, queue_.c_str(), id, "listing", CUPS_FORMAT_RAW,
-                                    1) == HTTP_STATUS_CONTINUE) {
-      cupsWriteRequestData(CUPS_HTTP_DEFAULT, job_.data(), job_.size());
-      cupsFinishDocument(CUPS_HTTP_DEFAULT, queue_.c_str());
-    }
-    job_.clear();
-  }
-
- private:
-  static constexpr size_t kMaxJob = 1 << 20;
-  std::string queue_;
-  std::string job_;
 };
 
 // A plain file that listings are appended to.
@@ -112,7 +79,7 @@ std::unique_ptr<Printer> make_printer(const PrinterSettings& settings) {
     case PrinterSettings::Kind::Device:
       return std::make_unique<DevicePrinter>(settings.target);
     case PrinterSettings::Kind::Queue:
-      return std::make_unique<QueuePrinter>(settings.target);
+      return make_queue_printer(settings.target);
     case PrinterSettings::Kind::File:
       return std::make_unique<FilePrinter>(settings.target);
     case PrinterSettings::Kind::None:

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "devices/atomic_file.hpp"
+#include "devices/dos_paths.hpp"
 #include "devices/le_bytes.hpp"
 #include "console/file_access.hpp"
-#include "program/morb.hpp"
 
 namespace morb {
 
@@ -29,16 +29,16 @@ void layout(Bytes& io, Config& g) {
   io.i16(g.data_bits);
   io.i16(g.transmitter_state);
   io.text(g.name, kGoesNameLength);
-  io.text(g.bathy_id, kGoesIdLength);
-  io.i16(g.bathy_channel);
+  io.text(g.bathy().id, kGoesIdLength);
+  io.i16(g.bathy().channel);
   io.i16(g.bathy_buffer_space);
-  io.i32(g.bathy_interval);
-  io.i32(g.bathy_time);
-  io.text(g.met_id, kGoesIdLength);
-  io.i16(g.met_channel);
+  io.i32(g.bathy().interval);
+  io.i32(g.bathy().time);
+  io.text(g.met().id, kGoesIdLength);
+  io.i16(g.met().channel);
   io.i16(g.met_buffer_space);
-  io.i32(g.met_interval);
-  io.i32(g.met_time);
+  io.i32(g.met().interval);
+  io.i32(g.met().time);
   io.i32(g.transmitter_date);
   io.i32(g.transmitter_time);
   io.i16(g.battery);
@@ -48,10 +48,10 @@ void layout(Bytes& io, Config& g) {
   io.i16(g.last_error_code);
   io.i16(g.met_physical_buffer_size);
   io.i16(g.bathy_physical_buffer_size);
-  io.i16(g.bathy_preamble);
-  io.i16(g.bathy_enabled);
-  io.i16(g.met_preamble);
-  io.i16(g.met_enabled);
+  io.i16(g.bathy().preamble);
+  io.i16(g.bathy().enabled);
+  io.i16(g.met().preamble);
+  io.i16(g.met().enabled);
   io.i16(g.model);
 }
 
@@ -85,23 +85,27 @@ void decode_goes_config(const uint8_t* bytes, GoesConfig& goes) {
   layout(r, goes);
 }
 
-void read_goes_config(Morb& m, int16_t& status) {
+Status read_goes_config(FileAccess& files, GoesConfig& goes) {
   FileChannel channel;
   std::string name = kFileName;
-  if (!open_file(m.files, file_kind::kBinary, name, status, "OLD", false, channel)) return;
+  int16_t status = 0;
+  if (!open_file(files, file_kind::kBinary, name, status, "OLD", false, channel)) return status_of(status);
   std::array<uint8_t, kGoesConfigFileSize> bytes{};
   status = channel.read_exact(bytes.data(), bytes.size());
-  if (status == 0) decode_goes_config(bytes.data(), m.goes);
+  if (status == 0) decode_goes_config(bytes.data(), goes);
   channel.close();
+  return status_of(status);
 }
 
-void write_goes_config(Morb& m, int16_t& status) {
-  const std::string path = m.pf.paths.resolve(kFileName);
-  const auto bytes = encode_goes_config(m.goes);
+Status write_goes_config(FileAccess& files, const GoesConfig& goes) {
+  const std::string path = files.paths.resolve(kFileName);
+  const auto bytes = encode_goes_config(goes);
   bool created = false;
-  status = int16_t(write_file_atomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, &created));
+  int16_t status =
+      int16_t(write_file_atomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, &created));
   // A file that can not be created at all is left as it was without a word.
-  if (created) check_write(m.files, kFileName, status);
+  if (created) check_write(files, kFileName, status);
+  return status_of(status);
 }
 
 }  // namespace morb

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.hpp"
+
 namespace morb {
 
-struct Morb;
+struct FileAccess;
 
 // The largest message the program lets each transmitter buffer hold. Constants
 // of the program, never stored in CFGOES.CFG.
@@ -28,6 +30,28 @@ constexpr size_t kGoesConfigFileSize = 106;
 constexpr size_t kGoesNameLength = 20;
 constexpr size_t kGoesIdLength = 8;
 
+// One message slot of the transmitter: what the set-up sends and the status read
+// fills.
+struct MessageSlot {
+  std::string id = std::string(kGoesIdLength, ' ');  // 8 hexadecimal digits
+  int16_t channel = 0;                               // GOES channel 1 to 266
+  int16_t preamble = 0;
+  int32_t interval = 0;  // HHMMSS; 0 = slot not transmitting
+  int32_t time = 0;      // HHMMSS, first transmission
+  int16_t enabled = 0;   // 1 enabled, 0 disabled
+
+  bool operator==(const MessageSlot&) const = default;
+};
+
+// Indices of GoesConfig::slots.
+constexpr size_t kBathySlotIndex = 0;
+constexpr size_t kMetSlotIndex = 1;
+// The loader's message numbers: 1 is the MET slot, any other the BATHY slot.
+constexpr int16_t kMetMessage = 1;
+constexpr size_t slot_index(int16_t message_number) {
+  return message_number == kMetMessage ? kMetSlotIndex : kBathySlotIndex;
+}
+
 // Times and intervals are HHMMSS (123000 is 12:30:00, 30000 is three hours); the
 // transmitter date is YYMMDD; -1 marks a value the transmitter did not give.
 // Texts are blank-padded to their full length.
@@ -43,19 +67,15 @@ struct GoesConfig {
   int16_t model = 0;              // 1 Synergetics, 2 Sutron, other: none supported
   std::string name = std::string(kGoesNameLength, ' ');
 
-  // Message group: the BATHY slot, then the MET slot.
-  std::string bathy_id = std::string(kGoesIdLength, ' ');  // 8 hexadecimal digits
-  int16_t bathy_channel = 0;                              // GOES channel 1 to 266
-  int16_t bathy_preamble = 0;
-  int32_t bathy_interval = 0;  // HHMMSS; 0 = slot not transmitting
-  int32_t bathy_time = 0;      // HHMMSS, first transmission
-  int16_t bathy_enabled = 0;   // 1 enabled, 0 disabled
-  std::string met_id = std::string(kGoesIdLength, ' ');
-  int16_t met_channel = 0;
-  int16_t met_preamble = 0;
-  int32_t met_interval = 0;
-  int32_t met_time = 0;
-  int16_t met_enabled = 0;
+  // Message group: the BATHY slot (the transmitter's buffer 1), then the MET slot
+  // (buffer 2), in the order of the file.
+  std::array<MessageSlot, 2> slots{};
+  MessageSlot& bathy() { return slots[kBathySlotIndex]; }
+  const MessageSlot& bathy() const { return slots[kBathySlotIndex]; }
+  MessageSlot& met() { return slots[kMetSlotIndex]; }
+  const MessageSlot& met() const { return slots[kMetSlotIndex]; }
+  // The slot of a message number of the loader (1 MET, anything else BATHY).
+  MessageSlot& slot_for_message(int16_t message_number) { return slots[slot_index(message_number)]; }
 
   // Last status read from the transmitter.
   int32_t transmitter_date = 0;    // YYMMDD
@@ -97,14 +117,14 @@ std::array<uint8_t, kGoesConfigFileSize> encode_goes_config(const GoesConfig& go
 // Fills every stored field from the 106 bytes; adopt_buffer_sizes is left alone.
 void decode_goes_config(const uint8_t* bytes, GoesConfig& goes);
 
-// Reads CFGOES.CFG from the current directory into m.goes. status 0, the open
+// Reads CFGOES.CFG from the current directory into goes. Status 0, the open
 // status (-1 when the file is missing), or the read status (end of file for a file
 // shorter than 106 bytes). Quiet: the caller turns a failure into the stop.
-void read_goes_config(Morb& m, int16_t& status);
+Status read_goes_config(FileAccess& files, GoesConfig& goes);
 
-// Rewrites CFGOES.CFG from m.goes as a whole (a crash leaves the old file or the
-// new one). status 0 or the errno of the failing step. A write error shows the
+// Rewrites CFGOES.CFG from goes as a whole (a crash leaves the old file or the
+// new one). Status 0 or the errno of the failing step. A write error shows the
 // error dialog; a file that can not be created is left as it was, without comment.
-void write_goes_config(Morb& m, int16_t& status);
+Status write_goes_config(FileAccess& files, const GoesConfig& goes);
 
 }  // namespace morb

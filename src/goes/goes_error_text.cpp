@@ -1,19 +1,17 @@
 #include "goes/goes_error_text.hpp"
 
-#include "program/morb.hpp"
+#include "goes/transmitter.hpp"
 
 namespace morb {
 
-namespace {
-
-std::string_view sutron_text(int16_t code) {
+std::string_view sutron_error_text(int16_t code) {
   if (code & 1) return " Illegal command.";
   if (code & 2) return " Low voltage.";
   if (code & 4) return " Failsafe tripped";
   return " ";
 }
 
-std::string_view synergetics_text(int16_t code) {
+std::string_view synergetics_error_text(int16_t code) {
   switch (code) {
     case 0: return " ";
     case 1: return "Incorrect transmission time.";
@@ -29,16 +27,8 @@ std::string_view synergetics_text(int16_t code) {
   }
 }
 
-}  // namespace
-
-std::optional<std::string_view> error_text_for(int16_t model, int16_t code) {
-  if (model == kModelSutron) return sutron_text(code);
-  if (model == kModelSynergetics) return synergetics_text(code);
-  return std::nullopt;
-}
-
-void goes_error_text(const Morb& m, int16_t code, LineBuffer& text) {
-  if (auto t = error_text_for(m.goes.model, code)) {
+void goes_error_text(const TransmitterLink& link, int16_t code, LineBuffer& text) {
+  if (auto t = transmitter_of(link).error_text(code)) {
     text.blank();
     text.put(1, *t);
   }

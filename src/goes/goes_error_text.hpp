@@ -8,15 +8,16 @@
 
 namespace morb {
 
-struct Morb;
+struct TransmitterLink;
 
 // Sutron: by the bits of the code (illegal command, low voltage, failsafe
-// tripped; the first set bit wins). Synergetics: by the value. nullopt for any
-// other model.
-std::optional<std::string_view> error_text_for(int16_t model, int16_t code);
+// tripped; the first set bit wins).
+std::string_view sutron_error_text(int16_t code);
+// Synergetics: by the value.
+std::string_view synergetics_error_text(int16_t code);
 
-// text := the text for the configured model, blank-filled; left unchanged for a
-// model without error texts.
-void goes_error_text(const Morb& m, int16_t code, LineBuffer& text);
+// text := the configured transmitter's text for code, blank-filled; left
+// unchanged for a model without error texts.
+void goes_error_text(const TransmitterLink& link, int16_t code, LineBuffer& text);
 
 }  // namespace morb

@@ -5,16 +5,16 @@
 
 namespace morb {
 
-struct Morb;
+struct TransmitterLink;
 
 inline constexpr const char* kInitialiseFailedText = "*** INITIALIZATION OF GOES FAILED ***";
 
 // status 0: the transmitter was set up (or there is no supported model to set up);
 // -1: it was not, and the operator gave up with ESC. Any other key retries the
 // whole initialisation.
-void goes_initialise(Morb& m, int16_t& status);
+void goes_initialise(TransmitterLink& link, int16_t& status);
 
 // One attempt at the configured model's set-up. status 0 done, -1 failed.
-void goes_setup(Morb& m, int16_t& status);
+void goes_setup(TransmitterLink& link, int16_t& status);
 
 }  // namespace morb

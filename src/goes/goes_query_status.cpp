@@ -2,28 +2,28 @@
 
 #include <string>
 
-#include "program/morb.hpp"
+#include "goes/transmitter_link.hpp"
 #include "console/prompts.hpp"
 #include "goes/gps_clock_link.hpp"
 #include "goes/transmitter.hpp"
 
 namespace morb {
 
-void goes_query_status(Morb& m, int16_t& status, int16_t& clock_difference) {
-  if (m.system.gps_enabled() && m.gps_clock != nullptr) m.gps_clock->set_clock_quietly(m);
-  show_banner(m.console);
-  m.console.listing.write_line(" " + std::string(trim_right(m.goes.name)) +
+void goes_query_status(TransmitterLink& link, int16_t& status, int16_t& clock_difference) {
+  if (link.system.gps_enabled() && link.gps_clock != nullptr) link.gps_clock->set_clock_quietly();
+  show_banner(link.console);
+  link.console.listing.write_line(" " + std::string(trim_right(link.goes.name)) +
                        " transmitter software selected.  Getting complete status.");
-  m.console.listing.write_line("");
+  link.console.listing.write_line("");
 
   BufferRoom room;
-  transmitter_of(m).read_status(m, room, clock_difference, status);
+  transmitter_of(link).read_status(link, room, clock_difference, status);
   if (status == 0) {
-    apply_buffer_room(m.goes, room.bathy, room.met);
+    apply_buffer_room(link.goes, room.bathy, room.met);
   } else {
     status = -1;
   }
-  if (m.com.com_is_open(m.goes.port)) m.com.com_close(m.goes.port, 0);
+  if (link.com().com_is_open(link.goes.port)) link.com().com_close(link.goes.port, 0);
 }
 
 }  // namespace morb

@@ -4,7 +4,7 @@
 
 namespace morb {
 
-struct Morb;
+struct TransmitterLink;
 
 // Sets the PC clock quietly from the GPS receiver when one is fitted, announces
 // the read on the listing, runs the model's status dialogue and derives the
@@ -12,6 +12,6 @@ struct Morb;
 // step failed (or no supported model); clock_difference as the model's dialogue
 // leaves it (PC minus transmitter time in seconds, 0 once compared). The
 // transmitter port is closed on return.
-void goes_query_status(Morb& m, int16_t& status, int16_t& clock_difference);
+void goes_query_status(TransmitterLink& link, int16_t& status, int16_t& clock_difference);
 
 }  // namespace morb

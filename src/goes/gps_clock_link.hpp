@@ -5,17 +5,15 @@
 // nothing plugged in, the status read goes on as after a failed GPS reading.
 namespace morb {
 
-struct Morb;
-
 class GpsClockLink {
  public:
   virtual ~GpsClockLink() = default;
   // Opens the receiver's port, sets the PC clock from it in quiet mode (no echo,
   // no key wait) and closes the port.
-  virtual void set_clock_quietly(Morb& m) = 0;
+  virtual void set_clock_quietly() = 0;
   // The GPS session's time flag: true once a GPS reading in this run has taken
   // the time from the receiver.
-  virtual bool took_time(const Morb& m) const = 0;
+  virtual bool took_time() const = 0;
 };
 
 }  // namespace morb

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "program/morb.hpp"
+#include "goes/transmitter_link.hpp"
 #include "console/prompts.hpp"
 #include "console/console_line.hpp"
 #include "goes/status_listing.hpp"
@@ -16,67 +16,66 @@ namespace morb {
 
 namespace {
 
-constexpr int16_t kMetMessage = 1;
 
 // Hands one item to the transmitter and echoes it. False when the load ended here.
-bool load_item(Morb& m, std::string_view item, bool last, int16_t& status) {
+bool load_item(TransmitterLink& link, std::string_view item, bool last, int16_t& status) {
   if (status != goes_status::kOk) return false;
   const std::string_view text = trim_right(item);
   auto control = std::find_if(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x20; });
   if (control != text.end()) {
-    console_line(m.console, fmt::format(" Report item refused: it holds control character {}.  Load stopped.",
+    console_line(link.console, fmt::format(" Report item refused: it holds control character {}.  Load stopped.",
                                 int(uint8_t(*control))));
     status = goes_status::kFailed;
     return false;
   }
-  transmitter_of(m).put_item(m, text, last, status);
+  transmitter_of(link).put_item(link, text, last, status);
   if (status != goes_status::kOk) {
-    console_line(m.console, " Report item refused: the message would not fit the load command.  Load stopped.");
+    console_line(link.console, " Report item refused: the message would not fit the load command.  Load stopped.");
     status = goes_status::kFailed;
     return false;
   }
-  m.pf.screen.write_plain(text);
-  if (!last) m.pf.screen.write_plain(" ");
+  link.screen().write_plain(text);
+  if (!last) link.screen().write_plain(" ");
   return true;
 }
 
 }  // namespace
 
-void goes_prepare_send(Morb& m, std::string_view label, int16_t message_number, int16_t length,
+void goes_prepare_send(TransmitterLink& link, std::string_view label, int16_t message_number, int16_t length,
                        int16_t& status) {
-  show_banner(m.console);
-  m.pf.screen.write_plain(fmt::format(" Setting up to send {} data to {}", label, m.goes.name));
-  m.pf.screen.new_line();
-  goes_status_listing(m, 0, status, 0);
+  show_banner(link.console);
+  link.screen().write_plain(fmt::format(" Setting up to send {} data to {}", label, link.goes.name));
+  link.screen().new_line();
+  goes_status_listing(link, 0, status, 0);
   if (status == goes_status::kOk) {
-    const int16_t room = message_number == kMetMessage ? m.goes.met_buffer_space : m.goes.bathy_buffer_space;
+    const int16_t room = message_number == kMetMessage ? link.goes.met_buffer_space : link.goes.bathy_buffer_space;
     // The listing leaves the cursor at the end of its last record.
-    m.pf.screen.new_line();
-    m.pf.screen.write_plain(" Buffer space needed is:" + format_int_field(length, 4, 1) +
+    link.screen().new_line();
+    link.screen().write_plain(" Buffer space needed is:" + format_int_field(length, 4, 1) +
                             "   Available is:" + format_int_field(room, 4, 1));
-    m.pf.screen.new_line();
-    m.pf.screen.new_line();
+    link.screen().new_line();
+    link.screen().new_line();
     if (length <= room) {
-      delay_ms(m.pf.clock, m.system.message_delay_ms());
-      show_title(m.console, "Sending message to transmitter.");
+      delay_ms(link.clock(), link.system.message_delay_ms());
+      show_title(link.console, "Sending message to transmitter.");
       return;
     }
-    m.pf.screen.new_line();
-    m.pf.screen.write("Inadequate space buffer.", m.console.colours.fg, m.console.colours.bg);
-    m.pf.screen.new_line();
+    link.screen().new_line();
+    link.screen().write("Inadequate space buffer.", link.console.colours.fg, link.console.colours.bg);
+    link.screen().new_line();
     status = goes_status::kNoRoom;
   }
-  show_message(m.console, "Transmission aborted.", 0, 1);
+  show_message(link.console, "Transmission aborted.", 0, 1);
 }
 
-void goes_start_message(Morb& m, int16_t message_number, int16_t& status) {
-  transmitter_of(m).start_message(m, message_number, status);
+void goes_start_message(TransmitterLink& link, int16_t message_number, int16_t& status) {
+  transmitter_of(link).start_message(link, message_number, status);
 }
 
-void goes_add_group(Morb& m, std::string_view item, int16_t& status) { load_item(m, item, false, status); }
+void goes_add_group(TransmitterLink& link, std::string_view item, int16_t& status) { load_item(link, item, false, status); }
 
-void goes_end_message(Morb& m, std::string_view item, int16_t& status) {
-  if (load_item(m, item, true, status)) transmitter_of(m).end_message(m, status);
+void goes_end_message(TransmitterLink& link, std::string_view item, int16_t& status) {
+  if (load_item(link, item, true, status)) transmitter_of(link).end_message(link, status);
 }
 
 }  // namespace morb

@@ -8,7 +8,7 @@
 
 namespace morb {
 
-struct Morb;
+struct TransmitterLink;
 
 // Checks that the transmitter is ready (the status listing on the screen, no
 // pause) and that the slot's buffer has room for length characters.
@@ -16,12 +16,12 @@ struct Morb;
 // message_number: 1 the MET slot, anything else the BATHY slot.
 // status (out): 0 go ahead; -2 not enough room; otherwise the listing's status.
 // Every refusal ends with "Transmission aborted.", a beep and a key wait.
-void goes_prepare_send(Morb& m, std::string_view label, int16_t message_number, int16_t length,
+void goes_prepare_send(TransmitterLink& link, std::string_view label, int16_t message_number, int16_t length,
                        int16_t& status);
 
 // Starts the message in the slot message_number (the model's buffer selection).
 // status -1 when the transmitter cannot take a message now.
-void goes_start_message(Morb& m, int16_t message_number, int16_t& status);
+void goes_start_message(TransmitterLink& link, int16_t message_number, int16_t& status);
 
 // One item of the message, and the last item with the completion of the load.
 // Trailing blanks of item are dropped. status is the caller's: left as it is on
@@ -30,7 +30,7 @@ void goes_start_message(Morb& m, int16_t message_number, int16_t& status);
 // that would not fit the load command is refused with a line on the screen and
 // ends the load with status -1, so text from a data file can never end or change
 // a transmitter command.
-void goes_add_group(Morb& m, std::string_view item, int16_t& status);
-void goes_end_message(Morb& m, std::string_view item, int16_t& status);
+void goes_add_group(TransmitterLink& link, std::string_view item, int16_t& status);
+void goes_end_message(TransmitterLink& link, std::string_view item, int16_t& status);
 
 }  // namespace morb

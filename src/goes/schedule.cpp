@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "program/morb.hpp"
-#include "console/prompts.hpp"
+#include "base/clock_convert.hpp"
 #include "base/time_text.hpp"
+#include "console/prompts.hpp"
+#include "goes/transmitter_link.hpp"
 
 namespace morb {
 
@@ -59,33 +60,48 @@ bool transmit_slot_at(int32_t now_of_day, int32_t& time_hhmmss, int32_t interval
   return next - now_of_day <= kWindowBeforeSeconds;
 }
 
-bool next_transmit_time(Morb& m, int32_t& time_hhmmss, int32_t interval_hhmmss) {
-  ClockRecord& c = m.clock_record;
-  pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time);
-  const int32_t now_of_day = c.pc_time.hour * 3600 + c.pc_time.minute * 60 + c.pc_time.second;
+bool next_transmit_time(Clock& clock, int32_t& time_hhmmss, int32_t interval_hhmmss) {
+  int32_t seconds = 0;
+  BrokenDownTime now;
+  pc_clock_now(clock, seconds, now);
+  const int32_t now_of_day = now.hour * 3600 + now.minute * 60 + now.second;
   return transmit_slot_at(now_of_day, time_hhmmss, interval_hhmmss);
 }
 
-void transmit_window_wait(Morb& m, int16_t& status) {
-  GoesConfig& g = m.goes;
+void bring_slot_time_up_to_date(TransmitterLink& link, int32_t& time_hhmmss, int32_t interval_hhmmss) {
+  int32_t seconds = 0;
+  BrokenDownTime now;
+  pc_clock_now(link.clock(), seconds, now);
+  const int32_t now_hhmmss = now.hour * 10000 + now.minute * 100 + now.second;
+  link.goes.transmitter_time = now_hhmmss;
+  time_hhmmss = bring_transmit_time_up_to_date(now_hhmmss, time_hhmmss, interval_hhmmss);
+}
+
+void sleep_to_next_second(Clock& clock) {
+  const int64_t us = clock.utc_us();
+  clock.sleep_us(1000000 - ((us % 1000000) + 1000000) % 1000000);
+}
+
+void transmit_window_wait(TransmitterLink& link, int16_t& status) {
+  GoesConfig& g = link.goes;
   for (;;) {
     // The met time is brought forward only when the bathy buffer is clear.
-    if (!next_transmit_time(m, g.bathy_time, g.bathy_interval) &&
-        !next_transmit_time(m, g.met_time, g.met_interval)) {
+    if (!next_transmit_time(link.clock(), g.bathy().time, g.bathy().interval) &&
+        !next_transmit_time(link.clock(), g.met().time, g.met().interval)) {
       status = kNoTransmissionDue;
       return;
     }
     for (const std::string& line : {std::string("Waiting for completion of GOES transmission cycle.     "),
-                                    "Next Bathy transmission is at " + format_hms(g.bathy_time),
-                                    "Next Met   transmission is at " + format_hms(g.met_time)}) {
-      m.pf.screen.new_line();
-      m.pf.screen.write_plain(line);
+                                    "Next Bathy transmission is at " + format_hms(g.bathy().time),
+                                    "Next Met   transmission is at " + format_hms(g.met().time)}) {
+      link.screen().new_line();
+      link.screen().write_plain(line);
     }
-    if (ask_yes_no(m.console, "Do you want to abort set up at this time.")) {
+    if (ask_yes_no(link.console, "Do you want to abort set up at this time.")) {
       status = kWindowAborted;
       return;
     }
-    delay_ms(m.pf.clock, m.system.message_delay_ms());
+    delay_ms(link.clock(), link.system.message_delay_ms());
   }
 }
 

@@ -8,7 +8,8 @@
 
 namespace morb {
 
-struct Morb;
+class Clock;
+struct TransmitterLink;
 
 constexpr int32_t kSecondsPerDay = 86400;
 // The transmit window of a scheduled time s: s - 30 s to s + 75 s, both included.
@@ -42,14 +43,20 @@ int32_t bring_transmit_time_up_to_date(int32_t now_hhmmss, int32_t time_hhmmss,
 // less: false, time unchanged.
 bool transmit_slot_at(int32_t now_of_day, int32_t& time_hhmmss, int32_t interval_hhmmss);
 
-// transmit_slot_at for the PC clock's time of day now. The PC clock reading is
-// left in m.clock_record (pc_seconds, pc_time), where callers that wait for a
-// particular second of the minute look at it.
-bool next_transmit_time(Morb& m, int32_t& time_hhmmss, int32_t interval_hhmmss);
+// transmit_slot_at for the PC clock's time of day now.
+bool next_transmit_time(Clock& clock, int32_t& time_hhmmss, int32_t interval_hhmmss);
+
+// Brings one slot's first transmission time up to date at the PC clock's time of
+// day, which also becomes the transmitter time of GoesConfig (both set-ups).
+void bring_slot_time_up_to_date(TransmitterLink& link, int32_t& time_hhmmss, int32_t interval_hhmmss);
+
+// Sleeps to the next whole second of the PC clock (waits that read the clock
+// "again and again" must not spin).
+void sleep_to_next_second(Clock& clock);
 
 // Holds the operator while the bathy or met buffer is in its transmit window:
 // shows the coming times, asks whether to abort, and checks again after
 // message_delay_ms. status 0 (kNoTransmissionDue) or -1 (kWindowAborted).
-void transmit_window_wait(Morb& m, int16_t& status);
+void transmit_window_wait(TransmitterLink& link, int16_t& status);
 
 }  // namespace morb

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/listing.hpp"
-#include "program/morb.hpp"
+#include "goes/transmitter_link.hpp"
 #include "console/prompts.hpp"
 #include "goes/goes_error_text.hpp"
 #include "goes/goes_query_status.hpp"
@@ -22,11 +22,11 @@ namespace {
 std::string num(int32_t value, int width, int digits = 1) { return format_int_field(value, width, digits); }
 
 // A text written list-directed: the run-time puts one blank before it.
-void list_directed(Morb& m, std::string_view text) { m.console.listing.write_line(" " + std::string(text)); }
+void list_directed(TransmitterLink& link, std::string_view text) { link.console.listing.write_line(" " + std::string(text)); }
 
 // Text at the screen cursor in the warning colours (inverse of the prompts).
-void warn_on_screen(Morb& m, std::string_view text) {
-  m.pf.screen.write(text, m.console.colours.highlight, m.console.colours.fg);
+void warn_on_screen(TransmitterLink& link, std::string_view text) {
+  link.screen().write(text, link.console.colours.highlight, link.console.colours.fg);
 }
 
 std::string slot_row(std::string_view label, std::string_view id, int16_t channel, int16_t preamble,
@@ -39,102 +39,102 @@ std::string slot_row(std::string_view label, std::string_view id, int16_t channe
   return row;
 }
 
-void write_slot_table(Morb& m) {
-  const GoesConfig& g = m.goes;
-  m.console.listing.write_line("");
-  m.console.listing.write_line(std::string(13, ' ') + "ID" + std::string(6, ' ') +
+void write_slot_table(TransmitterLink& link) {
+  const GoesConfig& g = link.goes;
+  link.console.listing.write_line("");
+  link.console.listing.write_line(std::string(13, ' ') + "ID" + std::string(6, ' ') +
                        "Channel  Preamble/    Transmit   Transmit   Buffer" + " Enabled");
-  m.console.listing.write_line(std::string(30, ' ') + "Postamble    Interval     Time     Space");
-  m.console.listing.write_line(slot_row("BATHY", g.bathy_id, g.bathy_channel, g.bathy_preamble, g.bathy_interval,
-                                g.bathy_time, g.bathy_buffer_space, g.bathy_enabled));
-  m.console.listing.write_line(slot_row("MET", g.met_id, g.met_channel, g.met_preamble, g.met_interval, g.met_time,
-                                g.met_buffer_space, g.met_enabled));
+  link.console.listing.write_line(std::string(30, ' ') + "Postamble    Interval     Time     Space");
+  link.console.listing.write_line(slot_row("BATHY", g.bathy().id, g.bathy().channel, g.bathy().preamble, g.bathy().interval,
+                                g.bathy().time, g.bathy_buffer_space, g.bathy().enabled));
+  link.console.listing.write_line(slot_row("MET", g.met().id, g.met().channel, g.met().preamble, g.met().interval, g.met().time,
+                                g.met_buffer_space, g.met().enabled));
 }
 
-void write_transmitter_table(Morb& m) {
-  const GoesConfig& g = m.goes;
-  m.console.listing.write_line("");
-  m.console.listing.write_line(std::string(5, ' ') + "GOES" + std::string(6, ' ') +
+void write_transmitter_table(TransmitterLink& link) {
+  const GoesConfig& g = link.goes;
+  link.console.listing.write_line("");
+  link.console.listing.write_line(std::string(5, ' ') + "GOES" + std::string(6, ' ') +
                        "GOES    BATTERY   TRANSMITTER POWER  " + "  TRANSMITTER     LAST");
-  m.console.listing.write_line(std::string(5, ' ') + "TIME" + std::string(6, ' ') +
+  link.console.listing.write_line(std::string(5, ' ') + "TIME" + std::string(6, ' ') +
                        "DATE    VOLTAGE   FORWARD   REFLECTED" + "  TEMPERATURE  ERROR CODE");
-  m.console.listing.write_line(fmt::format("   {}  {}{}       {}       {}          {}          {}",
+  link.console.listing.write_line(fmt::format("   {}  {}{}       {}       {}          {}          {}",
                                    format_hms(g.transmitter_time), format_ymd(g.transmitter_date),
                                    format_real_field(float(g.battery) * 0.1f, 7, 1), num(g.forward_power, 3),
                                    num(g.reflected_power, 3), num(g.temperature, 2),
                                    num(g.last_error_code, 2)));
   if (g.last_error_code != 0) {
     LineBuffer text;
-    goes_error_text(m, g.last_error_code, text);
-    m.console.listing.write_line("");
-    m.console.listing.write_line(" Last error code " + num(g.last_error_code, 2) + "=" + std::string(text.trimmed()));
-    m.console.listing.write_line("");
+    goes_error_text(link, g.last_error_code, text);
+    link.console.listing.write_line("");
+    link.console.listing.write_line(" Last error code " + num(g.last_error_code, 2) + "=" + std::string(text.trimmed()));
+    link.console.listing.write_line("");
   }
 }
 
 // The three trace lines of the buffer check: label, then two numbers from column 40.
-void trace_sizes(Morb& m, std::string_view label, int32_t met, int32_t bathy) {
-  m.console.trace.write_line(fmt::format(" {:<38}{}{}", label, num(met, 7), num(bathy, 7)));
+void trace_sizes(TransmitterLink& link, std::string_view label, int32_t met, int32_t bathy) {
+  link.console.trace.write_line(fmt::format(" {:<38}{}{}", label, num(met, 7), num(bathy, 7)));
 }
 
 }  // namespace
 
-void goes_status_listing(Morb& m, int16_t destination, int16_t& status, int16_t pause) {
+void goes_status_listing(TransmitterLink& link, int16_t destination, int16_t& status, int16_t pause) {
   int16_t dest = listing::kScreen;
   // A printer that is not ready has had its notice; nothing is listed and no page
   // feed goes to it.
-  if (open_listing(m.console, destination, dest) != listing::kOpen) return;
+  if (open_listing(link.console, destination, dest) != listing::kOpen) return;
 
-  GoesConfig& g = m.goes;
+  GoesConfig& g = link.goes;
   char mode = ' ';
   int16_t read_status = 0;
   int16_t clock_difference = 0;
   status = goes_status::kFailed;
 
-  if (m.system.goes_enabled() != 1) {
-    list_directed(m, "GOES not software enabled.");
+  if (link.system.goes_enabled() != 1) {
+    list_directed(link, "GOES not software enabled.");
   } else {
-    Transmitter& transmitter = transmitter_of(m);
-    if (!transmitter.check_ready(m, mode, status)) {
-      close_listing(m.console, dest, pause);
+    Transmitter& transmitter = transmitter_of(link);
+    if (!transmitter.check_ready(link, mode, status)) {
+      close_listing(link.console, dest, pause);
       return;
     }
-    if (status == goes_status::kNeedsInitialise) list_directed(m, " Transmitter not enabled.");
+    if (status == goes_status::kNeedsInitialise) list_directed(link, " Transmitter not enabled.");
     if (status != goes_status::kOk || !transmitter.mode_ready(mode)) {
-      m.console.listing.write_line("");
-      m.console.listing.write_line("");
-      m.console.listing.write_line(fmt::format(" Transmitter in mode={} status flag={}", mode, num(status, 2)));
-      m.console.listing.write_line("");
-      warn_on_screen(m, " You should re-initialize GOES immediately");
+      link.console.listing.write_line("");
+      link.console.listing.write_line("");
+      link.console.listing.write_line(fmt::format(" Transmitter in mode={} status flag={}", mode, num(status, 2)));
+      link.console.listing.write_line("");
+      warn_on_screen(link, " You should re-initialize GOES immediately");
       status = goes_status::kNeedsInitialise;
-      close_listing(m.console, dest, pause);
+      close_listing(link.console, dest, pause);
       return;
     }
-    goes_query_status(m, read_status, clock_difference);
+    goes_query_status(link, read_status, clock_difference);
     g.adopt_buffer_sizes = 0;
-    list_directed(m, std::string(27, ' ') + "GOES SYSTEM STATUS");
-    list_directed(m, "");
-    list_directed(m, read_status == 0 ? "GOES enabled and running." : "GOES enabled but not running.");
+    list_directed(link, std::string(27, ' ') + "GOES SYSTEM STATUS");
+    list_directed(link, "");
+    list_directed(link, read_status == 0 ? "GOES enabled and running." : "GOES enabled but not running.");
   }
 
   // Whenever no status was read, the values shown are the stored ones.
-  if (read_status != 0 || m.system.goes_enabled() != 1) {
-    list_directed(m, " Data taken from system parameter file.");
+  if (read_status != 0 || link.system.goes_enabled() != 1) {
+    list_directed(link, " Data taken from system parameter file.");
     clock_difference = 0;
   }
-  write_slot_table(m);
-  write_transmitter_table(m);
+  write_slot_table(link);
+  write_transmitter_table(link);
 
   if (!buffer_spaces_valid(g)) {
-    m.pf.screen.new_line();
-    warn_on_screen(m, "Incorrect buffer length.  Initialize GOES transmitter.");
+    link.screen().new_line();
+    warn_on_screen(link, "Incorrect buffer length.  Initialize GOES transmitter.");
     status = goes_status::kNeedsInitialise;
-    trace_sizes(m, "Physical buffer size, met & bathy", g.met_physical_buffer_size,
+    trace_sizes(link, "Physical buffer size, met & bathy", g.met_physical_buffer_size,
                 g.bathy_physical_buffer_size);
-    trace_sizes(m, "Max usable", g.met_usable_size, g.bathy_usable_size);
-    trace_sizes(m, "Amount usable remaining", g.met_buffer_space, g.bathy_buffer_space);
+    trace_sizes(link, "Max usable", g.met_usable_size, g.bathy_usable_size);
+    trace_sizes(link, "Amount usable remaining", g.met_buffer_space, g.bathy_buffer_space);
   }
-  close_listing(m.console, dest, pause);
+  close_listing(link.console, dest, pause);
 }
 
 }  // namespace morb

@@ -6,7 +6,7 @@
 
 namespace morb {
 
-struct Morb;
+struct TransmitterLink;
 
 // destination: 0 the screen, 1 the printer, -1 ask (listing destinations of
 // open_listing); pause 1: wait for a key at the end of a screen listing.
@@ -18,6 +18,6 @@ struct Morb;
 //   unchanged when the listing could not be opened (printer not ready).
 // The status fields of GoesConfig are rewritten by the status read; a full
 // listing clears adopt_buffer_sizes.
-void goes_status_listing(Morb& m, int16_t destination, int16_t& status, int16_t pause);
+void goes_status_listing(TransmitterLink& link, int16_t destination, int16_t& status, int16_t pause);
 
 }  // namespace morb

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "program/morb.hpp"
+#include "goes/transmitter_link.hpp"
 #include "console/prompts.hpp"
 #include "console/console_line.hpp"
 #include "goes/goes_open_port.hpp"
@@ -26,19 +26,19 @@ constexpr int16_t kCommandSent = -1;
 // line that never stops sending from holding the exchange in one poll for ever.
 constexpr int kMaxReadsPerPoll = com::kBufferSize;
 
-void fail(Morb& m, int16_t port, int16_t& status) {
-  m.com.com_close(port, 0);
+void fail(TransmitterLink& link, int16_t port, int16_t& status) {
+  link.com().com_close(port, 0);
   // A device that could not be had says why; the old program could only fall silent.
-  std::string device_error = m.com.com_error(port);
-  if (!device_error.empty()) console_line(m.console, " " + device_error);
-  console_line(m.console, sutron::kNoPromptText);
+  std::string device_error = link.com().com_error(port);
+  if (!device_error.empty()) console_line(link.console, " " + device_error);
+  console_line(link.console, sutron::kNoPromptText);
   status = sutron::kExchangeFailed;
 }
 
 }  // namespace
 
-void sutron_exchange(Morb& m, std::string_view command, std::span<char> reply, int16_t& status) {
-  const int16_t port = m.goes.port;
+void sutron_exchange(TransmitterLink& link, std::string_view command, std::span<char> reply, int16_t& status) {
+  const int16_t port = link.goes.port;
   const int capacity = int(reply.size());
   // The command may live in the same buffer as the reply: keep it before the
   // reply is blanked.
@@ -52,7 +52,7 @@ void sutron_exchange(Morb& m, std::string_view command, std::span<char> reply, i
   int16_t answer_polls = 0;  // polls since the command went out
   int next = 1;              // 1-based position of the next character
   auto restart = [&] {
-    goes_open_port(m);
+    goes_open_port(link);
     next = 1;
     std::fill(reply.begin(), reply.end(), ' ');
   };
@@ -60,48 +60,48 @@ void sutron_exchange(Morb& m, std::string_view command, std::span<char> reply, i
   for (;;) {
     const int p = sutron_prompt_position(reply);
     if (p > 0 && p + 7 < next && p + 8 <= capacity)
-      m.goes.last_error_code = int16_t(uint8_t(reply[p + 8 - 1]) & 7);
+      link.goes.last_error_code = int16_t(uint8_t(reply[p + 8 - 1]) & 7);
 
     if (p == 0) {
       if (polls >= 0) ++polls;
-      delay_ms(m.pf.clock, sutron::kPollMs);
+      delay_ms(link.clock(), sutron::kPollMs);
       int16_t count = 0;
-      m.com.com_rx_count(port, count);
+      link.com().com_rx_count(port, count);
       for (int reads = 0; count > 0 && reads < kMaxReadsPerPoll; ++reads) {
         uint8_t ch = 0;
         int16_t line_status = 0;
-        m.com.com_read_char(port, ch, line_status);
+        link.com().com_read_char(port, ch, line_status);
         if (next <= capacity) reply[next++ - 1] = char(ch);  // a full reply drops the rest
-        m.com.com_rx_count(port, count);
+        link.com().com_rx_count(port, count);
       }
       if (polls == kCommandSent) {
         // The text waits for the returning prompt without end; a transmitter that
         // falls silent mid-answer must not hang the program.
-        if (++answer_polls >= sutron::kGiveUpPolls) return fail(m, port, status);
+        if (++answer_polls >= sutron::kGiveUpPolls) return fail(link, port, status);
         continue;
       }
       if (polls % sutron::kRestartPolls != 0) continue;
-      if (check_escape(m.console, false) || polls >= sutron::kGiveUpPolls) return fail(m, port, status);
-      console_line(m.console, fmt::format(" Restarted port{:2} (Hit ESC to abort)", port));
+      if (check_escape(link.console, false) || polls >= sutron::kGiveUpPolls) return fail(link, port, status);
+      console_line(link.console, fmt::format(" Restarted port{:2} (Hit ESC to abort)", port));
       restart();
       continue;
     }
     if (polls >= 0) {
-      m.console.trace.write_line(fmt::format(" send string |{}|", to_send));
+      link.console.trace.write_line(fmt::format(" send string |{}|", to_send));
       next = 1;
       std::fill(reply.begin(), reply.end(), ' ');
       int16_t write_status = 0;
-      for (char c : to_send) m.com.com_write_char(port, uint8_t(c), write_status);
-      m.com.com_write_char(port, 0x0D, write_status);
+      for (char c : to_send) link.com().com_write_char(port, uint8_t(c), write_status);
+      link.com().com_write_char(port, 0x0D, write_status);
       polls = kCommandSent;
       continue;
     }
     // The prompt is back. At position 1 nothing came before it: an empty answer.
     status = int16_t(p - 1);
     // Two positions, asterisks for a longer answer count, as the trace always had.
-    m.console.trace.write_line(" return" + format_int_field(status, 2, 1) + " |" +
+    link.console.trace.write_line(" return" + format_int_field(status, 2, 1) + " |" +
                        std::string(reply.data(), size_t(p - 1)) + "|");
-    m.com.com_close(port, 0);
+    link.com().com_close(port, 0);
     return;
   }
 }

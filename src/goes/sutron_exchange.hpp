@@ -8,7 +8,7 @@
 
 namespace morb {
 
-struct Morb;
+struct TransmitterLink;
 
 // CR, LF, "Cmd: " and DC1 (XON).
 inline constexpr std::string_view kSutronPrompt{"\r\nCmd: \x11", 8};
@@ -36,6 +36,6 @@ int sutron_prompt_position(std::span<const char> buffer);
 //         the failure line has been shown.
 // Every prompt seen sets GoesConfig's last error code from the character after it.
 // The port is closed on every return.
-void sutron_exchange(Morb& m, std::string_view command, std::span<char> reply, int16_t& status);
+void sutron_exchange(TransmitterLink& link, std::string_view command, std::span<char> reply, int16_t& status);
 
 }  // namespace morb

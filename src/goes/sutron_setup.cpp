@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "program/morb.hpp"
+#include "goes/transmitter_link.hpp"
 #include "base/command_text.hpp"
 #include "console/console_line.hpp"
 #include "goes/schedule.hpp"
@@ -19,25 +19,16 @@ namespace {
 // second it sends (one ahead) never reaches the next minute.
 constexpr int kClockLatestSecond = 56;
 
-struct Slot {
-  int buffer;
-  const char* screen_line;
-  const char* error_line;
-  std::string& id;
-  int16_t& channel;
-  int16_t& preamble;
-  int32_t& interval;
-  int32_t& time;
-  int16_t& enabled;
-};
-
-void set_up_slot(Morb& m, const Slot& s, int16_t& status) {
-  console_line(m.console, s.screen_line);
-  bring_slot_time_up_to_date(m, s.time, s.interval);
-  m.line_buffer.put(1, sutron_buffer_line(s.buffer, s.id, s.time, s.interval, s.channel, s.preamble,
-                                          s.enabled));
-  sutron_exchange(m, m.line_buffer.view(), m.message.text.chars, status);
-  if (status < 0) console_line(m.console, s.error_line);
+// One buffer's set-up line; its answer lands in reply and is not examined.
+void set_up_slot(TransmitterLink& link, int buffer, MessageSlot& slot, std::string_view screen_line,
+                 std::string_view error_line, std::span<char> reply, int16_t& status) {
+  console_line(link.console, screen_line);
+  bring_slot_time_up_to_date(link, slot.time, slot.interval);
+  sutron_exchange(link,
+                  sutron_buffer_line(buffer, slot.id, slot.time, slot.interval, slot.channel, slot.preamble,
+                                     slot.enabled),
+                  reply, status);
+  if (status < 0) console_line(link.console, error_line);
 }
 
 }  // namespace
@@ -62,70 +53,52 @@ std::string sutron_clock_line(int hour, int minute, int second) {
          format_int_field(second, 2, 1);
 }
 
-void bring_slot_time_up_to_date(Morb& m, int32_t& time_hhmmss, int32_t interval_hhmmss) {
-  int32_t seconds = 0;
-  BrokenDownTime now;
-  pc_clock_now(m.pf.clock, seconds, now);
-  const int32_t now_hhmmss = now.hour * 10000 + now.minute * 100 + now.second;
-  m.goes.transmitter_time = now_hhmmss;
-  time_hhmmss = bring_transmit_time_up_to_date(now_hhmmss, time_hhmmss, interval_hhmmss);
-}
-
-void sleep_to_next_second(Morb& m) {
-  const int64_t us = m.pf.clock.utc_us();
-  m.pf.clock.sleep_us(1000000 - ((us % 1000000) + 1000000) % 1000000);
-}
-
-void sutron_setup(Morb& m, int16_t& status) {
-  GoesConfig& g = m.goes;
+void sutron_setup(TransmitterLink& link, int16_t& status) {
+  GoesConfig& g = link.goes;
+  // The answers are not examined; each command's answer has the room it always had.
+  MessageText long_reply;
+  LineBuffer short_reply;
   auto fail = [&] {
     status = -1;
-    m.com.com_close(g.port, 0);
+    link.com().com_close(g.port, 0);
   };
-  transmit_window_wait(m, status);
+  transmit_window_wait(link, status);
   if (status != 0) return fail();
 
-  console_line(m.console, " Starting port.  Transmitter lights should be flashing.");
-  m.line_buffer.blank();
-  m.line_buffer.put(1, "E0");
-  sutron_exchange(m, m.line_buffer.view(), m.message.text.chars, status);
+  console_line(link.console, " Starting port.  Transmitter lights should be flashing.");
+  sutron_exchange(link, "E0", long_reply.text.chars, status);
   if (status < 0) return fail();
 
   // A failed buffer set-up is shown and the set-up goes on.
-  set_up_slot(m, {1, " Setting up bathy buffer.", " Bathy buffer setup error.", g.bathy_id,
-                  g.bathy_channel, g.bathy_preamble, g.bathy_interval, g.bathy_time, g.bathy_enabled},
-              status);
-  set_up_slot(m, {2, " Setting up met buffer.", " Met buffer setup error.", g.met_id, g.met_channel,
-                  g.met_preamble, g.met_interval, g.met_time, g.met_enabled},
+  set_up_slot(link, 1, g.bathy(), " Setting up bathy buffer.", " Bathy buffer setup error.",
+              long_reply.text.chars, status);
+  set_up_slot(link, 2, g.met(), " Setting up met buffer.", " Met buffer setup error.", long_reply.text.chars,
               status);
 
   int32_t seconds = 0;
   BrokenDownTime now;
-  for (pc_clock_now(m.pf.clock, seconds, now); now.second > kClockLatestSecond; pc_clock_now(m.pf.clock, seconds, now))
-    sleep_to_next_second(m);
-  m.line_buffer.blank();
-  m.line_buffer.put(1, sutron_clock_line(now.hour, now.minute, now.second + 1));
-  sutron_exchange(m, m.line_buffer.view(), m.message.text.chars, status);
-  console_line(m.console, " Setting GOES clock.");
+  for (pc_clock_now(link.clock(), seconds, now); now.second > kClockLatestSecond;
+       pc_clock_now(link.clock(), seconds, now))
+    sleep_to_next_second(link.clock());
+  sutron_exchange(link, sutron_clock_line(now.hour, now.minute, now.second + 1), long_reply.text.chars, status);
+  console_line(link.console, " Setting GOES clock.");
   if (status < 0) return fail();
 
-  sutron_exchange(m, "G", m.line_buffer.chars, status);  // read back; the answer is not examined
+  sutron_exchange(link, "G", short_reply.chars, status);  // read back; the answer is not examined
   if (status < 0) return fail();
 
-  console_line(m.console, " Clearing buffers.");
-  sutron_exchange(m, "C1", m.line_buffer.chars, status);
+  console_line(link.console, " Clearing buffers.");
+  sutron_exchange(link, "C1", short_reply.chars, status);
   if (status < 0) return fail();
-  sutron_exchange(m, "C2", m.line_buffer.chars, status);
+  sutron_exchange(link, "C2", short_reply.chars, status);
   if (status < 0) return fail();
 
-  m.line_buffer.blank();
-  m.line_buffer.put(1, "E1");
-  console_line(m.console, " Enabling transmitter.");
-  sutron_exchange(m, m.line_buffer.view(), m.message.text.chars, status);
+  console_line(link.console, " Enabling transmitter.");
+  sutron_exchange(link, "E1", long_reply.text.chars, status);
   if (status < 0) return fail();
 
   status = 0;
-  m.com.com_close(g.port, 0);
+  link.com().com_close(g.port, 0);
 }
 
 }  // namespace morb

@@ -7,7 +7,7 @@
 
 namespace morb {
 
-struct Morb;
+struct TransmitterLink;
 
 // A buffer set-up line of 28 characters: "S1" or "S2" (buffer 1 or 2), the ID
 // (8 characters as stored, control bytes as blanks), the first transmission time
@@ -21,15 +21,7 @@ std::string sutron_buffer_line(int buffer, std::string_view id, int32_t time_hhm
 // "G", then "hh mm ss" with the second right-aligned behind a blank (not a zero).
 std::string sutron_clock_line(int hour, int minute, int second);
 
-// Brings one slot's first transmission time up to date at the PC clock's time of
-// day, which also becomes the transmitter time of GoesConfig.
-void bring_slot_time_up_to_date(Morb& m, int32_t& time_hhmmss, int32_t interval_hhmmss);
-
-// Sleeps to the next whole second of the PC clock (waits that read the clock
-// "again and again" must not spin).
-void sleep_to_next_second(Morb& m);
-
 // One attempt at the Sutron set-up. status 0 done, -1 failed; the port is closed.
-void sutron_setup(Morb& m, int16_t& status);
+void sutron_setup(TransmitterLink& link, int16_t& status);
 
 }  // namespace morb

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "program/morb.hpp"
+#include "goes/transmitter_link.hpp"
 #include "goes/transmitter_clock.hpp"
 #include "goes/schedule.hpp"
 #include "goes/sutron_exchange.hpp"
-#include "goes/sutron_setup.hpp"
 #include "base/clock_convert.hpp"
 #include "base/number_fields.hpp"
 #include "base/time_text.hpp"
@@ -52,17 +51,15 @@ int32_t read_time_of_day(std::string_view text, int16_t& hour, int16_t& minute, 
 
 bool read_sutron_slot_reply(std::string_view reply, int buffer, GoesConfig& g) {
   if (int(reply.size()) < kSutronSlotReplyLength) return false;
-  const bool bathy = buffer == 1;
-  (bathy ? g.bathy_id : g.met_id) = field(reply, 2, 9);
+  MessageSlot& slot = buffer == 1 ? g.bathy() : g.met();
+  slot.id = field(reply, 2, 9);
   BrokenDownTime scratch;
-  (bathy ? g.bathy_time : g.met_time) =
-      read_time_of_day(field(reply, 10, 17), scratch.hour, scratch.minute, scratch.second);
+  slot.time = read_time_of_day(field(reply, 10, 17), scratch.hour, scratch.minute, scratch.second);
   int32_t hours = 0, minutes = 0;
   if (!read_number(reply, 18, 19, hours) || !read_number(reply, 21, 22, minutes)) return false;
-  (bathy ? g.bathy_interval : g.met_interval) = hours * 10000 + minutes * 100;
-  return read_number(reply, 23, 25, bathy ? g.bathy_channel : g.met_channel) &&
-         read_number(reply, 26, 26, bathy ? g.bathy_preamble : g.met_preamble) &&
-         read_number(reply, 27, 27, bathy ? g.bathy_enabled : g.met_enabled);
+  slot.interval = hours * 10000 + minutes * 100;
+  return read_number(reply, 23, 25, slot.channel) && read_number(reply, 26, 26, slot.preamble) &&
+         read_number(reply, 27, 27, slot.enabled);
 }
 
 bool read_sutron_status_reply(std::string_view reply, GoesConfig& g, BufferRoom& room) {
@@ -77,31 +74,32 @@ bool read_sutron_status_reply(std::string_view reply, GoesConfig& g, BufferRoom&
          read_number(reply, 29, 30, unused) && read_number(reply, 31, 31, g.transmitter_state);
 }
 
-void sutron_read_status(Morb& m, BufferRoom& room, int16_t& clock_difference, int16_t& status) {
-  GoesConfig& g = m.goes;
-  ClockRecord& c = m.clock_record;
+void sutron_read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference, int16_t& status) {
+  GoesConfig& g = link.goes;
+  ClockRecord c;  // the clock comparison's own record
+  LineBuffer reply;
   auto fail = [&] { status = -1; };
 
   for (;;) {
-    transmit_window_wait(m, status);
+    transmit_window_wait(link, status);
     if (status != 0) return fail();
-    pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time);
+    pc_clock_now(link.clock(), c.pc_seconds, c.pc_time);
     if (c.pc_time.second >= kEarliestSecond && c.pc_time.second <= kLatestSecond) break;
-    sleep_to_next_second(m);
+    sleep_to_next_second(link.clock());
   }
 
-  sutron_exchange(m, "G", m.line_buffer.chars, status);
+  sutron_exchange(link, "G", reply.chars, status);
   if (status < 0) return fail();
-  pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time);
+  pc_clock_now(link.clock(), c.pc_seconds, c.pc_time);
   c.work_time.year = 0;
-  g.transmitter_time = read_time_of_day(m.line_buffer.view(), c.work_time.hour, c.work_time.minute,
+  g.transmitter_time = read_time_of_day(reply.view(), c.work_time.hour, c.work_time.minute,
                                         c.work_time.second);
   // An unreadable clock reply (-1) has nothing to compare: the PC clock is never
   // set from it.
   if (g.transmitter_time >= 0) {
     clock_difference = transmitter_clock_difference(c.pc_time, g.transmitter_time);
-    if (transmitter_may_set_clock(m)) {
-      if (std::abs(clock_difference) > 2) adopt_transmitter_clock(m);
+    if (transmitter_may_set_clock(link)) {
+      if (std::abs(clock_difference) > 2) adopt_transmitter_clock(link, c);
       clock_difference = 0;
     }
   } else {
@@ -109,12 +107,12 @@ void sutron_read_status(Morb& m, BufferRoom& room, int16_t& clock_difference, in
   }
   g.transmitter_date = (c.pc_time.year % 100) * 10000 + (c.pc_time.month + 1) * 100 + c.pc_time.day;
 
-  auto answer = [&] { return m.line_buffer.view().substr(0, size_t(std::max<int16_t>(status, 0))); };
-  sutron_exchange(m, "S2", m.line_buffer.chars, status);
+  auto answer = [&] { return reply.view().substr(0, size_t(std::max<int16_t>(status, 0))); };
+  sutron_exchange(link, "S2", reply.chars, status);
   if (status < 0 || !read_sutron_slot_reply(answer(), 2, g)) return fail();
-  sutron_exchange(m, "S1", m.line_buffer.chars, status);
+  sutron_exchange(link, "S1", reply.chars, status);
   if (status < 0 || !read_sutron_slot_reply(answer(), 1, g)) return fail();
-  sutron_exchange(m, "?", m.line_buffer.chars, status);
+  sutron_exchange(link, "?", reply.chars, status);
   if (status < 0 || !read_sutron_status_reply(answer(), g, room)) return fail();
   g.temperature = 0;  // the Sutron reports none
   status = 0;

@@ -9,7 +9,7 @@
 
 namespace morb {
 
-struct Morb;
+struct TransmitterLink;
 struct GoesConfig;
 
 // A time of day "hh?mm?ss" (any separators; blanks in a field read as nothing)
@@ -38,6 +38,6 @@ bool read_sutron_slot_reply(std::string_view answer, int buffer, GoesConfig& goe
 bool read_sutron_status_reply(std::string_view answer, GoesConfig& goes, BufferRoom& room);
 
 // The dialogue itself (see Transmitter::read_status).
-void sutron_read_status(Morb& m, BufferRoom& room, int16_t& clock_difference, int16_t& status);
+void sutron_read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference, int16_t& status);
 
 }  // namespace morb

@@ -9,32 +9,18 @@ namespace morb {
 class SutronTransmitter : public Transmitter {
  public:
   int16_t model() const override;
-  bool begin_initialise(Morb& m, int16_t& status) override;
-  void setup(Morb& m, int16_t& status) override;
+  bool begin_initialise(TransmitterLink& link, int16_t& status) override;
+  void setup(TransmitterLink& link, int16_t& status) override;
   // The "?" command: position 31 of its answer tells whether the transmitter is enabled.
-  bool check_ready(Morb& m, char& mode, int16_t& status) override;
+  bool check_ready(TransmitterLink& link, char& mode, int16_t& status) override;
   bool mode_ready(char) const override { return true; }
-  void read_status(Morb& m, BufferRoom& room, int16_t& clock_difference, int16_t& status) override;
+  void read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference, int16_t& status) override;
   // The load command "L1" (BATHY and TESAC) or "L2" (MET) is built in MessageText
   // and goes out as one command at the end.
-  void start_message(Morb& m, int16_t message_number, int16_t& status) override;
-  void put_item(Morb& m, std::string_view item, bool last, int16_t& status) override;
-  void end_message(Morb& m, int16_t& status) override;
-};
-
-// Any model code but 1 and 2: set-up succeeds at once without a word on the
-// line, the readiness check and the status read fail. Loading is never reached
-// (the readiness check refuses it) and is left as the Sutron's.
-class NoTransmitter : public SutronTransmitter {
- public:
-  int16_t model() const override { return 0; }
-  bool begin_initialise(Morb&, int16_t&) override { return true; }
-  void setup(Morb&, int16_t& status) override { status = 0; }
-  bool check_ready(Morb&, char&, int16_t& status) override {
-    status = -1;
-    return true;
-  }
-  void read_status(Morb&, BufferRoom&, int16_t&, int16_t& status) override { status = -1; }
+  void start_message(TransmitterLink& link, int16_t message_number, int16_t& status) override;
+  void put_item(TransmitterLink& link, std::string_view item, bool last, int16_t& status) override;
+  void end_message(TransmitterLink& link, int16_t& status) override;
+  std::optional<std::string_view> error_text(int16_t code) const override;
 };
 
 }  // namespace morb

@@ -11,7 +11,7 @@
 
 namespace morb {
 
-struct Morb;
+struct TransmitterLink;
 
 namespace synergetics {
 constexpr char kRunMode = 'R';
@@ -47,31 +47,32 @@ enum class CommandTrace { kClear, kMasked };
 // answer (mode stays blank; a port whose device could not be had says why on the
 // console) or a mode other than R and S (mode holds it); -1000
 // ESC during the drain; or the guard's status (mode blank).
-void synergetics_mode(Morb& m, char& mode, int16_t& status);
+void synergetics_mode(TransmitterLink& link, char& mode, int16_t& status);
 
 // Waits in one-second steps (30 at most) until the transmitter has stopped
 // sending, reading what it sent last; status 0, or -1000 when the operator
 // pressed ESC while a line was read.
-void synergetics_drain(Morb& m, int16_t& status);
+void synergetics_drain(TransmitterLink& link, int16_t& status);
 
-// Sends m.line_buffer without trailing blanks as one command line and reads up
-// to five reply lines into the text of MessageText, stopping at the first line
-// that ends in a carriage return (result >= 0) or at ESC (-1000). status: the
-// result of the last line read. With kMasked the trace shows the command (and any
-// echo of it) as asterisks and line_buffer is blanked afterwards.
-void synergetics_command(Morb& m, int16_t& status, CommandTrace trace = CommandTrace::kClear);
+// Sends command without trailing blanks as one command line and reads up to five
+// reply lines (not examined), stopping at the first line that ends in a carriage
+// return (result >= 0) or at ESC (-1000). status: the result of the last line
+// read. With kMasked the trace shows the command (and any echo of it) as
+// asterisks.
+void synergetics_command(TransmitterLink& link, std::string_view command, int16_t& status,
+                         CommandTrace trace = CommandTrace::kClear);
 
 // "SETUP" and then the access word of the settings, each as a command of its
 // own (the word masked on the trace). False when the operator pressed ESC during
 // either; their answers are not examined.
-bool synergetics_enter_setup(Morb& m, int16_t& status);
+bool synergetics_enter_setup(TransmitterLink& link, int16_t& status);
 
 // line_send and line_write with the text on the trace.
-void synergetics_send_line(Morb& m, std::string_view text);
-void synergetics_write_text(Morb& m, std::string_view text);
+void synergetics_send_line(TransmitterLink& link, std::string_view text);
+void synergetics_write_text(TransmitterLink& link, std::string_view text);
 
 // line_read on the transmitter port into buffer, with its first 30 characters and
 // the result on the trace.
-void synergetics_read_line(Morb& m, std::span<char> buffer, int16_t& result);
+void synergetics_read_line(TransmitterLink& link, std::span<char> buffer, int16_t& result);
 
 }  // namespace morb

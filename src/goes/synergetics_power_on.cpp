@@ -1,7 +1,7 @@
 #include "goes/synergetics_power_on.hpp"
 
 #include "devices/line_helpers.hpp"
-#include "program/morb.hpp"
+#include "goes/transmitter_link.hpp"
 #include "console/prompts.hpp"
 #include "console/console_line.hpp"
 #include "goes/goes_open_port.hpp"
@@ -19,53 +19,51 @@ constexpr int32_t kAfterResetMs = 3000;
 constexpr int32_t kPowerOnSettleMs = 5000;
 inline constexpr std::string_view kReset = "\x18\x18";  // CAN CAN
 
-bool reset_until_power_on_mode(Morb& m, int16_t& status) {
+bool reset_until_power_on_mode(TransmitterLink& link, int16_t& status) {
   for (int round = 1; round <= kResetRounds; ++round) {
-    m.line_buffer.blank();
-    m.line_buffer.put(1, kReset);
     for (int i = 0; i < kResetsPerRound; ++i) {
-      console_line(m.console, "Sending reset, ACTIVE light should be ON.  Up to 15 second wait.");
-      synergetics_command(m, status);
+      console_line(link.console, "Sending reset, ACTIVE light should be ON.  Up to 15 second wait.");
+      synergetics_command(link, kReset, status);
       if (status == kLineEscape) return false;
     }
-    console_line(m.console, "Reset has been sent twice.  3 second wait.");
-    delay_ms(m.pf.clock, kAfterResetMs);
-    if (check_escape(m.console, false)) return false;
+    console_line(link.console, "Reset has been sent twice.  3 second wait.");
+    delay_ms(link.clock(), kAfterResetMs);
+    if (check_escape(link.console, false)) return false;
     char mode = ' ';
-    synergetics_mode(m, mode, status);
+    synergetics_mode(link, mode, status);
     if (mode == kPowerOnMode) return true;
   }
   return false;
 }
 
-bool power_on(Morb& m, int16_t& status) {
-  show_title(m.console, kSynergeticsPowerOnTitle);
+bool power_on(TransmitterLink& link, int16_t& status) {
+  show_title(link.console, kSynergeticsPowerOnTitle);
   // After the title: the banner clears the screen, and the hint must stay visible.
-  show_esc_hint(m.console, esc_hint::kAbort);
-  goes_open_port(m);
-  console_line(m.console, "Started port.");
-  if (!reset_until_power_on_mode(m, status)) return false;
+  show_esc_hint(link.console, esc_hint::kAbort);
+  goes_open_port(link);
+  console_line(link.console, "Started port.");
+  if (!reset_until_power_on_mode(link, status)) return false;
 
-  console_line(m.console, " GOES in power on mode.  5 second wait.");
-  delay_ms(m.pf.clock, kPowerOnSettleMs);
-  if (check_escape(m.console, false)) return false;
-  synergetics_drain(m, status);
+  console_line(link.console, " GOES in power on mode.  5 second wait.");
+  delay_ms(link.clock(), kPowerOnSettleMs);
+  if (check_escape(link.console, false)) return false;
+  synergetics_drain(link, status);
   if (status == kLineEscape) return false;
 
-  console_line(m.console, " Beginning GOES setup.");
-  if (!synergetics_enter_setup(m, status)) return false;
+  console_line(link.console, " Beginning GOES setup.");
+  if (!synergetics_enter_setup(link, status)) return false;
   char mode = ' ';
-  synergetics_mode(m, mode, status);
+  synergetics_mode(link, mode, status);
   if (mode != kSetupMode) return false;
 
-  console_line(m.console, " GOES in setup mode.");
-  m.pf.screen.new_line();
-  m.com.com_close(m.goes.port, 0);
+  console_line(link.console, " GOES in setup mode.");
+  link.screen().new_line();
+  link.com().com_close(link.goes.port, 0);
   return true;
 }
 
 }  // namespace
 
-void synergetics_power_on(Morb& m, int16_t& status) { status = power_on(m, status) ? 0 : kFailed; }
+void synergetics_power_on(TransmitterLink& link, int16_t& status) { status = power_on(link, status) ? 0 : kFailed; }
 
 }  // namespace morb

@@ -6,7 +6,7 @@
 
 namespace morb {
 
-struct Morb;
+struct TransmitterLink;
 
 inline constexpr const char* kSynergeticsPowerOnTitle =
     "*** POWER ON INITIALIZATION OF SYNERGETICS GOES TRANSMITTER ***";
@@ -15,6 +15,6 @@ inline constexpr const char* kSynergeticsPowerOnTitle =
 // otherwise (ESC during a command, a wait or the drain; no power-on mode after two
 // rounds of resets; no set-up mode after the access word). On failure the port is
 // left to goes_initialise to close.
-void synergetics_power_on(Morb& m, int16_t& status);
+void synergetics_power_on(TransmitterLink& link, int16_t& status);
 
 }  // namespace morb

@@ -1,10 +1,11 @@
 #include "goes/synergetics_setup.hpp"
 
-#include "program/morb.hpp"
+#include "goes/goes_config.hpp"
+#include "goes/transmitter_link.hpp"
 #include "console/prompts.hpp"
 #include "base/command_text.hpp"
 #include "goes/goes_open_port.hpp"
-#include "goes/sutron_setup.hpp"
+#include "goes/schedule.hpp"
 #include "goes/synergetics_line.hpp"
 #include "base/clock_convert.hpp"
 #include "base/number_fields.hpp"
@@ -26,63 +27,63 @@ inline constexpr std::string_view kUnusedSlotId = "XXXXXXXX";
 
 std::string two_digits(int v) { return format_int_field(v, 2, 2); }
 
-void command(Morb& m, std::string_view text, int16_t& status) {
-  m.line_buffer.blank();
-  m.line_buffer.put(1, text);
-  synergetics_command(m, status);
+void command(TransmitterLink& link, std::string_view text, int16_t& status) {
+  synergetics_command(link, text, status);
 }
+
+// The slot letters of the set-up commands and the lines that switch a slot off,
+// by slot index.
+struct SlotWords {
+  char letter;
+  std::string_view off_command;
+};
+constexpr std::array<SlotWords, 2> kSlotWords = {{{'B', "BATHY.OFF"}, {'M', "MET.OFF"}}};
 
 // Sleeps second by second until the PC clock reads at least seconds. A target
 // already passed (a slow answer to the clock line) is not waited for again a
 // minute later: the transmitter clock would start a minute late.
-void wait_for_pc_seconds(Morb& m, int32_t seconds) {
-  ClockRecord& c = m.clock_record;
-  for (pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time); c.pc_seconds < seconds;
-       pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time))
-    sleep_to_next_second(m);
+void wait_for_pc_seconds(TransmitterLink& link, int32_t seconds) {
+  ClockRecord c;
+  for (pc_clock_now(link.clock(), c.pc_seconds, c.pc_time); c.pc_seconds < seconds;
+       pc_clock_now(link.clock(), c.pc_seconds, c.pc_time))
+    sleep_to_next_second(link.clock());
 }
 
-void set_transmitter_clock(Morb& m, int16_t& status) {
-  ClockRecord& c = m.clock_record;
-  for (pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time); c.pc_time.second > kClockLatestSecond;
-       pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time))
-    sleep_to_next_second(m);
+void set_transmitter_clock(TransmitterLink& link, int16_t& status) {
+  ClockRecord c;
+  for (pc_clock_now(link.clock(), c.pc_seconds, c.pc_time); c.pc_time.second > kClockLatestSecond;
+       pc_clock_now(link.clock(), c.pc_seconds, c.pc_time))
+    sleep_to_next_second(link.clock());
   BrokenDownTime start = c.pc_time;
   start.second = int16_t(start.second + kClockLeadSeconds);
   const int32_t start_seconds = c.pc_seconds + kClockLeadSeconds;
-  command(m, synergetics_clock_line(start), status);
+  command(link, synergetics_clock_line(start), status);
   // "S" starts the transmitter clock at the time of the clock line.
-  wait_for_pc_seconds(m, start_seconds);
-  command(m, "S", status);
+  wait_for_pc_seconds(link, start_seconds);
+  command(link, "S", status);
 }
 
 // From the mode the first query found: into set-up mode when running, then the
 // mode asked again.
-bool in_setup_mode(Morb& m, char mode, int16_t& status) {
-  if (mode == kRunMode) synergetics_enter_setup(m, status);
-  synergetics_mode(m, mode, status);
+bool in_setup_mode(TransmitterLink& link, char mode, int16_t& status) {
+  if (mode == kRunMode) synergetics_enter_setup(link, status);
+  synergetics_mode(link, mode, status);
   if (status == 0 && mode == kSetupMode) return true;
   if (status == 0) {
-    m.console.listing.write_line("");
-    m.console.listing.write_line(" GOES did not go to SETUP mode.");
-    m.console.listing.write_line("");
+    link.console.listing.write_line("");
+    link.console.listing.write_line(" GOES did not go to SETUP mode.");
+    link.console.listing.write_line("");
   }
-  synergetics_drain(m, status);
+  synergetics_drain(link, status);
   return false;
 }
 
 }  // namespace
 
-std::array<SynergeticsSlot, 2> synergetics_slots(GoesConfig& g) {
-  return {{{'B', "BATHY.OFF", g.bathy_id, g.bathy_channel, g.bathy_preamble, g.bathy_interval,
-            g.bathy_time, g.bathy_enabled},
-           {'M', "MET.OFF", g.met_id, g.met_channel, g.met_preamble, g.met_interval, g.met_time,
-            g.met_enabled}}};
-}
-
-std::vector<std::string> synergetics_slot_commands(const SynergeticsSlot& s) {
+std::vector<std::string> synergetics_slot_commands(size_t slot_index, const MessageSlot& s) {
   std::vector<std::string> out;
-  const std::string letter(1, s.letter);
+  const SlotWords& words = kSlotWords[slot_index];
+  const std::string letter(1, words.letter);
   if (trim_right(s.id) != kUnusedSlotId && s.channel >= 0 && s.interval > 0 && s.time >= 0) {
     std::string id = command_safe(s.id.substr(0, 8));
     id.resize(8, ' ');
@@ -92,7 +93,7 @@ std::vector<std::string> synergetics_slot_commands(const SynergeticsSlot& s) {
     out.push_back(format_spaced(s.interval) + " F" + letter);
     out.push_back(format_spaced(s.time) + " A" + letter);
   }
-  if (s.enabled == 0) out.emplace_back(s.off_command);
+  if (s.enabled == 0) out.emplace_back(words.off_command);
   return out;
 }
 
@@ -105,29 +106,30 @@ std::string synergetics_clock_line(const BrokenDownTime& t) {
   return out + "T";
 }
 
-void synergetics_setup(Morb& m, int16_t& status) {
-  GoesConfig& g = m.goes;
-  goes_open_port(m);
+void synergetics_setup(TransmitterLink& link, int16_t& status) {
+  GoesConfig& g = link.goes;
+  goes_open_port(link);
   char mode = ' ';
-  synergetics_mode(m, mode, status);
+  synergetics_mode(link, mode, status);
   // Any failure is -1 here: goes_initialise takes every other status for success.
-  if (status != 0 || !in_setup_mode(m, mode, status)) {
+  if (status != 0 || !in_setup_mode(link, mode, status)) {
     status = kFailed;
-    m.com.com_close(g.port, 0);
+    link.com().com_close(g.port, 0);
     return;
   }
-  for (const SynergeticsSlot& slot : synergetics_slots(g))
-    for (const std::string& line : synergetics_slot_commands(slot)) command(m, line, status);
+  for (size_t i = 0; i < g.slots.size(); ++i)
+    for (const std::string& line : synergetics_slot_commands(i, g.slots[i])) command(link, line, status);
 
-  set_transmitter_clock(m, status);
-  command(m, "R", status);
+  set_transmitter_clock(link, status);
+  command(link, "R", status);
   for (int i = 0; i < kAnswerLines; ++i) {
-    synergetics_read_line(m, m.line_buffer.chars, status);
-    m.console.listing.write_line(m.line_buffer.trimmed());
+    LineBuffer answer;
+    synergetics_read_line(link, answer.chars, status);
+    link.console.listing.write_line(answer.trimmed());
   }
-  delay_ms(m.pf.clock, m.system.message_delay_ms());
+  delay_ms(link.clock(), link.system.message_delay_ms());
   status = 0;
-  m.com.com_close(g.port, 0);
+  link.com().com_close(g.port, 0);
 }
 
 }  // namespace morb

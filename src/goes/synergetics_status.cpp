@@ -3,12 +3,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "program/morb.hpp"
+#include "goes/transmitter_link.hpp"
 #include "goes/transmitter_clock.hpp"
 #include "goes/goes_open_port.hpp"
-#include "goes/sutron_setup.hpp"
+#include "goes/schedule.hpp"
 #include "goes/synergetics_line.hpp"
-#include "goes/synergetics_setup.hpp"
 #include "goes/transmitter.hpp"
 #include "base/clock_convert.hpp"
 #include "base/number_fields.hpp"
@@ -53,7 +52,7 @@ bool read_time_field(const std::string& line, int first, int32_t& out) {
   return true;
 }
 
-bool read_slot_line(const std::string& line, const SynergeticsSlot& s) {
+bool read_slot_line(const std::string& line, MessageSlot& s) {
   s.id = at(line, 1, 8);
   if (marked(line, 10)) {
     s.channel = -1;
@@ -63,7 +62,7 @@ bool read_slot_line(const std::string& line, const SynergeticsSlot& s) {
   return number_at(line, 14, 14, s.preamble);
 }
 
-bool read_schedule_line(const std::string& line, const SynergeticsSlot& s) {
+bool read_schedule_line(const std::string& line, MessageSlot& s) {
   s.enabled = 1;
   if (marked(line, 1)) {
     s.enabled = 0;
@@ -78,13 +77,12 @@ bool read_schedule_line(const std::string& line, const SynergeticsSlot& s) {
 }
 
 // The transmitter clock against the PC clock read before "l".
-void compare_clocks(Morb& m, int16_t& clock_difference) {
-  const GoesConfig& g = m.goes;
-  ClockRecord& c = m.clock_record;
+void compare_clocks(TransmitterLink& link, ClockRecord& c, int16_t& clock_difference) {
+  const GoesConfig& g = link.goes;
   clock_difference = 0;
   if (g.transmitter_time < 0) return;
   clock_difference = transmitter_clock_difference(c.pc_time, g.transmitter_time);
-  if (!transmitter_may_set_clock(m) || std::abs(clock_difference) <= 2) return;
+  if (!transmitter_may_set_clock(link) || std::abs(clock_difference) <= 2) return;
   c.work_time.hour = int16_t(g.transmitter_time / 10000);
   c.work_time.minute = int16_t(g.transmitter_time / 100 % 100);
   c.work_time.second = int16_t(g.transmitter_time % 100);
@@ -96,7 +94,7 @@ void compare_clocks(Morb& m, int16_t& clock_difference) {
     c.work_time.month = int16_t(g.transmitter_date / 100 % 100 - 1);
     c.work_time.day = int16_t(g.transmitter_date % 100);
   }
-  adopt_transmitter_clock(m);
+  adopt_transmitter_clock(link, c);
   clock_difference = 0;
 }
 
@@ -104,7 +102,7 @@ void compare_clocks(Morb& m, int16_t& clock_difference) {
 
 bool read_synergetics_status_line(int number, const std::string& line, GoesConfig& g,
                                   BufferRoom& room) {
-  const auto slots = synergetics_slots(g);
+  auto& slots = g.slots;
   switch (number) {
     case 2:
     case 4:
@@ -133,34 +131,35 @@ bool read_synergetics_status_line(int number, const std::string& line, GoesConfi
   }
 }
 
-void synergetics_read_status(Morb& m, BufferRoom& room, int16_t& clock_difference, int16_t& status) {
-  GoesConfig& g = m.goes;
-  ClockRecord& c = m.clock_record;
+void synergetics_read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference, int16_t& status) {
+  GoesConfig& g = link.goes;
+  ClockRecord c;  // the PC clock read before "l", and the transmitter's time
   auto end = [&](int16_t result) {
     status = result;
-    m.com.com_close(g.port, 0);
+    link.com().com_close(g.port, 0);
   };
-  goes_open_port(m);
+  goes_open_port(link);
   char mode = ' ';
-  synergetics_mode(m, mode, status);
+  synergetics_mode(link, mode, status);
   if ((mode != kRunMode && mode != kSetupMode) || status != 0) return end(status);
 
-  for (pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time);
+  for (pc_clock_now(link.clock(), c.pc_seconds, c.pc_time);
        c.pc_time.second < kEarliestSecond || c.pc_time.second > kLatestSecond;
-       pc_clock_now(m.pf.clock, c.pc_seconds, c.pc_time))
-    sleep_to_next_second(m);
+       pc_clock_now(link.clock(), c.pc_seconds, c.pc_time))
+    sleep_to_next_second(link.clock());
   // This reading is what the transmitter clock is compared with: the transmitter
   // takes its time for the answer right after it.
-  synergetics_send_line(m, "l");
+  synergetics_send_line(link, "l");
   for (int number = 1; number <= kStatusLines; ++number) {
-    synergetics_read_line(m, m.line_buffer.chars, status);
-    if (status < 0 || !read_synergetics_status_line(number, std::string(m.line_buffer.view()), g, room))
+    LineBuffer line;
+    synergetics_read_line(link, line.chars, status);
+    if (status < 0 || !read_synergetics_status_line(number, std::string(line.view()), g, room))
       return end(kFailed);
   }
 
   if (g.transmitter_date >= 0 && c.pc_time.year - g.transmitter_date / 10000 == kDateYearsBehind)
     g.transmitter_date += kFourYears;
-  compare_clocks(m, clock_difference);
+  compare_clocks(link, c, clock_difference);
   end(0);
 }
 

@@ -7,7 +7,7 @@
 
 namespace morb {
 
-struct Morb;
+struct TransmitterLink;
 struct GoesConfig;
 struct BufferRoom;
 
@@ -32,6 +32,6 @@ bool read_synergetics_status_line(int number, const std::string& line, GoesConfi
 // did not come or did not fit (the lines before it are taken). clock_difference: PC minus transmitter time in
 // seconds, 0 once the PC clock was set from it (or without a transmitter time).
 // The port is closed on return.
-void synergetics_read_status(Morb& m, BufferRoom& room, int16_t& clock_difference, int16_t& status);
+void synergetics_read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference, int16_t& status);
 
 }  // namespace morb

@@ -1,6 +1,7 @@
 #include "goes/synergetics_transmitter.hpp"
 
-#include "program/morb.hpp"
+#include "goes/transmitter_link.hpp"
+#include "goes/goes_error_text.hpp"
 #include "goes/goes_open_port.hpp"
 #include "goes/synergetics_line.hpp"
 #include "goes/synergetics_message.hpp"
@@ -12,17 +13,17 @@ namespace morb {
 
 int16_t SynergeticsTransmitter::model() const { return kModelSynergetics; }
 
-bool SynergeticsTransmitter::begin_initialise(Morb& m, int16_t& status) {
-  synergetics_power_on(m, status);
+bool SynergeticsTransmitter::begin_initialise(TransmitterLink& link, int16_t& status) {
+  synergetics_power_on(link, status);
   return status == 0;
 }
 
-void SynergeticsTransmitter::setup(Morb& m, int16_t& status) { synergetics_setup(m, status); }
+void SynergeticsTransmitter::setup(TransmitterLink& link, int16_t& status) { synergetics_setup(link, status); }
 
-bool SynergeticsTransmitter::check_ready(Morb& m, char& mode, int16_t& status) {
-  goes_open_port(m);
-  synergetics_mode(m, mode, status);
-  m.com.com_close(m.goes.port, 0);
+bool SynergeticsTransmitter::check_ready(TransmitterLink& link, char& mode, int16_t& status) {
+  goes_open_port(link);
+  synergetics_mode(link, mode, status);
+  link.com().com_close(link.goes.port, 0);
   // The window guard's abort comes back as the mode query's status; the listing
   // reports it like any other failed query.
   return true;
@@ -30,24 +31,28 @@ bool SynergeticsTransmitter::check_ready(Morb& m, char& mode, int16_t& status) {
 
 bool SynergeticsTransmitter::mode_ready(char mode) const { return mode == synergetics::kRunMode; }
 
-void SynergeticsTransmitter::read_status(Morb& m, BufferRoom& room, int16_t& clock_difference,
+void SynergeticsTransmitter::read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference,
                                          int16_t& status) {
-  synergetics_read_status(m, room, clock_difference, status);
+  synergetics_read_status(link, room, clock_difference, status);
 }
 
-void SynergeticsTransmitter::start_message(Morb& m, int16_t message_number, int16_t& status) {
-  synergetics_select_buffer(m, message_number, status);
+void SynergeticsTransmitter::start_message(TransmitterLink& link, int16_t message_number, int16_t& status) {
+  synergetics_select_buffer(link, message_number, status);
   if (status != 0) return;
-  const bool holds_data = message_number == 1 ? m.goes.met_buffer_space != kMetUsableSize
-                                              : m.goes.bathy_buffer_space != kBathyUsableSize;
+  const bool holds_data = message_number == 1 ? link.goes.met_buffer_space != kMetUsableSize
+                                              : link.goes.bathy_buffer_space != kBathyUsableSize;
   int16_t write_status = 0;
-  if (holds_data) m.com.com_write_char(m.goes.port, ' ', write_status);
+  if (holds_data) link.com().com_write_char(link.goes.port, ' ', write_status);
 }
 
-void SynergeticsTransmitter::put_item(Morb& m, std::string_view item, bool last, int16_t&) {
-  synergetics_put_item(m, item, last);
+void SynergeticsTransmitter::put_item(TransmitterLink& link, std::string_view item, bool last, int16_t&) {
+  synergetics_put_item(link, item, last);
 }
 
-void SynergeticsTransmitter::end_message(Morb& m, int16_t& status) { synergetics_end_message(m, status); }
+void SynergeticsTransmitter::end_message(TransmitterLink& link, int16_t& status) { synergetics_end_message(link, status); }
+
+std::optional<std::string_view> SynergeticsTransmitter::error_text(int16_t code) const {
+  return synergetics_error_text(code);
+}
 
 }  // namespace morb

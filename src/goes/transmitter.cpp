@@ -1,6 +1,6 @@
 #include "goes/transmitter.hpp"
 
-#include "program/morb.hpp"
+#include "goes/null_transmitter.hpp"
 #include "goes/sutron_transmitter.hpp"
 #include "goes/synergetics_transmitter.hpp"
 
@@ -9,7 +9,7 @@ namespace morb {
 Transmitter& transmitter_for(int16_t model) {
   static SutronTransmitter sutron;
   static SynergeticsTransmitter synergetics;
-  static NoTransmitter none;
+  static NullTransmitter none;
   switch (model) {
     case kModelSutron:
       return sutron;
@@ -20,6 +20,6 @@ Transmitter& transmitter_for(int16_t model) {
   }
 }
 
-Transmitter& transmitter_of(const Morb& m) { return transmitter_for(m.goes.model); }
+Transmitter& transmitter_of(const TransmitterLink& link) { return transmitter_for(link.goes.model); }
 
 }  // namespace morb

@@ -5,13 +5,15 @@
 // dialogue (transmitter_for). The shared frames (goes_initialise, goes_query_status,
 // the status listing and the message loader) call only these methods.
 //
-// All state lives in Morb: implementations are stateless, one instance per model.
+// Implementations are stateless, one instance per model: each dialogue sees
+// only the transmitter link it is given.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
-namespace morb {
+#include "goes/transmitter_link.hpp"
 
-struct Morb;
+namespace morb {
 
 // Status values of the transmitter dialogues.
 namespace goes_status {
@@ -38,11 +40,11 @@ class Transmitter {
   // First step of goes_initialise: the Synergetics power-on reset and entry into its
   // set-up mode, the Sutron title. False when it failed (the failure notice
   // follows); status is the model's to use.
-  virtual bool begin_initialise(Morb& m, int16_t& status) = 0;
+  virtual bool begin_initialise(TransmitterLink& link, int16_t& status) = 0;
 
   // One attempt at the model's set-up sequence (goes_setup). status 0 done, -1 failed.
   // Ends with the transmitter port closed.
-  virtual void setup(Morb& m, int16_t& status) = 0;
+  virtual void setup(TransmitterLink& link, int16_t& status) = 0;
 
   // Readiness check of the status listing: is the transmitter enabled and running?
   // Sets the transmitter state in GoesConfig where the model reports it.
@@ -53,7 +55,7 @@ class Transmitter {
   // Returns false when the operator chose to abort at the transmit-window guard
   // before anything was asked; the listing then ends at once with status -1.
   // The transmitter port is closed on return.
-  virtual bool check_ready(Morb& m, char& mode, int16_t& status) = 0;
+  virtual bool check_ready(TransmitterLink& link, char& mode, int16_t& status) = 0;
 
   // Whether a mode letter from check_ready lets the listing go on to the full
   // status read (models without modes accept any).
@@ -65,28 +67,32 @@ class Transmitter {
   // free room of both buffers. status 0 complete, -1 a step failed (the fields read so
   // far keep their new values). clock_difference: PC time minus transmitter time in
   // seconds, 0 once the clocks have been compared and (if needed) the PC clock set.
-  virtual void read_status(Morb& m, BufferRoom& room, int16_t& clock_difference, int16_t& status) = 0;
+  virtual void read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference, int16_t& status) = 0;
 
   // Start of a message load for slot message_number (1 MET, anything else BATHY),
   // after goes_prepare_send said go ahead. status -1 when the transmitter cannot take
   // a message now; otherwise left as it was.
-  virtual void start_message(Morb& m, int16_t message_number, int16_t& status) = 0;
+  virtual void start_message(TransmitterLink& link, int16_t message_number, int16_t& status) = 0;
 
   // One item of the message, trailing blanks already removed by the caller; last
   // is set for the final item. The caller echoes the item on the screen after
   // this and then, for the last one, calls end_message. status is the caller's:
   // left as it was on success, -1 when the item could not be taken.
-  virtual void put_item(Morb& m, std::string_view item, bool last, int16_t& status) = 0;
+  virtual void put_item(TransmitterLink& link, std::string_view item, bool last, int16_t& status) = 0;
   // Completes the load after the last item. status: left as it was on success, -1
   // when the transmitter did not take the load.
-  virtual void end_message(Morb& m, int16_t& status) = 0;
+  virtual void end_message(TransmitterLink& link, int16_t& status) = 0;
+
+  // The text of the transmitter's last error code as the status listing shows
+  // it; nullopt for a model without error texts.
+  virtual std::optional<std::string_view> error_text(int16_t code) const = 0;
 };
 
 // The implementation for a model code (kModelSynergetics, kModelSutron of
-// goes_config.hpp); any other code gets the "no supported transmitter" one, which sends nothing (set-up succeeds at once, status
-// reads fail).
+// goes_config.hpp); any other code gets the null transmitter, which sends
+// nothing (set-up succeeds at once, status reads and loads fail).
 Transmitter& transmitter_for(int16_t model);
-// The implementation for the model configured in m.goes.
-Transmitter& transmitter_of(const Morb& m);
+// The implementation for the model configured in link.goes.
+Transmitter& transmitter_of(const TransmitterLink& link);
 
 }  // namespace morb

@@ -8,7 +8,7 @@
 #include "console/console_line.hpp"
 #include "console/prompts.hpp"
 #include "goes/gps_clock_link.hpp"
-#include "program/morb.hpp"
+#include "goes/transmitter_link.hpp"
 
 namespace morb {
 
@@ -22,14 +22,14 @@ int16_t transmitter_clock_difference(const BrokenDownTime& pc_time, int32_t tran
   return int16_t(std::clamp(d, -32767, 32767));
 }
 
-bool transmitter_may_set_clock(const Morb& m) {
-  return !m.system.gps_enabled() || m.gps_clock == nullptr || !m.gps_clock->took_time(m);
+bool transmitter_may_set_clock(const TransmitterLink& link) {
+  return !link.system.gps_enabled() || link.gps_clock == nullptr || !link.gps_clock->took_time();
 }
 
-void adopt_transmitter_clock(Morb& m) {
+void adopt_transmitter_clock(TransmitterLink& link, ClockRecord& clock) {
   // A clock kept by its daemon shows its difference instead.
-  if (set_pc_clock_from_record(m.console.pc_clock, m.clock_record) && !m.console.pc_clock.kept_externally())
-    console_line(m.console, " Setting PC clock from " + std::string(trim_right(m.goes.name)) + " clock.");
+  if (set_pc_clock_from_record(link.console.pc_clock, clock) && !link.console.pc_clock.kept_externally())
+    console_line(link.console, " Setting PC clock from " + std::string(trim_right(link.goes.name)) + " clock.");
 }
 
 }  // namespace morb

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "program/morb.hpp"
 #include "console/prompts.hpp"
 #include "goes/goes_initialise.hpp"
+#include "program/transmitter_link_of.hpp"
 #include "base/clock_convert.hpp"
 #include "base/number_fields.hpp"
 #include "base/time_text.hpp"
@@ -21,50 +23,24 @@ namespace {
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr int kQuestionRow = 14;
 
-// The editable fields of one message slot, and where and how they are asked.
-struct Slot {
+// How one message slot is shown and asked: its label, its buffer size and where
+// its prompts stand.
+struct SlotForm {
   std::string_view label;  // 5 characters, as in the table
-  std::string& id;
-  int16_t& channel;
-  int32_t& interval;
-  int32_t& time;
-  int16_t& enabled;
   int16_t usable_size;
   int first_row;  // row of the ID prompt; the other fields follow row by row
   std::string_view id_prompt, channel_prompt, interval_prompt, time_prompt, enable_prompt;
 };
 
-Slot bathy_slot(GoesConfig& g) {
-  return {"BATHY",
-          g.bathy_id,
-          g.bathy_channel,
-          g.bathy_interval,
-          g.bathy_time,
-          g.bathy_enabled,
-          kBathyUsableSize,
-          14,
-          "Enter Bathy ID          (XXXXXXXX)>",
-          "Enter Bathy channel 1-266    (NNN)>",
-          "Enter Bathy interval       (HH:MM)>",
-          "Enter Bathy time        (HH:MM:SS)>",
-          "Enable Bathy tranmission(1=yes/0=no)>"};
-}
-
-Slot met_slot(GoesConfig& g) {
-  return {"MET  ",
-          g.met_id,
-          g.met_channel,
-          g.met_interval,
-          g.met_time,
-          g.met_enabled,
-          kMetUsableSize,
-          19,
-          "Enter Met ID            (XXXXXXXX)>",
-          "Enter Met channel 1-266      (NNN)>",
-          "Enter Met interval         (HH:MM)>",
-          "Enter Met time          (HH:MM:SS)>",
-          "Enable Met tranmission(1=yes/0=no)>"};
-}
+// By slot index of GoesConfig::slots.
+constexpr std::array<SlotForm, 2> kSlotForms = {{
+    {"BATHY", kBathyUsableSize, 14, "Enter Bathy ID          (XXXXXXXX)>", "Enter Bathy channel 1-266    (NNN)>",
+     "Enter Bathy interval       (HH:MM)>", "Enter Bathy time        (HH:MM:SS)>",
+     "Enable Bathy tranmission(1=yes/0=no)>"},
+    {"MET  ", kMetUsableSize, 19, "Enter Met ID            (XXXXXXXX)>", "Enter Met channel 1-266      (NNN)>",
+     "Enter Met interval         (HH:MM)>", "Enter Met time          (HH:MM:SS)>",
+     "Enable Met tranmission(1=yes/0=no)>"},
+}};
 
 void write_normal_at(Morb& m, int row, int col, std::string_view text) {
   m.pf.screen.write_at(row, col, text, m.console.colours.fg, m.console.colours.bg);
@@ -72,11 +48,11 @@ void write_normal_at(Morb& m, int row, int col, std::string_view text) {
 
 std::string channel_text(int32_t channel) { return fmt::format("{:03}", channel); }
 
-std::string slot_line(const Slot& s) {
+std::string slot_line(const SlotForm& f, const MessageSlot& s) {
   std::string_view flag = s.enabled == 0 ? "(off)" : s.enabled == 1 ? "(on) " : "";
-  return fmt::format("      {}   {}      {}       {}   {}{:>7}      {}{}", s.label, s.id,
+  return fmt::format("      {}   {}      {}       {}   {}{:>7}      {}{}", f.label, s.id,
                      channel_text(s.channel), format_hms(s.interval), format_hms(s.time),
-                     s.usable_size, s.enabled, flag);
+                     f.usable_size, s.enabled, flag);
 }
 
 void show_table(Morb& m) {
@@ -86,8 +62,8 @@ void show_table(Morb& m) {
       std::string(32, ' ') + "GOES PARAMETERS",
       std::string(18, ' ') + "ID      Channel     Transmit   Transmit   Buffer Transmit",
       std::string(38, ' ') + "Interval     Time     Size   Enabled",
-      slot_line(bathy_slot(g)),
-      slot_line(met_slot(g)),
+      slot_line(kSlotForms[kBathySlotIndex], g.bathy()),
+      slot_line(kSlotForms[kMetSlotIndex], g.met()),
   };
   int row = 7;
   for (const std::string& line : lines) write_normal_at(m, row++, 1, line);
@@ -166,21 +142,21 @@ Take take_enabled(const std::string& text, int16_t& enabled) {
 }
 
 // One slot's fields in order; false on ESC.
-bool edit_slot(Morb& m, Slot s, int16_t& status) {
+bool edit_slot(Morb& m, const SlotForm& f, MessageSlot& s, int16_t& status) {
   using namespace field_kind;
-  const int r = s.first_row;
-  return edit_field(m, r, s.id_prompt, s.id, int(kGoesIdLength), kText, status,
+  const int r = f.first_row;
+  return edit_field(m, r, f.id_prompt, s.id, int(kGoesIdLength), kText, status,
                     [&](const std::string& t) { return take_id(t, s.id); }) &&
-         edit_field(m, r + 1, s.channel_prompt, channel_text(s.channel), 3, kDigits, status,
+         edit_field(m, r + 1, f.channel_prompt, channel_text(s.channel), 3, kDigits, status,
                     [&](const std::string& t) { return take_channel(m, r + 1, t, s.channel); }) &&
-         edit_field(m, r + 2, s.interval_prompt, format_hms(s.interval), 5, kText, status,
+         edit_field(m, r + 2, f.interval_prompt, format_hms(s.interval), 5, kText, status,
                     [&](const std::string& t) {
                       return take_interval(m, r + 2, t, s.interval, s.enabled);
                     }) &&
-         edit_field(m, r + 3, s.time_prompt, format_hms(s.time), 8, kText, status,
+         edit_field(m, r + 3, f.time_prompt, format_hms(s.time), 8, kText, status,
                     [&](const std::string& t) { return take_time(t, s.time); }) &&
          (s.interval <= 0 ||
-          edit_field(m, r + 4, s.enable_prompt, std::to_string(s.enabled), 1, kText, status,
+          edit_field(m, r + 4, f.enable_prompt, std::to_string(s.enabled), 1, kText, status,
                      [&](const std::string& t) { return take_enabled(t, s.enabled); }));
 }
 
@@ -188,10 +164,10 @@ bool edit_slot(Morb& m, Slot s, int16_t& status) {
 bool edit_parameters(Morb& m, int16_t& status) {
   write_normal_at(m, 12, 1, "Hit ENTER key to accept present value unchanged.");
   write_normal_at(m, 13, 60, "Present value");
-  if (!edit_slot(m, bathy_slot(m.goes), status) || !edit_slot(m, met_slot(m.goes), status))
-    return false;
+  for (size_t i = 0; i < m.goes.slots.size(); ++i)
+    if (!edit_slot(m, kSlotForms[i], m.goes.slots[i], status)) return false;
   show_message(m.console, "", 0, 0);
-  write_goes_config(m, status);
+  status = value_of(write_goes_config(m.files, m.goes));
   show_banner(m.console);
   show_message(m.console, "If setting have been changed, update the *.cfg files on the install disk.", 1,
                1);
@@ -238,7 +214,10 @@ void goes_setup_dialog(Morb& m, int16_t& status) {
         return;
       case Answer::Yes:
         m.goes.adopt_buffer_sizes = 1;
-        if (m.system.goes_enabled() == 1) goes_initialise(m, status);
+        if (m.system.goes_enabled() == 1) {
+          TransmitterLink link = transmitter_link(m);
+          goes_initialise(link, status);
+        }
         return;
       case Answer::Edit:
         edit_parameters(m, status);

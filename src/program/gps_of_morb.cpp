@@ -9,26 +9,10 @@
 
 namespace morb {
 
-namespace {
-
-class QuietGpsClock : public GpsClockLink {
- public:
-  void set_clock_quietly(Morb& m) override {
-    int16_t status = 0;
-    gps_open(m, status);
-    gps_set_clock(m, kGpsQuiet, status);
-    gps_close(m);
-  }
-  // A usable fix in the last reading: the receiver's time was taken.
-  bool took_time(const Morb& m) const override { return m.gps_state.fix > 0; }
-};
-
-}  // namespace
-
 GpsLink gps_link_of(Morb& m) {
   // gpsd stands in for every kind that reads a receiver.
   const GpsReceiver& kind = receiver_of(m.gps.gps_kind);
-  const bool gpsd = m.gpsd != nullptr && kind.reads_a_receiver();
+  const bool gpsd = m.gpsd != nullptr && kind.reads_anything();
   return GpsLink{m.gps,
                  gpsd ? gpsd_transport() : transport_of(m.gps.gps_kind),
                  gpsd ? gpsd_receiver() : kind,
@@ -60,9 +44,14 @@ void gps_close(Morb& m) {
   gps_close(link);
 }
 
-GpsClockLink& gps_clock_link() {
-  static QuietGpsClock link;
-  return link;
+void QuietGpsClock::set_clock_quietly() {
+  int16_t status = 0;
+  gps_open(m_, status);
+  gps_set_clock(m_, kGpsQuiet, status);
+  gps_close(m_);
 }
+
+// A usable fix in the last reading: the receiver's time was taken.
+bool QuietGpsClock::took_time() const { return m_.gps_state.fix > 0; }
 
 }  // namespace morb

@@ -3,12 +3,12 @@
 // Morb, and the reading's steps as the transmitter code calls them.
 #include <cstdint>
 
+#include "goes/gps_clock_link.hpp"
 #include "gps/gps_link.hpp"
 
 namespace morb {
 
 struct Morb;
-class GpsClockLink;
 
 // The GPS configuration, the receiver's line (its transport chosen from the
 // kind), the console, the clock record, the work position and the GPS state of m.
@@ -20,8 +20,15 @@ void gps_open(Morb& m, int16_t& status);
 void gps_set_clock(Morb& m, int16_t mode, int16_t& status);
 void gps_close(Morb& m);
 
-// The quiet GPS clock setting of the transmitter status read; stateless (the
-// state lives in Morb), so one instance serves every Morb.
-GpsClockLink& gps_clock_link();
+// The quiet GPS clock setting of the transmitter status read, on m's receiver.
+class QuietGpsClock : public GpsClockLink {
+ public:
+  explicit QuietGpsClock(Morb& m) : m_(m) {}
+  void set_clock_quietly() override;
+  bool took_time() const override;
+
+ private:
+  Morb& m_;
+};
 
 }  // namespace morb

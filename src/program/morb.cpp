@@ -16,7 +16,7 @@ std::optional<std::string> kind_file_name(const Morb& m, int16_t kind) {
     case file_kind::kProbeDir:
       return data_dir + "PROBE.DIR";
     case file_kind::kDropFile:
-      return data_dir + drop_file_name(m);
+      return data_dir + drop_file_name(m.drop);
     case file_kind::kMetDat:
       return data_dir + "MET.DAT";
     case file_kind::kTesacDat:

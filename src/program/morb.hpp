@@ -25,7 +25,6 @@
 #include "base/clock_convert.hpp"
 #include "gps/gps_config.hpp"
 #include "gps/gps_link.hpp"
-#include "reports/ship_check.hpp"
 #include "reports/profile_message.hpp"
 #include "reports/xbt_drop.hpp"
 
@@ -65,8 +64,6 @@ struct Morb {
   XbtMetConfig xbtmet;
   char install_drive = 'C';
   DropInfo drop;
-  ShipSlots ship_slots;  // the SHIP report's groups as the checker placed them
-  ShipWork ship_work;
   ProfileMessage profile;  // coded groups of the BATHY or TESAC report
 
   // Transmitter.

@@ -7,12 +7,10 @@
 #include "program/morb.hpp"
 #include "console/prompts.hpp"
 #include "goes/status_listing.hpp"
-#include "goes/transmitter_session.hpp"
+#include "program/transmitter_link_of.hpp"
+#include "program/transmitter_session.hpp"
 #include "gps/gps_config.hpp"
-#include "reports/ship_report.hpp"
-#include "reports/bathy_report.hpp"
-#include "reports/tesac_report.hpp"
-#include "reports/xbt_drop.hpp"
+#include "program/report_steps.hpp"
 
 namespace morb {
 
@@ -20,7 +18,7 @@ namespace {
 
 class ProductSteps : public DriverSteps {
  public:
-  void read_goes_config(Morb& m, int16_t& status) override { morb::read_goes_config(m, status); }
+  void read_goes_config(Morb& m, int16_t& status) override { status = value_of(morb::read_goes_config(m.files, m.goes)); }
   void read_gps_config(Morb& m, int16_t& status) override {
     Status s = Status::kOk;
     morb::read_gps_config(m.files, m.gps, s);
@@ -46,9 +44,10 @@ class ProductSteps : public DriverSteps {
     morb::transmitter_session(m, status);
   }
   void status_listing(Morb& m, int16_t destination, int16_t& status, int16_t pause) override {
-    goes_status_listing(m, destination, status, pause);
+    TransmitterLink link = transmitter_link(m);
+    goes_status_listing(link, destination, status, pause);
   }
-  void write_goes_config(Morb& m, int16_t& status) override { morb::write_goes_config(m, status); }
+  void write_goes_config(Morb& m, int16_t& status) override { status = value_of(morb::write_goes_config(m.files, m.goes)); }
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "devices/curses_terminal.hpp"
 #include "devices/signals.hpp"
 #include "devices/station_lock.hpp"
+#include "devices/terminal_text.hpp"
 #include "program/driver_flow.hpp"
 #include "program/driver_steps.hpp"
 #include "program/startup.hpp"
@@ -128,7 +129,8 @@ int run_program(int argc, char** argv) {
   if (!settings_path.empty()) {
     auto loaded = load_settings(settings_path, error);
     if (!loaded) {
-      std::fprintf(stderr, "morb: %s\n", error.c_str());
+      // The line may quote the file's own keys: only printable text reaches the terminal.
+      std::fprintf(stderr, "morb: %s\n", shown_text(error).c_str());
       return kUsageError;
     }
     settings = std::move(*loaded);
@@ -172,7 +174,8 @@ int run_program(int argc, char** argv) {
   int status = 0;
   {
     Morb m(platform, std::move(settings));
-    m.gps_clock = &gps_clock_link();
+    QuietGpsClock gps_clock(m);
+    m.gps_clock = &gps_clock;
     try {
       status = run_driver(m, product_steps(), o.tail);
     } catch (const ProgramExit& e) {
@@ -181,8 +184,9 @@ int run_program(int argc, char** argv) {
     printer->end_job();
   }
   terminal.finish(screen);
+  // After the screen, its text rules hold too: no raw byte of a file reaches the terminal.
   if (!clock->error_text().empty())
-    std::fprintf(stderr, "morb: %s\n", clock->error_text().c_str());
+    std::fprintf(stderr, "morb: %s\n", shown_text(clock->error_text()).c_str());
   // A termination asked for during the last steps (after the last wait that
   // looks for it) still ends the program with its status.
   if (const int sig = termination_signal(); sig != 0) {

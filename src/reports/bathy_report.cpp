@@ -2,9 +2,6 @@
 
 #include <cstdlib>
 
-#include "goes/goes_config.hpp"
-#include "reports/message_config.hpp"
-#include "program/morb.hpp"
 #include "base/position.hpp"
 
 namespace morb {
@@ -13,8 +10,6 @@ namespace {
 
 constexpr int kPositionTextLength = 10;  // one decimal of a minute
 constexpr int kLevelGroupsPerLine = 12;
-constexpr int kGroupWithBlank = 6;
-constexpr int16_t kBaseLength = 35;  // first group and slots 1-4 and 7, each with its blank
 
 bool given(int32_t value) { return value != MISSING_INT; }
 
@@ -26,20 +21,16 @@ bool blank_air(const ProfileMessage& p) { return p.slot(6) == kNoAirTemperatureG
 bool blank_bottom(const ProfileMessage& p) { return p.slot(9) == kNoBottomDepthGroup; }
 bool blank_current(const ProfileMessage& p) { return p.slot(10) == kNoCurrentGroup; }
 
-void code_header(Morb& m) {
-  ProfileMessage& p = m.profile;
-  const DropTime& t = m.drop.time;
-  const auto& v = m.report.values;
+void code_header(const DropInfo& drop, const ReportValues& report, ProfileMessage& p) {
+  const DropTime& t = drop.time;
+  const auto& v = report.values;
   p.slot(1) = code_digits(t.day, 2) + code_digits(t.month + 1, 2) + code_digits(t.year % 10, 1);
   p.slot(2) = code_digits(t.hour, 2) + code_digits(t.minute, 2) + "/";
 
-  m.position.latitude = m.drop.latitude;
-  m.position.longitude = m.drop.longitude;
-  format_latitude(m.position, kPositionTextLength);
-  format_longitude(m.position, kPositionTextLength);
-  p.slot(3) = code_digits(quadrant_of(m.position), 1) + code_digits(m.position.lat_degrees, 2) +
-              code_digits(m.position.lat_whole_minutes, 2);
-  p.slot(4) = code_digits(m.position.lon_degrees, 3) + code_digits(m.position.lon_whole_minutes, 2);
+  const PositionWork position = drop_position(drop);
+  p.slot(3) = code_digits(quadrant_of(position), 1) + code_digits(position.lat_degrees, 2) +
+              code_digits(position.lat_whole_minutes, 2);
+  p.slot(4) = code_digits(position.lon_degrees, 3) + code_digits(position.lon_whole_minutes, 2);
 
   p.slot(5) = given(v[kWindDirectionValue]) ? code_digits(v[kWindIndicatorValue], 1) +
                                                   code_digits(v[kWindDirectionValue], 2) +
@@ -48,7 +39,7 @@ void code_header(Morb& m) {
   const int32_t air = v[kAirTemperatureValue];
   p.slot(6) = given(air) ? (air < 0 ? "41" : "40") + code_digits(std::llabs(air), 3) : kNoAirTemperatureGroup;
   p.slot(7) = "88888";
-  p.instrument_group = m.drop.new_equation != 0;
+  p.instrument_group = drop.new_equation != 0;
   p.slot(8) = p.instrument_group ? code_digits(v[kInstrumentValue], 2) + code_digits(v[kFallRateVariantValue], 1) +
                                         code_digits(v[kRecorderValue], 2)
                                   : "";
@@ -62,9 +53,7 @@ void code_header(Morb& m) {
 // Points that round to the same metre as the one before are dropped; the first
 // of a pair takes the mean temperature of both. Each new hundred metres opens
 // with its marker group 999hh.
-void code_levels(Morb& m) {
-  ProfileMessage& p = m.profile;
-  const DropInfo& d = m.drop;
+void code_levels(const DropInfo& d, ProfileMessage& p) {
   const int n = std::min<int>(d.point_count, kMaxProfilePoints);
   int32_t last_hundred = 0;
   p.level_group_count = 0;
@@ -89,30 +78,25 @@ void code_levels(Morb& m) {
 
 }  // namespace
 
-void build_bathy_groups(Morb& m) {
-  code_header(m);
-  code_levels(m);
+PositionWork drop_position(const DropInfo& drop) {
+  PositionWork position;
+  position.latitude = drop.latitude;
+  position.longitude = drop.longitude;
+  format_latitude(position, kPositionTextLength);
+  format_longitude(position, kPositionTextLength);
+  return position;
 }
 
-int16_t bathy_message_length(const Morb& m) {
-  const ProfileMessage& p = m.profile;
-  int length = int(profile_call_sign(m).size()) + kBaseLength;
-  if (m.goes.bathy_buffer_space != kBathyUsableSize) length += 1;
-  if (p.instrument_group) length += kGroupWithBlank;
-  if (!blank_wind(p)) length += kGroupWithBlank;
-  if (!blank_air(p)) length += kGroupWithBlank;
-  if (!blank_bottom(p) || !blank_current(p)) {
-    length += kGroupWithBlank;
-    if (!blank_bottom(p)) length += kGroupWithBlank;
-    if (!blank_current(p)) length += kGroupWithBlank;
-  }
-  length += kGroupWithBlank * p.level_group_count;
-  return int16_t(length);
+ProfileMessage code_bathy(const DropInfo& drop, const ReportValues& report) {
+  ProfileMessage p;
+  code_header(drop, report, p);
+  code_levels(drop, p);
+  return p;
 }
 
-std::vector<ReportItem> bathy_items(const Morb& m) {
-  const ProfileMessage& p = m.profile;
-  std::vector<ReportItem> items;
+Report bathy_report(const ProfileMessage& p, std::string_view call_sign) {
+  Report report{"BATHY", kProfileSlot, {}};
+  std::vector<ReportItem>& items = report.items;
   items.push_back({p.instrument_group ? "JJYY" : "JJXX"});
   for (int k = 1; k <= 7; ++k) {
     if ((k == 5 && blank_wind(p)) || (k == 6 && blank_air(p))) continue;
@@ -129,12 +113,8 @@ std::vector<ReportItem> bathy_items(const Morb& m) {
     if (!blank_bottom(p)) items.push_back({p.slot(9)});
     if (!blank_current(p)) items.push_back({p.slot(10)});
   }
-  items.push_back({profile_call_sign(m)});
-  return items;
-}
-
-void load_bathy_message(Morb& m, int16_t& status) {
-  load_profile_report(m, "BATHY", bathy_message_length(m), bathy_items(m), status);
+  items.push_back({profile_call_sign(call_sign)});
+  return report;
 }
 
 }  // namespace morb

@@ -1,5 +1,7 @@
 #include "reports/drop_file.hpp"
 
+#include <algorithm>
+
 #include "devices/le_bytes.hpp"
 
 namespace morb {
@@ -83,7 +85,15 @@ int16_t read_drop_bytes(std::span<const uint8_t> file, DropRecord& out, bool& ex
   std::vector<uint8_t> record;
   status = read_sequential_record(file, pos, record, where);
   if (status != 0) return status;
-  for (bool ext : {true, false}) {
+  // A record of exactly the short layout's size is one: read in the extended
+  // layout, a short record of 4000 samples or more would fit it too (its
+  // samples counted modulo 4000) and give garbage. The sizes of the two layouts
+  // never match for one sample count (259 - 202 is odd).
+  DropRecord header;
+  const bool exactly_short =
+      decode_drop_record(record, false, header) == 0 &&
+      record.size() == kDropHeaderBytes + 2 * size_t(std::max<int16_t>(header.sample_count, 0));
+  for (bool ext : {!exactly_short, exactly_short}) {
     status = decode_drop_record(record, ext, out);
     if (status == 0) {
       extended = ext;

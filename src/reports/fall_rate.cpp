@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "program/morb.hpp"
+#include "reports/message_config.hpp"
+#include "reports/xbt_drop.hpp"
 
 namespace morb {
 
@@ -107,9 +108,8 @@ bool fall_rate_of(int32_t instrument, int16_t variant, FallRate& rate) {
   return false;
 }
 
-void select_fall_rate(Morb& m) {
-  DropInfo& d = m.drop;
-  auto& v = m.report.values;
+void select_fall_rate(DropInfo& d, ReportValues& report) {
+  auto& v = report.values;
   const int32_t instrument = v[kInstrumentValue];
   const int16_t variant = fall_rate_variant(instrument, d.new_equation != 0);
   v[kFallRateVariantValue] = variant;

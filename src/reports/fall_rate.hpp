@@ -9,8 +9,8 @@
 
 namespace morb {
 
-struct Morb;
 struct DropInfo;
+struct ReportValues;
 
 // 1-based position of the first entry of table equal to value, 0 when none.
 template <class T>
@@ -38,11 +38,11 @@ int16_t fall_rate_variant(int32_t instrument, bool new_equation);
 // the table.
 bool fall_rate_of(int32_t instrument, int16_t variant, FallRate& rate);
 
-// From ReportValues value 327 and new_equation: value 356 := variant;
+// For a drop being read, from its value 327 and new_equation: value 356 := variant;
 // depth_reached, coef_a, coef_b := the table row (coefficients unchanged and
 // depth 0 for an index outside it); value 366 := maximum depth truncated; value
 // 367 := index * 10 + variant.
-void select_fall_rate(Morb& m);
+void select_fall_rate(DropInfo& drop, ReportValues& report);
 
 // Depth in metres after samples samples: t * (coef_a - coef_b * t), t = samples
 // * 0.1 seconds, in 32-bit reals.

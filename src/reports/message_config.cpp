@@ -11,7 +11,7 @@
 
 #include "devices/le_bytes.hpp"
 #include "console/file_access.hpp"
-#include "program/morb.hpp"
+#include "devices/dos_paths.hpp"
 #include "base/number_fields.hpp"
 
 namespace morb {
@@ -43,8 +43,6 @@ std::string columns(const std::string& line, size_t first, size_t width) {
 
 }  // namespace
 
-void init_report_values(Morb& m) { m.report.reset(); }
-
 void apply_bufrs_bytes(std::string_view bytes, ReportValues& values) {
   size_t pos = 0;
   while (bytes.size() - pos >= kValueRecordSize) {
@@ -61,13 +59,13 @@ void apply_bufrs_bytes(std::string_view bytes, ReportValues& values) {
   }
 }
 
-void read_bufrs_config(Morb& m) {
-  std::string path = m.pf.paths.resolve("bufrs.cfg");
-  if (path.empty()) return;
+ReportValues read_bufrs_config(DosPaths& paths, ReportValues values) {
+  std::string path = paths.resolve("bufrs.cfg");
+  if (path.empty()) return values;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   // The file is only read: one we may not write to still gives its values.
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) return values;
   // Far more than any set-up program writes; a larger file is read that far.
   constexpr size_t kMaxBufrsBytes = size_t(1) << 20;
   std::string bytes;
@@ -79,7 +77,8 @@ void read_bufrs_config(Morb& m) {
     bytes.append(buffer, size_t(n));
   }
   ::close(fd);
-  apply_bufrs_bytes(bytes, m.report);
+  apply_bufrs_bytes(bytes, values);
+  return values;
 }
 
 int16_t parse_xbtmet_lines(const std::array<std::string, 4>& lines, XbtMetConfig& config) {
@@ -100,27 +99,23 @@ int16_t parse_xbtmet_lines(const std::array<std::string, 4>& lines, XbtMetConfig
   return 0;
 }
 
-void read_xbtmet_config(Morb& m, int16_t& status) {
+XbtMetRead read_xbtmet_config(FileAccess& files, const XbtMetConfig& config) {
+  XbtMetRead read{.config = config};
   FileChannel channel;
   std::string name = "xbtmet.cfg";
-  if (open_file(m.files, file_kind::kText, name, status, "OLD", false, channel)) {
+  if (open_file(files, file_kind::kText, name, read.status, "OLD", false, channel)) {
     std::array<std::string, 4> lines;
-    status = 0;
     for (auto& line : lines)
-      if ((status = channel.read_line(line)) != 0) break;
-    if (status == 0) status = parse_xbtmet_lines(lines, m.xbtmet);
-    check_read(m.files, "xbtmet.cfg", status);
-    channel.close();
+      if ((read.status = channel.read_line(line)) != 0) break;
+    if (read.status == 0) read.status = parse_xbtmet_lines(lines, read.config);
+    check_read(files, "xbtmet.cfg", read.status);
   }
-  // The installation drive is needed for the same paths. A missing install.cfg, or
-  // one that does not begin with a letter, leaves the drive as it was (C: unless
-  // set otherwise): any other byte would not name a drive.
-  if (char drive = install_drive_letter(m, 0); drive >= 'A' && drive <= 'Z') m.install_drive = drive;
+  return read;
 }
 
-char install_drive_letter(Morb& m, int index) {
+char install_drive_letter(DosPaths& paths, int index) {
   if (index < 0 || index > 2) return 0;
-  std::string path = m.pf.paths.resolve("install.cfg");
+  std::string path = paths.resolve("install.cfg");
   if (path.empty()) return 0;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;

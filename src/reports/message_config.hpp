@@ -10,7 +10,8 @@
 
 namespace morb {
 
-struct Morb;
+class DosPaths;
+struct FileAccess;
 
 // The no-value marks: of a report value, and of a 32-bit real field.
 constexpr int32_t MISSING_INT = 2147483647;
@@ -69,9 +70,6 @@ struct XbtMetConfig {
   std::string text_f = std::string(6, ' ');
 };
 
-// Every value := MISSING_INT, every text := blanks.
-void init_report_values(Morb& m);
-
 // Applies the bytes of a bufrs.cfg to values: section 1 of 6-byte records (16-bit
 // index, 32-bit value) up to an index above 370, then section 2 of 32-byte
 // records (16-bit index, 30 characters). A short remainder is ignored; so are
@@ -79,23 +77,27 @@ void init_report_values(Morb& m);
 // section 1, or beyond 31 in section 2).
 void apply_bufrs_bytes(std::string_view bytes, ReportValues& values);
 
-// Reads bufrs.cfg from the current directory into m.report, creating an empty
+// Reads bufrs.cfg from the current directory over values, creating an empty
 // file when there is none (so the values keep their no-value marks).
-void read_bufrs_config(Morb& m);
+ReportValues read_bufrs_config(DosPaths& paths, ReportValues values);
 
 // Parses the four fixed-column lines of xbtmet.cfg; a line shorter than its
 // fields reads as padded with blanks. status 0, or a read status: kEndOfFile when
 // lines are missing, EINVAL when a number field holds something else.
 int16_t parse_xbtmet_lines(const std::array<std::string, 4>& lines, XbtMetConfig& config);
 
-// Reads xbtmet.cfg into m.xbtmet (and the installation drive from install.cfg
-// into m.install_drive). status 0, the open status (-1 when the file is missing),
-// or the read status after the error dialog has shown it.
-void read_xbtmet_config(Morb& m, int16_t& status);
+// xbtmet.cfg as read over config (kept as it was where the file gives
+// nothing): status 0, the open status (-1 when the file is missing), or the
+// read status after the error dialog has shown it.
+struct XbtMetRead {
+  int16_t status = 0;
+  XbtMetConfig config;
+};
+XbtMetRead read_xbtmet_config(FileAccess& files, const XbtMetConfig& config);
 
 // The character at position index (0 = first) of the first 3 bytes of
 // install.cfg, upper-cased when it is a lower-case letter; 0 when the file is
 // missing or shorter.
-char install_drive_letter(Morb& m, int index);
+char install_drive_letter(DosPaths& paths, int index);
 
 }  // namespace morb

@@ -1,5 +1,7 @@
 #include "reports/met_record.hpp"
 
+#include <algorithm>
+
 #include "console/file_access.hpp"
 #include "base/number_fields.hpp"
 
@@ -29,6 +31,13 @@ const std::string& MetRecord::slot(int s) const {
   if (s <= 5) return groups[size_t(s - 1)];
   if (s == 21) return groups[5];
   return groups[size_t(s)];
+}
+
+bool MetRecord::observation() const {
+  const std::string_view when = std::string_view(line).substr(0, std::min<size_t>(line.size(), 10));
+  if (when.size() != 10 || when.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const auto within = [&](size_t i, int32_t low, int32_t high) { return date_time[i] >= low && date_time[i] <= high; };
+  return within(1, 1, 12) && within(2, 1, 31) && within(3, 0, 23) && within(4, 0, 59);
 }
 
 int16_t parse_met_record(std::string_view line, MetRecord& record) {

@@ -29,6 +29,10 @@ struct MetRecord {
   std::string line;              // the line as read, for the rewrite
 
   bool sent() const { return sent_mark != "  "; }
+  // Columns 1-10 read as the date and time of an observation: two digits each,
+  // a month 1-12, a day 1-31, an hour 0-23, a minute 0-59. A blank line, or
+  // anything else that was appended, does not.
+  bool observation() const;
   // Slot s (1 to 21) of the SHIP slot layout.
   const std::string& slot(int s) const;
 };

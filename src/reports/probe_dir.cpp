@@ -5,7 +5,9 @@
 #include <cerrno>
 
 #include "devices/file_lock.hpp"
-#include "program/morb.hpp"
+#include "console/console.hpp"
+#include "reports/message_config.hpp"
+#include "reports/xbt_drop.hpp"
 #include "base/number_fields.hpp"
 
 namespace morb {
@@ -93,41 +95,41 @@ int16_t decode_probe_dir_bytes(std::string_view bytes, const ProbeDirForm& form,
   return parse_probe_dir_record(bytes.substr(0, form.data_length()), record);
 }
 
-bool open_probe_dir(Morb& m, ProbeDirFile& file, int16_t& status, bool report) {
-  if (!open_file(m.files, file_kind::kProbeDir, file.name, status, "OLD", report, file.channel)) return false;
+Status open_probe_dir(FileAccess& files, ProbeDirFile& file, bool report) {
+  int16_t status = 0;
+  if (!open_file(files, file_kind::kProbeDir, file.name, status, "OLD", report, file.channel))
+    return status == 0 ? Status::kFailed : status_of(status);
   char head[kProbeDirRecordLength + 2];
   ssize_t n = pread(file.channel.fd(), head, sizeof head, 0);
   file.form = probe_dir_form(std::string_view(head, n > 0 ? size_t(n) : 0));
-  return true;
+  return Status::kOk;
 }
 
-void read_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_t n) {
+Status read_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n, DropInfo& d, ReportValues& values) {
   const ProbeDirForm& form = file.form;
-  status = kEndOfFile;
-  if (n < 1) return;
+  int16_t status = kEndOfFile;
+  if (n < 1) return status_of(status);
   const off_t offset = off_t(n - 1) * off_t(form.record_length);
   std::string bytes(form.record_length, ' ');
   ssize_t got;
   {
-    FileLock lock(m.pf.clock, file.channel.fd(), false, offset, off_t(form.record_length));
+    FileLock lock(files.console.clock, file.channel.fd(), false, offset, off_t(form.record_length));
     if ((status = int16_t(lock.status())) != 0) {
-      check_read(m.files, file.name, status);
-      return;
+      check_read(files, file.name, status);
+      return status_of(status);
     }
     do got = pread(file.channel.fd(), bytes.data(), bytes.size(), offset);
     while (got < 0 && errno == EINTR);
   }
   if (got < 0) {
     status = int16_t(errno);
-    check_read(m.files, file.name, status);
-    return;
+    check_read(files, file.name, status);
+    return status_of(status);
   }
   bytes.resize(size_t(got));
   ProbeDirRecord r;
   status = decode_probe_dir_bytes(bytes, form, r);
-  if (status == kEndOfFile) return;
-  if (check_read(m.files, file.name, status)) return;
-  DropInfo& d = m.drop;
+  if (status == kEndOfFile || check_read(files, file.name, status)) return status_of(status);
   d.probe_code = r.probe_code;
   d.drop_number = r.drop_number;
   d.time.year = r.year;
@@ -140,11 +142,12 @@ void read_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_t
   d.latitude = r.latitude;
   d.longitude = r.longitude;
   d.sent_mark = r.sent_mark;
-  m.report.set_text(kProbeDirText, r.text);
+  values.set_text(kProbeDirText, r.text);
+  return Status::kOk;
 }
 
-void write_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_t n) {
-  const DropInfo& d = m.drop;
+Status write_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n, const DropInfo& d,
+                              const ReportValues& values) {
   ProbeDirRecord r;
   r.probe_code = d.probe_code;
   r.drop_number = d.drop_number;
@@ -157,15 +160,15 @@ void write_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_
   r.latitude = d.latitude;
   r.longitude = d.longitude;
   r.sent_mark = d.sent_mark;
-  r.text = m.report.texts[kProbeDirText];
+  r.text = values.texts[kProbeDirText];
   std::string text;
-  status = n < 1 ? int16_t(EINVAL) : format_probe_dir_record(r, text);
+  int16_t status = n < 1 ? int16_t(EINVAL) : format_probe_dir_record(r, text);
   if (status == 0) {
     // Only the columns that hold fields: the blank columns 40-50 and the record's
     // own line end stay as the file has them.
     text.resize(kProbeDirDataColumns);
     const off_t offset = off_t(n - 1) * off_t(file.form.record_length);
-    FileLock lock(m.pf.clock, file.channel.fd(), true, offset, off_t(file.form.record_length));
+    FileLock lock(files.console.clock, file.channel.fd(), true, offset, off_t(file.form.record_length));
     status = int16_t(lock.status());
     if (status == 0) {
       ssize_t put;
@@ -175,7 +178,8 @@ void write_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_
       if (status == 0 && fsync(file.channel.fd()) != 0) status = int16_t(errno);
     }
   }
-  check_write(m.files, file.name, status);
+  check_write(files, file.name, status);
+  return status_of(status);
 }
 
 }  // namespace morb

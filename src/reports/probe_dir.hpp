@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.hpp"
 #include "console/file_access.hpp"
 
 namespace morb {
 
-struct Morb;
+struct DropInfo;
+struct ReportValues;
 
 constexpr size_t kProbeDirRecordLength = 50;
 // Columns 1-39 hold the fields; 40-50 are blanks.
@@ -69,18 +71,20 @@ struct ProbeDirFile {
   ProbeDirForm form;
 };
 
-// open_file kind 1 with status "OLD"; learns the record form. False on failure.
-bool open_probe_dir(Morb& m, ProbeDirFile& file, int16_t& status, bool report);
+// open_file kind 1 with status "OLD"; learns the record form. kOk, or the open
+// status (kFailed when the file can not be opened now).
+Status open_probe_dir(FileAccess& files, ProbeDirFile& file, bool report);
 
-// Reads record n (1-based) into the current drop (m.drop: codes, time with the
-// year below 80 plus 100 and the month 0-based, sample count, position, sent
-// mark) and ReportValues text 11. status kEndOfFile past the last complete record
-// (returned at once); another read failure goes through check_read.
-void read_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_t n);
+// Reads record n (1-based) into drop (codes, time with the year below 80 plus
+// 100 and the month 0-based, sample count, position, sent mark) and text 11 of
+// values. kEndOfFile past the last complete record (returned at once); another
+// read failure goes through check_read.
+Status read_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n, DropInfo& drop, ReportValues& values);
 
-// Writes the current drop back into columns 1-39 of record n in place (month as
-// 1-12, year of century), under a lock and flushed to disk; the status goes to
-// check_write. A value that does not fit its columns writes nothing.
-void write_probe_dir_record(Morb& m, ProbeDirFile& file, int16_t& status, int32_t n);
+// Writes drop and text 11 of values back into columns 1-39 of record n in place
+// (month as 1-12, year of century), under a lock and flushed to disk; the status
+// goes to check_write. A value that does not fit its columns writes nothing.
+Status write_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n, const DropInfo& drop,
+                              const ReportValues& values);
 
 }  // namespace morb

@@ -2,15 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "reports/message_config.hpp"
-#include "program/morb.hpp"
-#include "goes/message_loader.hpp"
 
 namespace morb {
 
 namespace {
 
-constexpr int16_t kProfileMessageNumber = 2;  // the BATHY slot of the transmitter
 constexpr size_t kCallSignCounted = 9;
 
 }  // namespace
@@ -28,24 +27,21 @@ int32_t round_half_away(int32_t numerator, int32_t denominator) {
   return int32_t(n >= 0 ? (n + half) / denominator : -((-n + half) / denominator));
 }
 
-std::string profile_call_sign(const Morb& m) {
-  std::string sign = m.report.call_sign().substr(0, kCallSignCounted);
+std::string profile_call_sign(std::string_view call_sign) {
+  std::string sign(call_sign.substr(0, kCallSignCounted));
   sign.erase(sign.find_last_not_of(' ') + 1);
   return sign;
 }
 
-void load_profile_report(Morb& m, std::string_view label, int16_t length,
-                         const std::vector<ReportItem>& items, int16_t& status) {
-  goes_prepare_send(m, label, kProfileMessageNumber, length, status);
-  if (status == 0) goes_start_message(m, kProfileMessageNumber, status);
-  for (size_t i = 0; status == 0 && i < items.size(); ++i) {
-    if (i + 1 < items.size())
-      goes_add_group(m, items[i].text, status);
-    else
-      goes_end_message(m, items[i].text, status);
-    if (status == 0 && items[i].new_line_after) m.pf.screen.new_line();
-  }
-  m.com.com_close(m.goes.port, 0);
+std::string call_sign_fault(std::string_view call_sign) {
+  const size_t end = call_sign.find_last_not_of(' ');
+  if (end == std::string_view::npos) return " The report has no call sign.  Aborting send.";
+  const auto letter_or_digit = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  };
+  if (!std::all_of(call_sign.begin(), call_sign.begin() + end + 1, letter_or_digit))
+    return " The call sign is not letters and digits.  Aborting send.";
+  return "";
 }
 
 }  // namespace morb

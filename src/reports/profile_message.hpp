@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "reports/report.hpp"
+
 namespace morb {
 
 constexpr int kHeaderSlots = 10;
@@ -46,29 +48,12 @@ std::string code_digits(int64_t value, int width);
 // zero: the rounding of the profile coding.
 int32_t round_half_away(int32_t numerator, int32_t denominator);
 
-}  // namespace morb
-
-namespace morb {
-
-struct Morb;
-
-// One item of a report as it goes to the transmitter loader; the screen moves to
-// a new line after it when new_line_after is set (display only).
-struct ReportItem {
-  std::string text;
-  bool new_line_after = false;
-};
-
 // The call-sign item of a profile report: the first 9 characters of the call
-// sign without trailing blanks (what the declared length counts).
-std::string profile_call_sign(const Morb& m);
+// sign without trailing blanks.
+std::string profile_call_sign(std::string_view call_sign);
 
-// Loads a profile report into the transmitter's BATHY slot (message number 2):
-// the readiness and room check for length characters, the start of the message,
-// the items (the last one ends the message) and the transmitter port closed
-// whatever happened. A nonzero loader status ends the loading where it arose.
-// status (out): 0 when the transmitter took the report, else the loader's status.
-void load_profile_report(Morb& m, std::string_view label, int16_t length,
-                         const std::vector<ReportItem>& items, int16_t& status);
+// Why a call sign can not go out with a report, as a line for the operator: it
+// is missing, or it is not letters and digits. Empty when it can.
+std::string call_sign_fault(std::string_view call_sign);
 
 }  // namespace morb

@@ -5,9 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/file_access.hpp"
-#include "reports/message_config.hpp"
-#include "program/morb.hpp"
+#include "console/console.hpp"
 
 namespace morb {
 
@@ -258,9 +256,11 @@ class ShipChecker {
     copy_to(15);
     return true;
   }
-  // Swell n (0 first, 1 second): period and height, read as given.
+  // Swell n (0 first, 1 second): period and height, each unless slashes (the
+  // blank forms "4////" and "5////" are groups of the report too).
   bool take_swell(int n) {
-    if (!(read(k_, 2, 2, kSwellPeriod + n) && read(k_, 4, 2, kSwellHeight + n))) return false;
+    if (!(read_unless_slashes(k_, 2, 2, kSwellPeriod + n) && read_unless_slashes(k_, 4, 2, kSwellHeight + n)))
+      return false;
     copy_to(16 + n);
     return true;
   }
@@ -320,49 +320,52 @@ class ShipChecker {
   int k_ = 0;
 };
 
-void line(Morb& m, std::string_view text) {
-  m.pf.screen.write(text, m.console.colours.fg, m.console.colours.bg);
-  m.pf.screen.new_line();
+void line(Console& c, std::string_view text) {
+  c.screen.write(text, c.colours.fg, c.colours.bg);
+  c.screen.new_line();
 }
 
 // A labelled row of six-character cells: an empty line, the label and ten cells,
 // six blanks and eleven cells; longer rows go on in the same layout.
-void row(Morb& m, std::string_view label, const std::vector<std::string>& groups) {
+void row(Console& c, std::string_view label, const std::vector<std::string>& groups) {
   std::vector<std::string> cells{std::string(label)};
   cells.insert(cells.end(), groups.begin(), groups.end());
   for (size_t i = 0; i < cells.size(); i += kCellsPerLine) {
     const bool second = (i / kCellsPerLine) % 2 == 1;
-    if (!second) m.pf.screen.new_line();
+    if (!second) c.screen.new_line();
     std::string text = second ? "      " : "";
     for (size_t j = i; j < cells.size() && j < i + kCellsPerLine; ++j) text += " " + cells[j];
-    line(m, text);
+    line(c, text);
   }
 }
 
 }  // namespace
 
-bool decode_ship_report(std::string& text, ReportValues& report, ShipSlots& slots, ShipWork& work, int& groups) {
-  ShipChecker checker(text, report, slots, work);
-  const bool passed = checker.run();
-  groups = checker.groups();
-  return passed;
+ShipCheck decode_ship_report(std::string_view text, const ReportValues& report) {
+  ShipCheck check{.text = std::string(text), .report = report};
+  {
+    ShipChecker checker(check.text, check.report, check.slots, check.work);
+    check.passed = checker.run();
+    check.groups = checker.groups();
+  }
+  return check;
 }
 
-void check_ship_report(Morb& m) {
-  std::string text(m.message.text.view());
-  int n = 0;
-  const bool passed = decode_ship_report(text, m.report, m.ship_slots, m.ship_work, n);
-  m.message.text.put(1, text);
-  if (!passed) {
-    m.report.message_type() = 0;
-    line(m, "Abort!  Error in reading BBXX report.");
+ShipCheck check_ship_report(FileAccess& files, std::string_view text, const ReportValues& report) {
+  Console& c = files.console;
+  ShipCheck check = decode_ship_report(text, report);
+  if (!check.passed) {
+    check.report.message_type() = 0;
+    line(c, "Abort!  Error in reading BBXX report.");
   }
   std::vector<std::string> input;
-  for (int g = 1; g <= n; ++g) input.push_back(text.substr(size_t(kGroupLength * g - 1), kGroupLength));
-  row(m, "Field", {kShipSlotNames.begin(), kShipSlotNames.end()});
-  row(m, "Input", input);
-  row(m, "Final", {m.ship_slots.slots.begin(), m.ship_slots.slots.end()});
-  pause_for_dos_command(m.files);
+  for (int g = 1; g <= check.groups; ++g)
+    input.push_back(check.text.substr(size_t(kGroupLength * g - 1), kGroupLength));
+  row(c, "Field", {kShipSlotNames.begin(), kShipSlotNames.end()});
+  row(c, "Input", input);
+  row(c, "Final", {check.slots.slots.begin(), check.slots.slots.end()});
+  pause_for_dos_command(files);
+  return check;
 }
 
 }  // namespace morb

@@ -5,11 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "console/file_access.hpp"
+#include "reports/message_config.hpp"
 
 namespace morb {
-
-struct Morb;
-struct ReportValues;
 
 constexpr int kShipSlotCount = 21;
 
@@ -38,16 +39,23 @@ struct ShipWork {
   float earlier_longitude = 0;
 };
 
-// The decoding of check_ship_report without the screen: text is the 600-character
-// report, and holds it as moved and joined when this returns (group g at 1-based
-// positions 5g to 5g+4); groups (out) is the number of complete groups in it.
-// True when the report was read to its end.
-bool decode_ship_report(std::string& text, ReportValues& report, ShipSlots& slots, ShipWork& work, int& groups);
+// What the SHIP check makes of a report.
+struct ShipCheck {
+  bool passed = false;  // the report was read to its end
+  std::string text{};     // the 600-character report as moved and joined (group g at 1-based positions 5g to 5g+4)
+  ReportValues report{};  // the values given, with what the report gives
+  ShipSlots slots{};
+  ShipWork work{};
+  int groups = 0;  // complete groups in text
+};
 
-// Decodes the report in m.message.text (compacted to no blanks, starting with
-// "BBXX") into m.report, m.ship_slots and m.ship_work, shows the three rows and
-// pauses for a DOS command. A failed check leaves message_type at 0.
-void check_ship_report(Morb& m);
+// The decoding of check_ship_report without the screen: text is the
+// 600-character report (compacted to no blanks, starting with "BBXX").
+ShipCheck decode_ship_report(std::string_view text, const ReportValues& report);
+
+// Decodes the report, shows the three rows and pauses for a DOS command. A
+// failed check leaves message_type at 0.
+ShipCheck check_ship_report(FileAccess& files, std::string_view text, const ReportValues& report);
 
 // The ship's position three hours before the observation from its course and
 // speed, by plane sailing: earlier_latitude and earlier_longitude of work.

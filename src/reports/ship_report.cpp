@@ -5,18 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "console/console.hpp"
 #include "devices/file_lock.hpp"
-#include "console/file_access.hpp"
-#include "program/morb.hpp"
-#include "console/prompts.hpp"
-#include "goes/message_loader.hpp"
-#include "base/clock_convert.hpp"
 
 namespace morb {
 
 namespace {
 
-constexpr int16_t kMetSlot = 1;
 // The last record is looked for in this many final bytes of MET.DAT; a record is
 // 141 columns, so a longer line is no record of this file.
 constexpr size_t kTailBytes = 4096;
@@ -57,8 +52,8 @@ int16_t file_size(int fd, size_t& size) {
 }
 
 // The last record of the open file, read under a shared lock.
-int16_t read_last_record(Morb& m, const FileChannel& file, LastLine& last, MetRecord& record) {
-  FileLock lock(m.pf.clock, file.fd(), false, 0, 0);
+int16_t read_last_record(Clock& clock, const FileChannel& file, LastLine& last, MetRecord& record) {
+  FileLock lock(clock, file.fd(), false, 0, 0);
   if (lock.status() != 0) return int16_t(lock.status());
   size_t size = 0;
   int16_t status = file_size(file.fd(), size);
@@ -74,8 +69,8 @@ int16_t read_last_record(Morb& m, const FileChannel& file, LastLine& last, MetRe
 // record on, after checking the record is still the one that was sent. A stamp
 // of the same length goes over the line alone, so records appended meanwhile
 // stay; a short line grows, which needs the file unchanged from it to the end.
-int16_t rewrite_last_record(Morb& m, const FileChannel& file, const LastLine& last, const std::string& stamped) {
-  FileLock lock(m.pf.clock, file.fd(), true, off_t(last.start), 0);
+int16_t rewrite_last_record(Clock& clock, const FileChannel& file, const LastLine& last, const std::string& stamped) {
+  FileLock lock(clock, file.fd(), true, off_t(last.start), 0);
   if (lock.status() != 0) return int16_t(lock.status());
   const bool same_length = stamped.size() == last.line.size();
   const std::string before = same_length ? last.line : last.line + last.rest;
@@ -94,44 +89,34 @@ int16_t rewrite_last_record(Morb& m, const FileChannel& file, const LastLine& la
 
 }  // namespace
 
-void send_met_report(Morb& m, int16_t& status) {
-  FileChannel file;
-  std::string name;
-  if (!open_file(m.files, file_kind::kMetDat, name, status, "UNKNOWN", true, file)) return;
-  LastLine last;
-  MetRecord record;
-  status = read_last_record(m, file, last, record);
-  if (check_read(m.files, name, status)) return;
-  m.report.set_text(11, record.text11);
-  if (record.sent() && !ask_yes_no(m.console, "Records marked as already sent.  Do you want to send it again")) {
-    status = 0;
-    return;
-  }
-  load_met_message(m, record, status);
-  if (status != 0) return;
-  int32_t seconds = 0;
-  BrokenDownTime now;
-  pc_clock_now(m.pf.clock, seconds, now);
-  const std::array<int, 6> sent_time{now.year % 100, now.month + 1, now.day, now.hour, now.minute, now.second};
-  check_write(m.files, name, rewrite_last_record(m, file, last, stamp_met_record(record, sent_time, m.system.sent_mark_code())));
+Status read_met_file(FileAccess& files, MetFile& met) {
+  int16_t status = 0;
+  if (!open_file(files, file_kind::kMetDat, met.name, status, "UNKNOWN", true, met.channel)) return status_of(status);
+  status = read_last_record(files.console.clock, met.channel, met.last, met.record);
+  if (check_read(files, met.name, status)) return status_of(status);
+  return met.record.observation() ? Status::kOk : status_of(kNoMetData);
 }
 
-void load_met_message(Morb& m, const MetRecord& record, int16_t& status) {
-  goes_prepare_send(m, "MET", kMetSlot, kMetMessageLength, status);
-  if (status == 0) goes_start_message(m, kMetSlot, status);
-  if (status == 0) {
-    goes_add_group(m, "BBXX", status);
-    goes_add_group(m, record.call_sign, status);
-    m.pf.screen.new_line();
-    for (int s = 1; s <= 19; ++s) {
-      goes_add_group(m, record.slot(s), status);
-      if (s == 5 && record.slot(5).substr(3, 2) == "99") goes_add_group(m, record.slot(21), status);
-      if (s == 10) m.pf.screen.new_line();
-    }
-    goes_add_group(m, "ICE", status);
-    goes_end_message(m, record.slot(20), status);
+Status stamp_met_sent(FileAccess& files, MetFile& met, const std::array<int, 6>& sent_time, int16_t mark_code) {
+  const int16_t status = rewrite_last_record(files.console.clock, met.channel, met.last,
+                                             stamp_met_record(met.record, sent_time, mark_code));
+  check_write(files, met.name, status);
+  return status_of(status);
+}
+
+Report met_report(const MetRecord& record) {
+  Report report{"MET", kMetSlot, {{"BBXX"}, {record.call_sign, true}}, kMetMessageLength};
+  for (int s = 1; s <= 19; ++s) {
+    report.items.push_back({record.slot(s), s == 10});
+    if (s == 5 && record.slot(5).substr(3, 2) == "99") report.items.push_back({record.slot(21)});
   }
-  m.com.com_close(m.goes.port, 0);
+  // "ICE" introduces the ice group or text; a record without either ends with
+  // its last group.
+  if (record.slot(20).find_first_not_of(' ') != std::string::npos) {
+    report.items.push_back({"ICE"});
+    report.items.push_back({record.slot(20)});
+  }
+  return report;
 }
 
 }  // namespace morb

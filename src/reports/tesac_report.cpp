@@ -1,15 +1,15 @@
 #include "reports/tesac_report.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <string>
 
-#include "console/file_access.hpp"
-#include "goes/goes_config.hpp"
-#include "reports/message_config.hpp"
-#include "program/morb.hpp"
-#include "console/prompts.hpp"
 #include "base/clock_convert.hpp"
+#include "base/message_text.hpp"
+#include "console/console.hpp"
 #include "reports/bathy_report.hpp"
 #include "reports/ship_check.hpp"
 
@@ -28,8 +28,7 @@ constexpr int kLevelSalinityValues = 119;
 constexpr int kLevelCurrentDirectionValues = 199;
 constexpr int kLevelCurrentSpeedValues = 224;
 constexpr int32_t kKelvinTenths = 2732;
-constexpr int kGroupWithBlank = 6;
-constexpr int16_t kBaseLength = 35;
+constexpr int kTextLength = FixedText<600>::kSize;
 
 // Values the decoding fills only when the message gives them.
 constexpr int kClearedValues[] = {9, 10, 11, 200, 225, 325, 327, 328, 329, 330, 332, 337, 338, 349, 356};
@@ -58,6 +57,12 @@ class GroupReader {
 
   int k = 1;
   bool ok = true;
+  std::string why;  // the operator's line for a message refused for a reason of its own
+
+  void refuse(std::string reason) {
+    ok = false;
+    why = std::move(reason);
+  }
 
   std::string group(int n) const {
     const size_t at = size_t(kGroupLength * n - 1);
@@ -91,6 +96,17 @@ bool below_a(char c) { return uint8_t(c) < uint8_t('A'); }
 // Hundredths of a degree from degrees and minutes.
 int32_t hundredths(int32_t degrees, int32_t minutes) { return degrees * 100 + (minutes * 100) / 60; }
 
+// The wind group iuddff after the position, by its indicator iu (WMO code table
+// 1855: 0 and 1 metres per second, 3 and 4 knots). A group of indicator 4 can
+// also be the air temperature 4snTTT: it is the wind group when the air
+// temperature group follows it, or when its second digit is a direction's
+// (2 to 9) and no sign (0, 1) nor the slash of a missing temperature.
+bool is_wind_group(const std::string& g, const std::string& next) {
+  if (g[0] == '0' || g[0] == '1' || g[0] == '3') return true;
+  if (g[0] != '4') return false;
+  return next[0] == '4' || (g[1] >= '2' && g[1] <= '9');
+}
+
 void decode_header(ReportValues& report, ProfileMessage& p, GroupReader& r, int16_t current_year, bool bathy,
                    bool instrument_group) {
   std::string g = r.group(1);
@@ -119,7 +135,7 @@ void decode_header(ReportValues& report, ProfileMessage& p, GroupReader& r, int1
 
   p.slot(5) = kNoWindGroup;
   g = r.next();
-  if (g[0] >= '0' && g[0] <= '3') {
+  if (is_wind_group(g, r.group(r.k + 1))) {
     p.slot(5) = g;
     r.store(kWindIndicatorValue, r.read(g, 1, 1));
     r.store(kWindDirectionValue, r.read(g, 2, 3));
@@ -127,6 +143,9 @@ void decode_header(ReportValues& report, ProfileMessage& p, GroupReader& r, int1
     ++r.k;
   } else if (g == kNoWindGroup) {
     ++r.k;
+  } else if (g[0] != '4' && g[0] != '8' && g[0] >= '0' && g[0] <= '9') {
+    r.refuse(" Wind group " + g + ": the wind indicator iu must be 0, 1, 3 or 4.");
+    return;
   }
 
   p.slot(6) = kNoAirTemperatureGroup;
@@ -246,6 +265,11 @@ void decode_tesac_profile(ReportValues& report, ProfileMessage& p, GroupReader& 
     }
   }
   p.tesac_level_count = int16_t(level);
+  // A depth group beyond the last level the report holds would otherwise be
+  // read as the closing text and sent as the call sign.
+  if (r.ok && level == max_levels && r.next()[0] == '2')
+    r.refuse(" TESAC message has more than " + std::to_string(max_levels) +
+             " levels, more than one report holds: not sent.");
 }
 
 void decode_closing(ReportValues& report, ProfileMessage& p, GroupReader& r, bool bathy) {
@@ -275,12 +299,58 @@ void decode_closing(ReportValues& report, ProfileMessage& p, GroupReader& r, boo
   }
 }
 
-// A SHIP report in the file goes through the SHIP checker, which works on the
-// compacted text in MessageText; a failed check leaves message_type at 0.
-bool check_ship_message(Morb& m) {
-  check_ship_report(m);
-  return m.report.message_type() != 0;
-}
+// The lines of the coded-message file, read in blocks: each without its line end
+// (LF or CR LF), a Ctrl-Z ending the file. A line keeps at most the characters
+// the text has room for; once those end in a character that is not a blank the
+// text is full, so nothing more of the file is read.
+class BlockLines {
+ public:
+  explicit BlockLines(int fd) : fd_(fd) {}
+
+  // 0 with the next line, kEndOfFile at the end, else an errno.
+  int16_t next(std::string& line, size_t room) {
+    line.clear();
+    if (ended_) return kEndOfFile;
+    bool any = false;
+    for (;;) {
+      if (pos_ == len_) {
+        ssize_t n;
+        do n = ::read(fd_, block_, sizeof block_);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) return int16_t(errno);
+        pos_ = 0;
+        len_ = size_t(n);
+        if (n == 0) {
+          ended_ = true;
+          break;
+        }
+      }
+      const char c = block_[pos_++];
+      if (c == kCtrlZ) {
+        ended_ = true;
+        break;
+      }
+      any = true;
+      if (c == '\n') break;
+      if (line.size() < room) {
+        line += c;
+      } else if (line.back() != ' ' && line.back() != '\r') {
+        ended_ = true;  // the text is full
+        break;
+      }
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return any ? 0 : kEndOfFile;
+  }
+
+ private:
+  static constexpr char kCtrlZ = 0x1A;
+  int fd_;
+  char block_[65536];
+  size_t pos_ = 0;
+  size_t len_ = 0;
+  bool ended_ = false;
+};
 
 bool has_salinity(int16_t kind) {
   return kind == profile_kind::kTemperatureSalinity || kind == profile_kind::kSalinity;
@@ -289,9 +359,9 @@ bool has_temperature(int16_t kind) {
   return kind == profile_kind::kTemperatureSalinity || kind == profile_kind::kTemperature;
 }
 
-}  // namespace
-
-int16_t decode_coded_text(std::string_view text, int16_t current_year, ReportValues& report, ProfileMessage& p) {
+int16_t decode_into(std::string_view text, int16_t current_year, CodedMessage& coded) {
+  ReportValues& report = coded.report;
+  ProfileMessage& p = coded.profile;
   auto& v = report.values;
   for (int index : kClearedValues) v[size_t(index)] = MISSING_INT;
   report.message_type() = 0;
@@ -313,92 +383,98 @@ int16_t decode_coded_text(std::string_view text, int16_t current_year, ReportVal
   decode_header(report, p, r, current_year, bathy, first == "JJYY");
   if (r.ok) bathy ? decode_bathy_profile(p, r) : decode_tesac_profile(report, p, r);
   if (r.ok) decode_closing(report, p, r, bathy);
+  // The call sign ends the message: without it the message is not whole (a file
+  // cut short), and one that is not letters and digits is no call sign.
+  const std::string sign = r.ok ? r.rest() : std::string();
+  if (r.ok && sign.empty()) r.refuse(" The message does not end with a call sign: it is not complete.");
+  if (r.ok && sign != "]" && !call_sign_fault(sign).empty()) r.refuse(call_sign_fault(sign));
   if (!r.ok) {
     report.message_type() = 0;
+    coded.why = r.why;
     return -1;
   }
-  const std::string sign = r.rest();
   if (sign != "]") report.set_text(kCallSignText, sign);
   return 0;
 }
 
-void decode_coded_message(Morb& m, int16_t& status) {
+}  // namespace
+
+CodedMessage decode_coded_text(std::string_view text, int16_t current_year, const ReportValues& report) {
+  CodedMessage coded{.text = std::string(text), .report = report};
+  coded.status = status_of(decode_into(text, current_year, coded));
+  return coded;
+}
+
+CodedMessage decode_coded_message(FileAccess& files, std::string_view raw, const ReportValues& report) {
   // Compact: the groups run together without blanks, whatever the line layout.
   std::string text;
-  const int count = std::clamp<int>(m.message.position, 0, FixedText<600>::kSize);
-  for (char c : m.message.text.view().substr(0, size_t(count)))
+  for (char c : raw.substr(0, std::min(raw.size(), size_t(kTextLength))))
     if (c != ' ') text += char(std::toupper(uint8_t(c)));
-  m.message.text.blank();
-  m.message.text.put(1, text);
-  m.message.position = int16_t(text.size());
-  text.resize(FixedText<600>::kSize, ' ');
+  text.resize(kTextLength, ' ');
 
   int32_t seconds = 0;
   BrokenDownTime now;
-  pc_clock_now(m.pf.clock, seconds, now);
-  status = decode_coded_text(text, now.year, m.report, m.profile);
-  if (status == 0 && m.report.message_type() == kMessageTypeMet && !check_ship_message(m)) status = -1;
-  if (status != 0 || m.report.message_type() <= 0) {
-    status = -1;
-    m.report.message_type() = 0;
+  pc_clock_now(files.console.clock, seconds, now);
+  CodedMessage coded = decode_coded_text(text, now.year, report);
+  if (!coded.why.empty()) {
+    files.console.screen.write(std::string_view(coded.why), files.console.colours.fg, files.console.colours.bg);
+    files.console.screen.new_line();
   }
+  if (ok(coded.status) && coded.report.message_type() == kMessageTypeMet) {
+    // A SHIP report goes through the SHIP check; a failed check leaves message_type at 0.
+    ShipCheck ship = check_ship_report(files, coded.text, coded.report);
+    coded.text = std::move(ship.text);
+    coded.report = std::move(ship.report);
+    if (coded.report.message_type() == 0) coded.status = Status::kFailed;
+  }
+  if (!ok(coded.status) || coded.report.message_type() <= 0) {
+    coded.status = Status::kFailed;
+    coded.report.message_type() = 0;
+  }
+  return coded;
 }
 
-void read_coded_message(Morb& m, std::string_view name, int16_t& status) {
+CodedMessage read_coded_message(FileAccess& files, std::string_view name, const ReportValues& report) {
   std::string file(name);
   for (char& c : file) c = char(std::toupper(uint8_t(c)));
   FileChannel channel;
-  status = 0;
-  if (!open_file(m.files, file_kind::kText, file, status, "OLD", false, channel)) {
+  int16_t status = 0;
+  CodedMessage failed{.report = report};
+  if (!open_file(files, file_kind::kText, file, status, "OLD", false, channel)) {
     if (status == 0) status = -1;
-    check_read(m.files, file, status);
-    status = -1;
-    return;
+    check_read(files, file, status);
+    return failed;
   }
-  ScreenBuffer& s = m.pf.screen;
-  s.write(std::string_view("Input record is:"), m.console.colours.fg, m.console.colours.bg);
+  ScreenBuffer& s = files.console.screen;
+  const ScreenColours& colours = files.console.colours;
+  s.write(std::string_view("Input record is:"), colours.fg, colours.bg);
   s.new_line();
-  MessageText& msg = m.message;
-  msg.text.blank();
+  FixedText<600> text;
+  text.blank();
   int count = 0;
   std::string line;
-  while (count < FixedText<600>::kSize) {
-    const int16_t read_status = channel.read_line(line);
+  BlockLines lines(channel.fd());
+  while (count < kTextLength) {
+    // A line takes the room left; the rest of the text stays blank.
+    const int16_t read_status = lines.next(line, size_t(kTextLength - count));
     if (read_status == kEndOfFile) break;
     if (read_status != 0) {
-      check_read(m.files, file, read_status);
-      status = -1;
-      return;
+      check_read(files, file, read_status);
+      return failed;
     }
-    // A line takes the room left; the rest of the text stays blank.
-    line.resize(std::min(line.size(), size_t(FixedText<600>::kSize - count)));
-    msg.text.put(count + 1, line);
-    s.write(std::string_view(line), m.console.colours.fg, m.console.colours.bg);
+    text.put(count + 1, line);
+    s.write(std::string_view(line), colours.fg, colours.bg);
     s.new_line();
-    count = int(msg.text.trimmed().size());
+    count = int(text.trimmed().size());
   }
-  msg.position = int16_t(count);
   channel.close();
-  pause_for_dos_command(m.files);
-  decode_coded_message(m, status);
+  pause_for_dos_command(files);
+  return decode_coded_message(files, text.view().substr(0, size_t(count)), report);
 }
 
-int16_t tesac_message_length(const Morb& m) {
-  const ProfileMessage& p = m.profile;
-  int length = int(profile_call_sign(m).size()) + kBaseLength;
-  if (m.goes.bathy_buffer_space != kBathyUsableSize) length += 1;
-  if (p.slot(5) != kNoWindGroup) length += kGroupWithBlank;
-  if (p.slot(6) != kNoAirTemperatureGroup) length += kGroupWithBlank;
-  if (p.slot(9) != kNoBottomDepthGroup) length += 2 * kGroupWithBlank;
-  const int per_level = p.kind == profile_kind::kTemperatureSalinity ? 3 : 2;
-  length += per_level * kGroupWithBlank * p.tesac_level_count;
-  if (p.kind == profile_kind::kCurrent) length += kGroupWithBlank;
-  return int16_t(length);
-}
-
-std::vector<ReportItem> tesac_items(const Morb& m) {
-  const ProfileMessage& p = m.profile;
-  std::vector<ReportItem> items;
+Report tesac_report(const ProfileMessage& p, std::string_view call_sign) {
+  Report report{"TESAC", kProfileSlot, {}};
+  std::vector<ReportItem>& items = report.items;
   items.push_back({"KKXX"});
   for (int k = 1; k <= 7; ++k) {
     if ((k == 5 && p.slot(5) == kNoWindGroup) || (k == 6 && p.slot(6) == kNoAirTemperatureGroup)) continue;
@@ -422,20 +498,15 @@ std::vector<ReportItem> tesac_items(const Morb& m) {
     items.push_back({"55555"});
     items.push_back({p.slot(9)});
   }
-  items.push_back({profile_call_sign(m)});
-  return items;
+  items.push_back({profile_call_sign(call_sign)});
+  return report;
 }
 
-void load_tesac_message(Morb& m, int16_t& status) {
-  const int32_t type = m.report.message_type();
-  if (type == kMessageTypeBathy) {
-    load_bathy_message(m, status);
-  } else if (type == kMessageTypeTesac || type == kMessageTypeCurrentProfile) {
-    load_profile_report(m, "TESAC", tesac_message_length(m), tesac_items(m), status);
-  } else {
-    show_message(m.console, "Message type can not be sent via GOES.  Aborting send", 2, 1);
-    status = -1;
-  }
+std::optional<Report> coded_message_report(const ReportValues& report, const ProfileMessage& p) {
+  const int32_t type = report.message_type();
+  if (type == kMessageTypeBathy) return bathy_report(p, report.call_sign());
+  if (type == kMessageTypeTesac || type == kMessageTypeCurrentProfile) return tesac_report(p, report.call_sign());
+  return std::nullopt;
 }
 
 }  // namespace morb

@@ -3,15 +3,17 @@
 // another program of the suite, read, recognised by its first group, decoded into
 // the report values and ProfileMessage, and loaded as a TESAC report.
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
-#include <vector>
 
+#include "base/status.hpp"
+#include "console/file_access.hpp"
 #include "reports/message_config.hpp"
 #include "reports/profile_message.hpp"
+#include "reports/report.hpp"
 
 namespace morb {
-
-struct Morb;
 
 constexpr int32_t kMessageTypeNnxx = 15;
 constexpr int32_t kMessageTypeCurrentProfile = 11;  // a TESAC message with a current profile
@@ -26,31 +28,41 @@ constexpr int16_t kCurrent = 4;
 constexpr int16_t kBathy = 5;
 }  // namespace profile_kind
 
+// A coded message as read and decoded: status kOk when it was recognised and
+// reads correctly (report.message_type() says the kind), kFailed otherwise with
+// message_type 0.
+struct CodedMessage {
+  Status status = Status::kFailed;
+  std::string text{};     // compacted and upper-cased; a SHIP report as its check left it
+  ReportValues report{};  // the values given, with what the message gives
+  ProfileMessage profile{};
+  std::string why{};  // for a message refused for a reason of its own: the line that says it
+};
+
 // Decodes a compacted, upper-cased coded message (600 characters, blank-filled)
-// into report and p, by its first group. current_year: years since 1900, for the
-// year digit. Returns 0 when recognised and read (message_type says the kind; a
-// SHIP report is left to the SHIP check), -1 otherwise with message_type 0.
-int16_t decode_coded_text(std::string_view text, int16_t current_year, ReportValues& report, ProfileMessage& p);
+// by its first group, over the values report. current_year: years since 1900,
+// for the year digit. A SHIP report is recognised and left to the SHIP check.
+CodedMessage decode_coded_text(std::string_view text, int16_t current_year, const ReportValues& report);
 
-// Decodes a coded message held in m.message (count characters in use, blanks
-// and case as in the file): compacts and upper-cases it, recognises its kind and
-// fills m.report and m.profile. status 0 when it was recognised and reads
-// correctly; -1 otherwise, with message_type 0.
-void decode_coded_message(Morb& m, int16_t& status);
+// Decodes a coded message as the file gives it (at most 600 characters, blanks
+// and case as in the file): compacts and upper-cases it, recognises its kind
+// and, for a SHIP report, runs the SHIP check on the screen. The year digit is
+// read against the PC clock. A refusal with a reason of its own is said on the
+// screen.
+CodedMessage decode_coded_message(FileAccess& files, std::string_view raw, const ReportValues& report);
 
-// Reads the file name (a DOS name, upper-cased) line by line into m.message,
-// shows it, pauses for the operator, and decodes it. status 0 or -1; an open or
-// read failure is first shown through the file-error dialog.
-void read_coded_message(Morb& m, std::string_view name, int16_t& status);
+// Reads the file name (a DOS name, upper-cased) line by line, in blocks and only
+// as far as the 600-character text takes, shows it, pauses for the operator, and
+// decodes it. An open or read failure is first shown
+// through the file-error dialog; the values are then returned as given.
+CodedMessage read_coded_message(FileAccess& files, std::string_view name, const ReportValues& report);
 
-// Characters and items of the TESAC report in m.profile.
-int16_t tesac_message_length(const Morb& m);
-std::vector<ReportItem> tesac_items(const Morb& m);
+// The TESAC report of the groups in p.
+Report tesac_report(const ProfileMessage& p, std::string_view call_sign);
 
-// Loads the message read by read_coded_message: a TESAC report, or for a BATHY
-// message from the file the BATHY report it holds. A message that this program
-// does not compose (NNXX) is not loaded: status -1 with a line to the operator.
-// status (out): 0 when the transmitter took it, otherwise the loader's status.
-void load_tesac_message(Morb& m, int16_t& status);
+// The report a decoded message goes out as: a TESAC report, or for a BATHY
+// message from the file the BATHY report it holds. None for a message this
+// program does not compose (NNXX, SHIP).
+std::optional<Report> coded_message_report(const ReportValues& report, const ProfileMessage& p);
 
 }  // namespace morb

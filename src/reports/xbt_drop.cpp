@@ -7,11 +7,10 @@
 
 #include <fmt/format.h>
 
-#include "devices/file_lock.hpp"
-#include "program/driver_flow.hpp"
-#include "console/file_access.hpp"
-#include "program/morb.hpp"
 #include "base/clock_convert.hpp"
+#include "console/console.hpp"
+#include "console/prompts.hpp"
+#include "devices/file_lock.hpp"
 #include "reports/drop_file.hpp"
 #include "reports/fall_rate.hpp"
 #include "base/number_fields.hpp"
@@ -57,9 +56,7 @@ void convert_drop_time(DropInfo& d) {
 }
 
 // The extended or short drop record into the drop and the report values.
-void take_record(Morb& m, DropRecord& r, bool extended) {
-  DropInfo& d = m.drop;
-  ReportValues& rv = m.report;
+void take_record(const DropPlace& place, DropRecord& r, bool extended, DropInfo& d, ReportValues& rv) {
   auto& v = rv.values;
   d.probe_code = r.probe_code;
   d.drop_number = r.drop_number;
@@ -69,7 +66,9 @@ void take_record(Morb& m, DropRecord& r, bool extended) {
   d.sample_count = r.sample_count;
   d.latitude = r.latitude;
   d.longitude = r.longitude;
-  d.sent_mark = r.sent_mark;
+  // Sent when either mark says so: a drop stamped in PROBE.DIR alone is asked
+  // about as well.
+  if (r.sent_mark != 0) d.sent_mark = r.sent_mark;
   d.format_version = r.format_version;
   d.point_count = r.point_count;
   d.point_depth = r.point_depth;
@@ -88,9 +87,9 @@ void take_record(Morb& m, DropRecord& r, bool extended) {
     v[358] = 1;
     d.new_equation = 0;
     rv.set_text(kProbeDirText, "");
-    v[kRecorderValue] = m.system.recorder_flag_a()   ? kRecorderFlagA
-                        : m.system.recorder_flag_b() ? kRecorderFlagB
-                                                     : kRecorderUnknown;
+    v[kRecorderValue] = place.recorder_flag_a   ? kRecorderFlagA
+                        : place.recorder_flag_b ? kRecorderFlagB
+                                                : kRecorderUnknown;
   }
 
   v[kMessageTypeValue] = kMessageTypeBathy;
@@ -105,8 +104,16 @@ void take_record(Morb& m, DropRecord& r, bool extended) {
 
   if (d.format_version < 100) d.format_version = int16_t(d.format_version * 10);
   v[kInstrumentValue] = d.format_version < kOldFormatBelow ? instrument_of_old_probe_code(d.probe_code) : d.probe_code;
-  select_fall_rate(m);
+  select_fall_rate(d, rv);
   if (d.depth_reached > 0) d.depth_reached = depth_at(d, d.sample_count);
+}
+
+// The drop file of a drop, opened by its name in the data directory.
+bool open_drop_file(FileAccess& files, const DropPlace& place, const DropInfo& drop, std::string& name,
+                    FileChannel& channel) {
+  name = std::string(trim_right(place.data_dir)) + drop_file_name(drop);
+  int16_t status = 0;
+  return open_file(files, file_kind::kBinary, name, status, "OLD", true, channel);
 }
 
 }  // namespace
@@ -118,121 +125,112 @@ void adjust_drop_year_month(int16_t& year, int16_t& month) {
 
 int16_t year_of_century(int16_t year) { return year >= 100 ? int16_t(year - 100) : year; }
 
-std::string drop_file_name(const Morb& m) {
-  const DropInfo& d = m.drop;
+std::string drop_file_name(const DropInfo& d) {
   auto two = [](int v) { return format_int_field(v, 2, 2); };
   return two(d.probe_code) + two(year_of_century(d.time.year)) + two(d.time.month + 1) + two(d.time.day) + "." +
          format_int_field(d.drop_number, 3, 3);
 }
 
-void read_drop_file(Morb& m) {
-  DropInfo& d = m.drop;
+FoundDrop read_drop_file(FileAccess& files, const DropPlace& place, const DropInfo& entry, const ReportValues& report) {
+  FoundDrop read{.drop = entry, .report = report};
+  DropInfo& d = read.drop;
+  d.found = 0;
   FileChannel channel;
   std::string name;
-  int16_t status = 0;
-  if (!open_file(m.files, file_kind::kDropFile, name, status, "OLD", true, channel)) {
-    d.found = 0;
-    return;
-  }
+  if (!open_drop_file(files, place, d, name, channel)) return read;
   std::vector<uint8_t> bytes;
   DropRecord record;
   bool extended = false;
-  status = read_whole(channel.fd(), bytes);
+  int16_t status = read_whole(channel.fd(), bytes);
   if (status == 0) status = read_drop_bytes(bytes, record, extended);
   // At most 29 points are selected: more is a damaged file, not a profile.
   if (status == 0 && (record.point_count < 0 || record.point_count > kMaxProfilePoints)) status = kBadDropField;
   if (status != 0) {
     // A drop that could not be read is not found, whatever the operator answered.
-    check_read(m.files, name, status);
-    d.found = 0;
-    return;
+    check_read(files, name, status);
+    return read;
   }
-  take_record(m, record, extended);
-  channel.close();
+  take_record(place, record, extended, d, read.report);
   d.found = 1;
+  read.status = Status::kOk;
+  return read;
 }
 
-void find_drop(Morb& m, int16_t& status) {
-  DropInfo& d = m.drop;
-  d.updated = 0;
+FoundDrop find_drop(FileAccess& files, const DropPlace& place, const ReportValues& report) {
+  FoundDrop found{.report = report};
+  DropInfo& d = found.drop;
   ProbeDirFile dir;
-  if (open_probe_dir(m, dir, status, true)) {
+  if (ok(open_probe_dir(files, dir, true))) {
     for (int32_t n = 1;; ++n) {
-      read_probe_dir_record(m, dir, status, n);
-      if (status != 0) break;
-      if (int32_t(d.drop_number) == m.report.requested_drop()) {
+      if (!ok(read_probe_dir_record(files, dir, n, d, found.report))) break;
+      if (int32_t(d.drop_number) == report.requested_drop()) {
         dir.channel.close();
-        read_drop_file(m);
-        if (d.found == 1) {
-          status = 0;
-          return;
-        }
+        FoundDrop read = read_drop_file(files, place, d, found.report);
+        if (ok(read.status)) return read;
+        found.report = std::move(read.report);
         break;
       }
     }
   }
-  status = kStatusFailed;
+  found.status = Status::kFailed;
   d.found = 0;
   d.drop_number = 0;
   d.probe_code = 0;
+  return found;
 }
 
-void mark_drop_sent(Morb& m) {
-  DropInfo& d = m.drop;
-  if (d.updated != 0) return;
-  const int32_t requested = m.report.requested_drop();
-  int16_t status = 0;
+int16_t drop_sent_mark(int16_t sent_mark_code, int16_t transmitter_state) {
+  int32_t mark = sent_mark_code;
+  if (transmitter_state < 0) mark -= (int32_t(transmitter_state) + 1) * 30;
+  // Held at the 16-bit limits: a wrapped value could pass for a two-digit mark.
+  return int16_t(std::clamp<int32_t>(mark, INT16_MIN, INT16_MAX));
+}
+
+void mark_drop_sent(FileAccess& files, const DropPlace& place, int32_t requested, int16_t mark) {
+  DropInfo d;
+  ReportValues values;
   {
     ProbeDirFile dir;
-    if (!open_probe_dir(m, dir, status, true)) return;
+    if (!ok(open_probe_dir(files, dir, true))) return;
     int32_t n = 1;
     for (;; ++n) {
-      read_probe_dir_record(m, dir, status, n);
-      if (status != 0) return;
+      if (!ok(read_probe_dir_record(files, dir, n, d, values))) return;
       if (int32_t(d.drop_number) == requested) break;
     }
-    const int16_t state = m.goes.transmitter_state;
-    int32_t mark = m.system.sent_mark_code();
-    if (state < 0) mark -= (int32_t(state) + 1) * 30;
-    // Held at the 16-bit limits: a wrapped value could pass for a two-digit mark.
-    d.sent_mark = int16_t(std::clamp<int32_t>(mark, INT16_MIN, INT16_MAX));
-    write_probe_dir_record(m, dir, status, n);
+    d.sent_mark = mark;
+    write_probe_dir_record(files, dir, n, d, values);
   }
 
   FileChannel channel;
   std::string name;
-  if (!open_file(m.files, file_kind::kDropFile, name, status, "OLD", true, channel)) {
-    m.pf.screen.new_line();
-    m.pf.screen.write(" Drop" + format_int_field(requested, 4, 1) + " not found", m.console.colours.fg, m.console.colours.bg);
+  if (!open_drop_file(files, place, d, name, channel)) {
+    files.console.screen.new_line();
+    files.console.screen.write(" Drop" + format_int_field(requested, 4, 1) + " not found", files.console.colours.fg,
+                               files.console.colours.bg);
     return;
   }
   // Read, check and stamp under one lock, so no other program meets half a change.
-  FileLock lock(m.pf.clock, channel.fd(), true, 0, 0);
-  if (check_write(m.files, name, int16_t(lock.status()))) return;
+  FileLock lock(files.console.clock, channel.fd(), true, 0, 0);
+  if (check_write(files, name, int16_t(lock.status()))) return;
   std::vector<uint8_t> bytes;
   DropRecord record;
   RecordSpan where;
-  status = read_whole(channel.fd(), bytes);
-  if (status == 0) status = check_sequential_mark(bytes);
-  if (status == 0) {
-    size_t pos = 1;
-    std::vector<uint8_t> raw;
-    status = read_sequential_record(bytes, pos, raw, &where);
-    if (status == 0) status = decode_drop_record(raw, true, record);
-  }
-  if (check_read(m.files, name, status)) return;
-  // Only the sent mark changes: the record keeps every other byte, its length and
-  // its framing, which is what rewriting it in the same layout gives.
-  const uint16_t mark = uint16_t(d.sent_mark);
+  bool extended = false;
+  int16_t status = read_whole(channel.fd(), bytes);
+  if (status == 0) status = read_drop_bytes(bytes, record, extended, &where);
+  if (check_read(files, name, status)) return;
+  // Only the sent mark changes, in the layout the record has: it keeps every other
+  // byte, its length and its framing.
+  const uint16_t mark_bytes = uint16_t(mark);
   for (size_t i = 0; i < 2 && status == 0; ++i) {
-    const uint8_t byte = uint8_t(mark >> (8 * i));
+    const uint8_t byte = uint8_t(mark_bytes >> (8 * i));
     ssize_t put;
     do put = ::pwrite(channel.fd(), &byte, 1, off_t(where.file_offset(kDropSentMarkOffset + i)));
     while (put < 0 && errno == EINTR);
     if (put != 1) status = put < 0 ? int16_t(errno) : int16_t(EIO);
   }
   if (status == 0 && ::fsync(channel.fd()) != 0) status = int16_t(errno);
-  check_write(m.files, name, status);
+  check_write(files, name, status);
 }
 
 }  // namespace morb

@@ -4,11 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace morb {
+#include "base/status.hpp"
+#include "console/file_access.hpp"
+#include "reports/message_config.hpp"
 
-struct Morb;
+namespace morb {
 
 constexpr int kMaxProfilePoints = 29;
 
@@ -67,22 +70,43 @@ void adjust_drop_year_month(int16_t& year, int16_t& month);
 // The two-digit year of a drop year held as years since 1900 (105 gives 5).
 int16_t year_of_century(int16_t year);
 
-// The drop file name of the current drop: probe code, year of century, month,
-// day, ".", drop number ("05990307.023").
-std::string drop_file_name(const Morb& m);
+// The drop file name of a drop: probe code, year of century, month, day, ".",
+// drop number ("05990307.023").
+std::string drop_file_name(const DropInfo& drop);
 
-// Finds the drop numbered ReportValues value 364 in PROBE.DIR and reads its drop
-// file. status 0 when found and read; -1 otherwise (found, drop_number and
-// probe_code are then 0).
-void find_drop(Morb& m, int16_t& status);
+// What the drop readers need besides the files: the data directory of
+// xbtmet.cfg (blank-padded, ending with a backslash) and the two XBT recorder
+// flags of CFSYS.CFG, which name the recorder of a short-layout drop.
+struct DropPlace {
+  std::string data_dir;
+  bool recorder_flag_a = false;
+  bool recorder_flag_b = false;
+};
 
-// Reads the drop file of the current PROBE.DIR record into m.drop and the report
-// values: the extended layout first, the short one of earlier acquisition
-// programs second. found tells the outcome.
-void read_drop_file(Morb& m);
+// A drop as read: status kOk when the requested drop was found and read
+// (drop.found 1), kFailed otherwise (found, drop_number and probe_code 0); the
+// report values with what the drop fills.
+struct FoundDrop {
+  Status status = Status::kFailed;
+  DropInfo drop{};
+  ReportValues report{};
+};
 
-// Stamps the drop as sent in PROBE.DIR and in its drop file, each in place
-// under a lock and flushed to disk.
-void mark_drop_sent(Morb& m);
+// Finds the drop numbered value 364 of report in PROBE.DIR and reads its drop
+// file.
+FoundDrop find_drop(FileAccess& files, const DropPlace& place, const ReportValues& report);
+
+// Reads the drop file of entry (a drop as its PROBE.DIR record gives it) over
+// entry and report: the extended layout first, the short one of earlier
+// acquisition programs second. drop.found tells the outcome.
+FoundDrop read_drop_file(FileAccess& files, const DropPlace& place, const DropInfo& entry, const ReportValues& report);
+
+// The sent mark a drop is stamped with: sent_mark_code, less (state + 1) * 30
+// for a negative transmitter state, held within 16 bits.
+int16_t drop_sent_mark(int16_t sent_mark_code, int16_t transmitter_state);
+
+// Stamps the drop numbered requested as sent with mark, in PROBE.DIR and in its
+// drop file, each in place under a lock and flushed to disk.
+void mark_drop_sent(FileAccess& files, const DropPlace& place, int32_t requested, int16_t mark);
 
 }  // namespace morb

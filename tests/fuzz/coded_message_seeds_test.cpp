@@ -27,10 +27,7 @@ TEST(CodedMessageFuzzSeeds, EverySeedAndCutKeepsTheProperties) {
           << file.path() << " cut " << cut;
     std::string text = bytes;
     text.resize(600, ' ');
-    ReportValues report;
-    ProfileMessage p;
-    decode_coded_text(text, 126, report, p);
-    kinds.insert(report.message_type());
+    kinds.insert(decode_coded_text(text, 126, ReportValues{}).report.message_type());
   }
   // The seeds reach every kind the decoder tells apart, and a refusal.
   EXPECT_EQ(kinds, (std::set<int32_t>{0, kMessageTypeBathy, kMessageTypeTesac, kMessageTypeCurrentProfile,

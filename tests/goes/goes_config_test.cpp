@@ -64,10 +64,10 @@ TEST(GoesConfig, DecodesEveryFieldAtItsOffset) {
   const GoesConfig expected{
       .port = 1, .board_channel = 3, .line_rate = 1200, .parity = 4, .stop_bits = 1, .data_bits = 8,
       .transmitter_state = -1, .model = 2, .name = "SUTRON 8004 ON DECK ",
-      .bathy_id = "1234ABCD", .bathy_channel = 95, .bathy_preamble = 1, .bathy_interval = 30000,
-      .bathy_time = 1500, .bathy_enabled = 1,
-      .met_id = "5678EF01", .met_channel = 125, .met_preamble = 2, .met_interval = 60000, .met_time = 3000,
-      .met_enabled = 0,
+      .slots = {MessageSlot{.id = "1234ABCD", .channel = 95, .preamble = 1, .interval = 30000, .time = 1500,
+                            .enabled = 1},
+                MessageSlot{.id = "5678EF01", .channel = 125, .preamble = 2, .interval = 60000, .time = 3000,
+                            .enabled = 0}},
       .transmitter_date = 990714, .transmitter_time = -1, .bathy_buffer_space = 480, .met_buffer_space = 400,
       .battery = 125, .temperature = -12, .forward_power = 45, .reflected_power = 3, .last_error_code = 7,
       .met_physical_buffer_size = 430, .bathy_physical_buffer_size = 512,
@@ -80,10 +80,10 @@ TEST(GoesConfig, ReadThenWriteReproducesTheFile) {
   Rig rig;
   rig.dir.write("CFGOES.CFG", sample_file());
   int16_t status = 5;
-  read_goes_config(rig.morb, status);
+  status = value_of(read_goes_config(rig.morb.files, rig.morb.goes));
   ASSERT_EQ(status, 0);
   rig.morb.goes.adopt_buffer_sizes = 1;  // memory only: must not reach the file
-  write_goes_config(rig.morb, status);
+  status = value_of(write_goes_config(rig.morb.files, rig.morb.goes));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(rig.dir.read("CFGOES.CFG"), sample_file());
 }
@@ -99,7 +99,7 @@ TEST(GoesConfig, FileLengths) {
     f.resize(c.size, 'z');
     rig.dir.write("cfgoes.cfg", f);
     int16_t status = 99;
-    read_goes_config(rig.morb, status);
+    status = value_of(read_goes_config(rig.morb.files, rig.morb.goes));
     EXPECT_EQ(status, c.status) << c.size;
     EXPECT_EQ(rig.morb.goes.model, c.status == 0 ? 2 : 0) << c.size;  // a short file changes nothing
   }
@@ -108,7 +108,7 @@ TEST(GoesConfig, FileLengths) {
 TEST(GoesConfig, MissingFileGivesMinusOne) {
   Rig rig;
   int16_t status = 0;
-  read_goes_config(rig.morb, status);
+  status = value_of(read_goes_config(rig.morb.files, rig.morb.goes));
   EXPECT_EQ(status, -1);
 }
 
@@ -117,7 +117,7 @@ TEST(GoesConfig, WriteCreatesTheFileWhenThereIsNone) {
   rig.morb.goes.model = 1;
   rig.morb.goes.name = "X";  // short text: padded with blanks in the file
   int16_t status = 9;
-  write_goes_config(rig.morb, status);
+  status = value_of(write_goes_config(rig.morb.files, rig.morb.goes));
   EXPECT_EQ(status, 0);
   std::string f = rig.dir.read("CFGOES.CFG");
   ASSERT_EQ(f.size(), 106u);
@@ -132,7 +132,7 @@ TEST(GoesConfig, WriteIntoMissingDirectoryIsQuiet) {
   std::string base = gone.dir.path();
   std::filesystem::remove_all(base);
   int16_t status = 0;
-  write_goes_config(gone.morb, status);
+  status = value_of(write_goes_config(gone.morb.files, gone.morb.goes));
   EXPECT_NE(status, 0);
   EXPECT_EQ(gone.screen.row_text(12), std::string(80, ' '));  // no dialog
   std::filesystem::create_directories(base);  // for the rig's own clean-up

@@ -14,7 +14,7 @@ TEST(GoesOpenPort, ProgramsTheLineOpensAndRaisesDtr) {
   r.morb().goes.parity = 1;  // odd
   r.morb().goes.stop_bits = 2;
   r.morb().goes.data_bits = 7;
-  goes_open_port(r.morb());
+  goes_open_port(r.link());
   const MemoryPort& port = *r.peer->port;
   EXPECT_TRUE(port.is_open);
   EXPECT_EQ(port.line.rate, 1200);
@@ -27,8 +27,8 @@ TEST(GoesOpenPort, ProgramsTheLineOpensAndRaisesDtr) {
 
 TEST(GoesOpenPort, AStillOpenPortIsClosedFirst) {
   GoesRig r;
-  goes_open_port(r.morb());
-  goes_open_port(r.morb());
+  goes_open_port(r.link());
+  goes_open_port(r.link());
   EXPECT_EQ(r.peer->port->opens, 2);
   EXPECT_EQ(r.peer->dtr_rises, 2) << "DTR dropped with the close in between";
   EXPECT_TRUE(r.morb().com.com_is_open(0));
@@ -44,7 +44,7 @@ TEST(GoesOpenPort, BoardChannelOnlyForPortOne) {
     r.morb().goes.port = c.port;
     r.morb().goes.board_channel = c.channel;
     r.morb().com.plug(uint16_t(c.base), r.peer);
-    goes_open_port(r.morb());
+    goes_open_port(r.link());
     EXPECT_EQ(r.morb().com.com_base(c.port), c.base) << c.port << " " << c.channel;
     EXPECT_TRUE(r.peer->port->is_open) << c.port << " " << c.channel;
   }

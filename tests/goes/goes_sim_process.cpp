@@ -11,7 +11,7 @@ namespace morb::test {
 namespace {
 
 std::vector<std::string> with_records(std::vector<std::string> args, const TempDir& dir) {
-  for (const char* extra : {"--log", "sim.log", "--events", "sim.events"})
+  for (const char* extra : {"--log", "sim.log", "--events", "sim.events", "--sent-log", "sim.sent"})
     args.push_back(extra[0] == '-' ? extra : dir.file(extra));
   return args;
 }

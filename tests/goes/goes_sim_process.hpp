@@ -20,6 +20,8 @@ class GoesSim {
   const std::string& tty() const { return process_.tty(); }
   // Every byte the simulator received, and its "open"/"close" lines.
   std::string log() const { return dir_.read("sim.log"); }
+  // Every byte the simulator sent, as written to its terminal.
+  std::string sent() const { return dir_.read("sim.sent"); }
   // The events once the simulator has seen the last close (at most 2 s later).
   std::string events() const;
 
@@ -59,6 +61,7 @@ struct RealTimeRig {
   DosPaths paths{dir.path(), {}};
   Platform platform{clock, screen, keyboard, speaker, printer, shell, paths};
   Morb morb;
+  TransmitterLink link = transmitter_link(morb);
 };
 
 }  // namespace morb::test

@@ -28,34 +28,24 @@ struct SimTest : ::testing::Test {
     const int64_t now = r.clock.utc_us() / 1000000 % 86400;
     auto hhmmss = [](int64_t s) { return int32_t(s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60); };
     GoesConfig& g = r.morb.goes;
-    g.bathy_id = "1234ABCD";
-    g.bathy_channel = 97;
-    g.bathy_preamble = 0;
-    g.bathy_enabled = 1;
-    g.bathy_interval = 30000;
-    g.bathy_time = hhmmss((now + 5400) % 86400);
-    g.met_id = "5678EF01";
-    g.met_channel = 123;
-    g.met_preamble = 1;
-    g.met_enabled = 0;
-    g.met_interval = 60000;
-    g.met_time = hhmmss((now + 9000) % 86400);
+    g.slots = {MessageSlot{"1234ABCD", 97, 0, 30000, hhmmss((now + 5400) % 86400), 1},
+               MessageSlot{"5678EF01", 123, 1, 60000, hhmmss((now + 9000) % 86400), 0}};
   }
   static std::string slot_line(const GoesConfig& g, int buffer) {
-    return buffer == 1 ? sutron_buffer_line(1, g.bathy_id, g.bathy_time, g.bathy_interval,
-                                            g.bathy_channel, g.bathy_preamble, g.bathy_enabled)
-                       : sutron_buffer_line(2, g.met_id, g.met_time, g.met_interval, g.met_channel,
-                                            g.met_preamble, g.met_enabled);
+    return buffer == 1 ? sutron_buffer_line(1, g.bathy().id, g.bathy().time, g.bathy().interval,
+                                            g.bathy().channel, g.bathy().preamble, g.bathy().enabled)
+                       : sutron_buffer_line(2, g.met().id, g.met().time, g.met().interval, g.met().channel,
+                                            g.met().preamble, g.met().enabled);
   }
   static int16_t query(RealTimeRig& r) {
     int16_t status = -5, difference = -5;
-    goes_query_status(r.morb, status, difference);
+    goes_query_status(r.link, status, difference);
     return status;
   }
   static int16_t ready(RealTimeRig& r) {
     char mode = ' ';
     int16_t status = -5;
-    transmitter_of(r.morb).check_ready(r.morb, mode, status);
+    transmitter_of(r.link).check_ready(r.link, mode, status);
     return status;
   }
 };
@@ -65,7 +55,7 @@ TEST_F(SimTest, InitialisationThenStatusReadBack) {
   RealTimeRig r(sim.tty());
   configure_slots(r);
   int16_t status = -5;
-  goes_initialise(r.morb, status);
+  goes_initialise(r.link, status);
   ASSERT_EQ(status, 0) << r.screen.dump();
   const GoesConfig set = r.morb.goes;
 
@@ -80,17 +70,17 @@ TEST_F(SimTest, InitialisationThenStatusReadBack) {
   ASSERT_EQ(query(r), 0) << r.screen.dump();
   const GoesConfig& g = r.morb.goes;
   EXPECT_EQ(sim.log().substr(log.size()), "G\rS2\rS1\r?\r");
-  EXPECT_EQ(g.bathy_id, set.bathy_id);
-  EXPECT_EQ(g.bathy_time, set.bathy_time);
-  EXPECT_EQ(g.bathy_interval, set.bathy_interval);
-  EXPECT_EQ(g.bathy_channel, 97);
-  EXPECT_EQ(g.bathy_enabled, 1);
-  EXPECT_EQ(g.met_id, set.met_id);
-  EXPECT_EQ(g.met_time, set.met_time);
-  EXPECT_EQ(g.met_interval, 60000);
-  EXPECT_EQ(g.met_channel, 123);
-  EXPECT_EQ(g.met_preamble, 1);
-  EXPECT_EQ(g.met_enabled, 0);
+  EXPECT_EQ(g.bathy().id, set.bathy().id);
+  EXPECT_EQ(g.bathy().time, set.bathy().time);
+  EXPECT_EQ(g.bathy().interval, set.bathy().interval);
+  EXPECT_EQ(g.bathy().channel, 97);
+  EXPECT_EQ(g.bathy().enabled, 1);
+  EXPECT_EQ(g.met().id, set.met().id);
+  EXPECT_EQ(g.met().time, set.met().time);
+  EXPECT_EQ(g.met().interval, 60000);
+  EXPECT_EQ(g.met().channel, 123);
+  EXPECT_EQ(g.met().preamble, 1);
+  EXPECT_EQ(g.met().enabled, 0);
   EXPECT_EQ(g.battery, 118);
   EXPECT_EQ(g.forward_power, 40);
   EXPECT_EQ(g.reflected_power, 2);
@@ -111,12 +101,12 @@ TEST_F(SimTest, LoadedMessageTakesRoomInItsBuffer) {
   GoesSim sim({"--model", "sutron"});
   RealTimeRig r(sim.tty());
   r.morb.goes.met_buffer_space = kMetUsableSize;
-  Transmitter& t = transmitter_of(r.morb);
+  Transmitter& t = transmitter_of(r.link);
   int16_t status = 0;
-  t.start_message(r.morb, 1, status);
-  t.put_item(r.morb, "BBXX", false, status);
-  t.put_item(r.morb, "12345", true, status);
-  t.end_message(r.morb, status);
+  t.start_message(r.link, 1, status);
+  t.put_item(r.link, "BBXX", false, status);
+  t.put_item(r.link, "12345", true, status);
+  t.end_message(r.link, status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(sim.log(), "L2BBXX 12345\r");
   ASSERT_EQ(query(r), 0);
@@ -172,7 +162,7 @@ TEST_F(SimTest, SilentSimulatorIsRestartedFiveTimesThenGivenUp) {
   GoesSim sim({"--silent"});
   RealTimeRig r(sim.tty());
   int16_t status = -5;
-  sutron_exchange(r.morb, "E0", r.morb.message.text.chars, status);
+  sutron_exchange(r.link, "E0", r.morb.message.text.chars, status);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(sim.events(), repeat("open\nclose\n", 6));
   EXPECT_EQ(sim.log(), "");

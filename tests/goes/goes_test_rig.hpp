@@ -18,6 +18,7 @@ struct GoesRig {
     morb().console.trace.open(ChannelDevice::Printer);
   }
   Morb& morb() { return rig.morb; }
+  TransmitterLink& link() { return rig.link; }
   // Sets the PC clock (UTC) to the given time of day on 2026-12-31.
   void set_time_of_day(int h, int mi, int s, int64_t extra_us = 0) {
     rig.clock.set_utc((1798675200LL + h * 3600 + mi * 60 + s) * 1000000 + extra_us);

@@ -50,7 +50,7 @@ TEST_P(PrepareSend, ComparesTheLengthWithTheSlotsRoom) {
   if (refused) b.r.rig.keyboard.type("x");
   int16_t status = 42;
   const int64_t start = b.r.rig.clock.monotonic_us();
-  goes_prepare_send(b.r.morb(), c.message_number == 1 ? "MET" : "BATHY", c.message_number, c.length, status);
+  goes_prepare_send(b.r.link(), c.message_number == 1 ? "MET" : "BATHY", c.message_number, c.length, status);
   EXPECT_EQ(status, c.status);
   EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
   const std::string screen = b.r.screen();
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PrepareSend, OnlyReadsTheStatusAndLeavesTheTitleShowing) {
   LoadBench b;
   int16_t status = 0;
-  goes_prepare_send(b.r.morb(), "MET", 1, 142, status);
+  goes_prepare_send(b.r.link(), "MET", 1, 142, status);
   ASSERT_EQ(status, goes_status::kOk);
   EXPECT_EQ(b.r.rig.screen.row_text(7).find("Sending message to transmitter."), 23u);  // column 24
   EXPECT_EQ(b.r.rig.screen.cursor_row(), 10);
@@ -97,7 +97,7 @@ TEST(PrepareSend, TransmitterNotReadyIsAbortedWithItsStatus) {
   b.r.peer->answers["?"] = "125  0 45  312.5480426000000000";  // not enabled
   b.r.rig.keyboard.type("x");
   int16_t status = 0;
-  goes_prepare_send(b.r.morb(), "BATHY", 2, 10, status);
+  goes_prepare_send(b.r.link(), "BATHY", 2, 10, status);
   EXPECT_EQ(status, goes_status::kNeedsInitialise);
   const std::string screen = b.r.screen();
   EXPECT_NE(screen.find(" You should re-initialize GOES immediately\nTransmission aborted. Hit any key to continue>"),
@@ -112,7 +112,7 @@ TEST(PrepareSend, NamesTheReportAndTheTransmitter) {
   b.r.morb().system.word(kGoesEnabledWord) = 0;
   b.r.rig.keyboard.type("x");
   int16_t status = 0;
-  goes_prepare_send(b.r.morb(), "TESAC", 2, 10, status);
+  goes_prepare_send(b.r.link(), "TESAC", 2, 10, status);
   EXPECT_EQ(status, goes_status::kFailed);
   EXPECT_EQ(b.r.rig.screen.row_text(8).substr(0, 41), " Setting up to send TESAC data to SUTRON ");
 }
@@ -121,9 +121,9 @@ TEST(PrepareSend, NamesTheReportAndTheTransmitter) {
 struct SutronLoad : LoadBench {
   int16_t load(int16_t message_number, const std::vector<std::string>& items) {
     int16_t status = 0;
-    goes_start_message(r.morb(), message_number, status);
-    for (size_t i = 0; i + 1 < items.size(); ++i) goes_add_group(r.morb(), items[i], status);
-    goes_end_message(r.morb(), items.back(), status);
+    goes_start_message(r.link(), message_number, status);
+    for (size_t i = 0; i + 1 < items.size(); ++i) goes_add_group(r.link(), items[i], status);
+    goes_end_message(r.link(), items.back(), status);
     return status;
   }
 };
@@ -178,8 +178,8 @@ TEST(SutronLoadCommand, StatusFollowsTheExchangeNotTheAnswer) {
 TEST(SutronLoadCommand, AFailedStartSendsNothing) {
   SutronLoad b;
   int16_t status = goes_status::kFailed;
-  goes_add_group(b.r.morb(), "BBXX", status);
-  goes_end_message(b.r.morb(), "END", status);
+  goes_add_group(b.r.link(), "BBXX", status);
+  goes_end_message(b.r.link(), "END", status);
   EXPECT_EQ(status, goes_status::kFailed);
   EXPECT_TRUE(b.r.peer->commands.empty());
   EXPECT_EQ(b.r.screen().find("BBXX"), std::string::npos);
@@ -210,7 +210,7 @@ TEST(SutronLoadCommand, ItemThatWouldRunPastTheTextEndsTheLoad) {
             std::string::npos)
       << screen;
   EXPECT_EQ(screen.find("LAST"), std::string::npos);
-  EXPECT_EQ(b.r.morb().message.text.view().size(), 600u);
+  EXPECT_EQ(b.r.link().load.text.view().size(), 600u);
 }
 
 struct ControlCase {
@@ -228,13 +228,13 @@ TEST_P(ControlBytes, AreRefusedAndNothingIsSent) {
     SutronLoad b;
     b.r.morb().goes.met_buffer_space = kMetUsableSize;
     int16_t status = 0;
-    goes_start_message(b.r.morb(), 1, status);
-    goes_add_group(b.r.morb(), "BBXX", status);
+    goes_start_message(b.r.link(), 1, status);
+    goes_add_group(b.r.link(), "BBXX", status);
     if (last) {
-      goes_end_message(b.r.morb(), c.item, status);
+      goes_end_message(b.r.link(), c.item, status);
     } else {
-      goes_add_group(b.r.morb(), c.item, status);
-      goes_end_message(b.r.morb(), "END", status);
+      goes_add_group(b.r.link(), c.item, status);
+      goes_end_message(b.r.link(), "END", status);
     }
     EXPECT_EQ(status, goes_status::kFailed);
     EXPECT_TRUE(b.r.peer->commands.empty());
@@ -264,9 +264,9 @@ struct SynergeticsLoad {
   }
   int16_t load(int16_t message_number, const std::vector<std::string>& items) {
     int16_t status = 0;
-    goes_start_message(r.morb(), message_number, status);
-    for (size_t i = 0; i + 1 < items.size(); ++i) goes_add_group(r.morb(), items[i], status);
-    goes_end_message(r.morb(), items.back(), status);
+    goes_start_message(r.link(), message_number, status);
+    for (size_t i = 0; i + 1 < items.size(); ++i) goes_add_group(r.link(), items[i], status);
+    goes_end_message(r.link(), items.back(), status);
     r.morb().com.com_close(r.morb().goes.port, 0);
     return status;
   }
@@ -298,7 +298,7 @@ TEST(SynergeticsLoad, PrepareSendComparesWithTheRoomTheTransmitterReported) {
     m.goes.met_physical_buffer_size = 426;
     if (length > 400) b.r.rig.keyboard.press('x', false, b.r.now_us() + 500000000);
     int16_t status = 42;
-    goes_prepare_send(m, "MET", 1, length, status);
+    goes_prepare_send(b.r.link(), "MET", 1, length, status);
     EXPECT_EQ(status, length > 400 ? goes_status::kNoRoom : goes_status::kOk);
     EXPECT_EQ(b.r.peer->texts(), (std::vector<std::string>{"", "", "l"}));
   }

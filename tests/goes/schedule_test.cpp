@@ -155,10 +155,10 @@ TEST(BringTransmitTimeUpToDate, FirstTimeOfTheSeriesNotEarlierThanNow) {
 class TransmitWindowWait : public ::testing::Test {
  protected:
   void SetUp() override {
-    m.goes.bathy_time = 1500;
-    m.goes.bathy_interval = 30000;
-    m.goes.met_time = 3000;
-    m.goes.met_interval = 30000;
+    m.goes.bathy().time = 1500;
+    m.goes.bathy().interval = 30000;
+    m.goes.met().time = 3000;
+    m.goes.met().interval = 30000;
     m.system.word(6) = 2000;  // message_delay_ms
   }
   void at(int h, int mi, int s) {
@@ -183,20 +183,18 @@ class TransmitWindowWait : public ::testing::Test {
 TEST_F(TransmitWindowWait, NothingDueReturnsAtOnceWithoutOutputAndBringsBothTimesForward) {
   at(13, 45, 12);
   const std::string before = rig.screen.dump();
-  transmit_window_wait(m, status);
+  transmit_window_wait(rig.link, status);
   EXPECT_EQ(status, kNoTransmissionDue);
   EXPECT_EQ(rig.screen.dump(), before);
-  EXPECT_EQ(m.goes.bathy_time, 151500);
-  EXPECT_EQ(m.goes.met_time, 153000);
+  EXPECT_EQ(m.goes.bathy().time, 151500);
+  EXPECT_EQ(m.goes.met().time, 153000);
   EXPECT_EQ(rig.clock.slept_us, 0);
-  EXPECT_EQ(m.clock_record.pc_time.hour, 13);  // the reading is left for the caller
-  EXPECT_EQ(m.clock_record.pc_time.second, 12);
 }
 
 TEST_F(TransmitWindowWait, BathyDueShowsTheTimesAndAbortsOnYes) {
   at(15, 14, 40);
   answer("Y");
-  transmit_window_wait(m, status);
+  transmit_window_wait(rig.link, status);
   EXPECT_EQ(status, kWindowAborted);
   EXPECT_EQ(row(2), "Waiting for completion of GOES transmission cycle.");
   EXPECT_EQ(rig.screen.row_text(2).substr(50, 6), "      ");  // five blanks written after it
@@ -204,16 +202,16 @@ TEST_F(TransmitWindowWait, BathyDueShowsTheTimesAndAbortsOnYes) {
   // The met check did not run: its time is shown as it was.
   EXPECT_EQ(row(4), "Next Met   transmission is at 00:30:00");
   EXPECT_EQ(row(5), "Do you want to abort set up at this time.(Y/N)>Y");
-  EXPECT_EQ(m.goes.met_time, 3000);
+  EXPECT_EQ(m.goes.met().time, 3000);
 }
 
 TEST_F(TransmitWindowWait, MetDueAfterMidnightWithAnUnsetBathyTime) {
-  m.goes.bathy_time = -1;
-  m.goes.bathy_interval = 0;
-  m.goes.met_time = 0;
+  m.goes.bathy().time = -1;
+  m.goes.bathy().interval = 0;
+  m.goes.met().time = 0;
   at(23, 59, 50);
   answer("Y");
-  transmit_window_wait(m, status);
+  transmit_window_wait(rig.link, status);
   EXPECT_EQ(status, kWindowAborted);
   EXPECT_EQ(row(3), "Next Bathy transmission is at XX:XX:XX");
   EXPECT_EQ(row(4), "Next Met   transmission is at 00:00:00");
@@ -223,12 +221,12 @@ TEST_F(TransmitWindowWait, NoKeepsWaitingOneMessageDelayPerRoundUntilTheWindowHa
   m.system.word(6) = 30000;
   at(15, 15, 30);
   answer("NN");
-  transmit_window_wait(m, status);
+  transmit_window_wait(rig.link, status);
   // Asked at 15:15:30 and 15:16:00; at 15:16:30 the window has passed.
   EXPECT_EQ(status, kNoTransmissionDue);
   EXPECT_EQ(rig.keyboard.left(), 0u);
-  EXPECT_EQ(m.goes.bathy_time, 181500);
-  EXPECT_EQ(m.goes.met_time, 153000);  // brought forward once bathy was clear
+  EXPECT_EQ(m.goes.bathy().time, 181500);
+  EXPECT_EQ(m.goes.met().time, 153000);  // brought forward once bathy was clear
   EXPECT_GE(rig.clock.slept_us, int64_t(2) * 30000 * 1000);
   EXPECT_LT(rig.clock.slept_us, int64_t(3) * 30000 * 1000);
   EXPECT_EQ(row(10), "Do you want to abort set up at this time.(Y/N)>N");  // the second round
@@ -238,7 +236,7 @@ TEST_F(TransmitWindowWait, NoDelayChecksAgainAtOnce) {
   m.system.word(6) = 0;
   at(15, 14, 40);
   answer("NNY");
-  transmit_window_wait(m, status);
+  transmit_window_wait(rig.link, status);
   EXPECT_EQ(status, kWindowAborted);
   EXPECT_EQ(rig.keyboard.left(), 0u);
   // Only the key polls of the three answers took time.

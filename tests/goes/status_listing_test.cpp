@@ -47,19 +47,8 @@ struct ListingBench {
     m.console.colours = {7, 1, 4};
     m.system.word(kGoesEnabledWord) = 1;
     GoesConfig& g = m.goes;
-    g.bathy_id = "12345678";
-    g.bathy_channel = 95;
-    g.bathy_preamble = 1;
-    g.bathy_interval = 30000;
-    g.bathy_time = 1500;
-    g.bathy_enabled = 1;
+    g.slots = {MessageSlot{"12345678", 95, 1, 30000, 1500, 1}, MessageSlot{"ABCDEF01", 7, 0, 10000, 233000, 0}};
     g.bathy_buffer_space = 480;
-    g.met_id = "ABCDEF01";
-    g.met_channel = 7;
-    g.met_preamble = 0;
-    g.met_interval = 10000;
-    g.met_time = 233000;
-    g.met_enabled = 0;
     g.met_buffer_space = 426;
     g.transmitter_time = 140507;
     g.transmitter_date = 261231;
@@ -80,7 +69,7 @@ struct ListingBench {
     r.peer->answers["G"] = "14:05:11";  // the PC clock reads 14:05:11 then: nothing to set
   }
   int16_t list(int16_t destination = listing::kPrinter, int16_t status = 42) {
-    goes_status_listing(r.morb(), destination, status, 0);
+    goes_status_listing(r.link(), destination, status, 0);
     return status;
   }
   std::vector<std::string> records() { return printed_records(r.rig.printer.output); }
@@ -205,7 +194,7 @@ TEST(StatusListing, UnsupportedModelIsNotRunning) {
 
 TEST(StatusListing, OperatorAbortingAtTheTransmitWindowEndsTheListing) {
   ListingBench b;
-  b.r.morb().goes.bathy_time = 140520;  // 10 s ahead
+  b.r.morb().goes.bathy().time = 140520;  // 10 s ahead
   b.r.rig.keyboard.type("Y\r");
   EXPECT_EQ(b.list(), goes_status::kFailed);
   EXPECT_EQ(b.r.rig.printer.output, "\r\f");  // nothing listed, the page still ends
@@ -227,7 +216,7 @@ TEST(StatusListing, ScreenListingPausesWhenAsked) {
   b.r.morb().system.word(kGoesEnabledWord) = 0;
   b.r.rig.keyboard.type(" ");
   int16_t status = 0;
-  goes_status_listing(b.r.morb(), listing::kScreen, status, 1);
+  goes_status_listing(b.r.link(), listing::kScreen, status, 1);
   EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
   const std::string screen = b.r.rig.screen.dump();
   EXPECT_NE(screen.find("   14:05:07  26/12/31   12.5        45         3           0           0\nHit any "
@@ -262,23 +251,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FieldCase{"negative_channel_and_wide_preamble",
                   [](GoesConfig& g) {
-                    g.bathy_channel = -1;
-                    g.bathy_preamble = 12;
+                    g.bathy().channel = -1;
+                    g.bathy().preamble = 12;
                   },
                   5, " BATHY   12345678      ***       *         03:00:00   00:15:00    480    1(on)"},
         FieldCase{"channel_of_four_digits_and_unread_times",
                   [](GoesConfig& g) {
-                    g.met_channel = 1000;
-                    g.met_interval = -1;
-                    g.met_time = -1;
+                    g.met().channel = 1000;
+                    g.met().interval = -1;
+                    g.met().time = -1;
                   },
                   6, " MET     ABCDEF01      ***       0         XX:XX:XX   XX:XX:XX    426    0(off)"},
         FieldCase{"enabled_neither_zero_nor_one",
-                  [](GoesConfig& g) { g.met_enabled = 7; }, 6,
+                  [](GoesConfig& g) { g.met().enabled = 7; }, 6,
                   " MET     ABCDEF01      007       0         01:00:00   23:30:00    426    7"},
-        FieldCase{"enabled_of_two_digits", [](GoesConfig& g) { g.bathy_enabled = -1; }, 5,
+        FieldCase{"enabled_of_two_digits", [](GoesConfig& g) { g.bathy().enabled = -1; }, 5,
                   " BATHY   12345678      095       1         03:00:00   00:15:00    480    *"},
-        FieldCase{"short_id_is_padded", [](GoesConfig& g) { g.bathy_id = "AB"; }, 5,
+        FieldCase{"short_id_is_padded", [](GoesConfig& g) { g.bathy().id = "AB"; }, 5,
                   " BATHY   AB            095       1         03:00:00   00:15:00    480    1(on)"},
         FieldCase{"unread_transmitter_clock_and_date",
                   [](GoesConfig& g) {
@@ -435,7 +424,7 @@ struct SynergeticsListingBench {
   }
   int16_t list(int16_t destination = listing::kPrinter) {
     int16_t status = 42;
-    goes_status_listing(r.morb(), destination, status, 0);
+    goes_status_listing(r.link(), destination, status, 0);
     return status;
   }
   SynergeticsRig r;

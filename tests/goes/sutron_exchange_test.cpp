@@ -17,7 +17,7 @@ struct SutronExchangeTest : ::testing::Test {
   int16_t run(std::string_view command, int cap = 80) {
     buffer.fill('#');
     int16_t status = -5;
-    sutron_exchange(r.morb(), command, std::span<char>(buffer.data() + 1, size_t(cap)), status);
+    sutron_exchange(r.link(), command, std::span<char>(buffer.data() + 1, size_t(cap)), status);
     reply_text.assign(buffer.data() + 1, size_t(cap));
     EXPECT_EQ(buffer[0], '#') << "written before the reply buffer";
     EXPECT_EQ(buffer[size_t(cap) + 1], '#') << "written past the reply buffer";
@@ -180,7 +180,7 @@ TEST_F(SutronExchangeTest, CommandMayShareTheReplyBuffer) {
   lb.blank();
   lb.put(1, "S2");
   int16_t status = 0;
-  sutron_exchange(r.morb(), lb.view(), lb.chars, status);
+  sutron_exchange(r.link(), lb.view(), lb.chars, status);
   EXPECT_EQ(status, 4);
   EXPECT_EQ(r.peer->commands, std::vector<std::string>{"S2"});
 }
@@ -210,7 +210,7 @@ TEST(SutronExchangeDevice, ADeviceThatCannotBeHadIsNamedWithTheFailure) {
   s.ports[0x3F8] = "/nonexistent/ttyGOES";
   Rig rig(s);
   int16_t status = -5;
-  sutron_exchange(rig.morb, "E0", rig.morb.message.text.chars, status);
+  sutron_exchange(rig.link, "E0", rig.morb.message.text.chars, status);
   EXPECT_EQ(status, -1);
   const std::string screen = rig.screen.dump();
   const std::string error = rig.morb.com.com_error(0);

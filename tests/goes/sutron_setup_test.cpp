@@ -42,22 +42,22 @@ TEST(SutronClockLine, SecondIsBlankPaddedNotZeroPadded) {
 struct SetupBench {
   SetupBench() {
     GoesConfig& g = r.morb().goes;
-    g.bathy_id = "XXXXXXXX";
-    g.bathy_channel = 97;
-    g.bathy_preamble = 0;
-    g.bathy_enabled = 1;
-    g.bathy_time = 1500;  // 00:15:00
-    g.bathy_interval = 30000;
-    g.met_id = "0123ABCD";
-    g.met_channel = 123;
-    g.met_preamble = 1;
-    g.met_enabled = 0;
+    g.bathy().id = "XXXXXXXX";
+    g.bathy().channel = 97;
+    g.bathy().preamble = 0;
+    g.bathy().enabled = 1;
+    g.bathy().time = 1500;  // 00:15:00
+    g.bathy().interval = 30000;
+    g.met().id = "0123ABCD";
+    g.met().channel = 123;
+    g.met().preamble = 1;
+    g.met().enabled = 0;
     r.set_time_of_day(13, 45, 12);
     start_us = r.rig.clock.monotonic_us();
   }
   int16_t setup() {
     int16_t status = -5;
-    goes_setup(r.morb(), status);
+    goes_setup(r.link(), status);
     EXPECT_FALSE(r.morb().com.com_is_open(0));
     return status;
   }
@@ -75,8 +75,8 @@ TEST_F(SutronSetupTest, SendsTheWholeSequenceAndBringsTheTimesUpToDate) {
       "E0", "S1XXXXXXXX15 15 0003 0009701", "S20123ABCD00 00 0000 0012310", "G13 45 16",
       "G",  "C1", "C2", "E1"};
   EXPECT_EQ(r.peer->commands, expected);
-  EXPECT_EQ(r.morb().goes.bathy_time, 151500);
-  EXPECT_EQ(r.morb().goes.met_time, 0);
+  EXPECT_EQ(r.morb().goes.bathy().time, 151500);
+  EXPECT_EQ(r.morb().goes.met().time, 0);
   EXPECT_EQ(r.morb().goes.transmitter_time, 134514);  // the PC time when the met buffer was set
   EXPECT_EQ(r.peer->port->written_text().substr(0, 3), "E0\r");
   EXPECT_TRUE(shown(
@@ -91,8 +91,8 @@ TEST_F(SutronSetupTest, SendsTheWholeSequenceAndBringsTheTimesUpToDate) {
 }
 
 TEST_F(SutronSetupTest, IntervalThatIsNotWholeHoursFollowsTheTrueSeries) {
-  r.morb().goes.bathy_time = 1000;     // 00:10:00
-  r.morb().goes.bathy_interval = 4500;  // every 45 minutes: ..., 13:40, 14:25
+  r.morb().goes.bathy().time = 1000;     // 00:10:00
+  r.morb().goes.bathy().interval = 4500;  // every 45 minutes: ..., 13:40, 14:25
   EXPECT_EQ(setup(), 0);
   EXPECT_EQ(r.peer->commands.at(1), "S1XXXXXXXX14 25 0000 4509701");
 }
@@ -141,7 +141,7 @@ TEST_F(SutronSetupTest, SilentTransmitterFailsBeforeAnythingIsSent) {
 }
 
 TEST_F(SutronSetupTest, TransmissionDueAndOperatorAbortsSendsNothing) {
-  r.morb().goes.bathy_time = 134520;  // 8 s ahead: inside the window
+  r.morb().goes.bathy().time = 134520;  // 8 s ahead: inside the window
   r.rig.keyboard.type("Y\r");
   EXPECT_EQ(setup(), -1);
   EXPECT_EQ(r.peer->dtr_rises, 0);
@@ -155,7 +155,7 @@ struct GoesInitialiseTest : SutronSetupTest {
       notice_attr = r.rig.screen.attr_at(8, 1);
     };
     int16_t status = -5;
-    goes_initialise(r.morb(), status);
+    goes_initialise(r.link(), status);
     return status;
   }
   std::string last_screen;  // what the operator saw at the last wait
@@ -175,7 +175,7 @@ TEST_F(GoesInitialiseTest, TitleIsOnTheScreenDuringTheSetUp) {
     if (title.empty()) title = r.rig.screen.row_text(7);
   };
   int16_t status = -5;
-  goes_initialise(r.morb(), status);
+  goes_initialise(r.link(), status);
   EXPECT_EQ(title, std::string(14, ' ') + "*** INITIALIZATION OF SUTRON GOES TRANSMITTER ***" +
                        std::string(17, ' '));
 }

@@ -59,18 +59,18 @@ TEST(SutronReplies, StatusReplyThatDoesNotFitFails) {
 TEST(SutronReplies, SlotReplyFields) {
   GoesConfig g;
   ASSERT_TRUE(read_sutron_slot_reply(kMetReply, 2, g));
-  EXPECT_EQ(g.met_id, "0123ABCD");
-  EXPECT_EQ(g.met_time, 10203);
-  EXPECT_EQ(g.met_interval, 30000);
-  EXPECT_EQ(g.met_channel, 123);
-  EXPECT_EQ(g.met_preamble, 1);
-  EXPECT_EQ(g.met_enabled, 0);
+  EXPECT_EQ(g.met().id, "0123ABCD");
+  EXPECT_EQ(g.met().time, 10203);
+  EXPECT_EQ(g.met().interval, 30000);
+  EXPECT_EQ(g.met().channel, 123);
+  EXPECT_EQ(g.met().preamble, 1);
+  EXPECT_EQ(g.met().enabled, 0);
   ASSERT_TRUE(read_sutron_slot_reply(kBathyReply, 1, g));
-  EXPECT_EQ(g.bathy_id, "XXXXXXXX");
-  EXPECT_EQ(g.bathy_time, 151500);
-  EXPECT_EQ(g.bathy_channel, 97);
-  EXPECT_EQ(g.bathy_enabled, 1);
-  EXPECT_EQ(g.met_id, "0123ABCD") << "the other slot is untouched";
+  EXPECT_EQ(g.bathy().id, "XXXXXXXX");
+  EXPECT_EQ(g.bathy().time, 151500);
+  EXPECT_EQ(g.bathy().channel, 97);
+  EXPECT_EQ(g.bathy().enabled, 1);
+  EXPECT_EQ(g.met().id, "0123ABCD") << "the other slot is untouched";
 }
 
 TEST(SutronReplies, SlotReplyWithUnreadableTimeOrLetters) {
@@ -78,11 +78,11 @@ TEST(SutronReplies, SlotReplyWithUnreadableTimeOrLetters) {
   std::string reply = kMetReply;
   reply.replace(9, 8, "XX XX XX");
   ASSERT_TRUE(read_sutron_slot_reply(reply, 2, g));
-  EXPECT_EQ(g.met_time, -1);
+  EXPECT_EQ(g.met().time, -1);
   reply = kMetReply;
   reply.replace(22, 3, "1B3");
   EXPECT_FALSE(read_sutron_slot_reply(reply, 2, g));
-  EXPECT_EQ(g.met_interval, 30000) << "read before the bad field";
+  EXPECT_EQ(g.met().interval, 30000) << "read before the bad field";
 }
 
 TEST(SutronReplies, TimeOfDay) {
@@ -179,8 +179,8 @@ TEST_F(ClockSettingTest, RefusedSettingIsReportedOnceAndNotTakenForASetting) {
 
 class FakeGps : public GpsClockLink {
  public:
-  void set_clock_quietly(Morb&) override { ++calls; }
-  bool took_time(const Morb&) const override { return took; }
+  void set_clock_quietly() override { ++calls; }
+  bool took_time() const override { return took; }
   int calls = 0;
   bool took = false;
 };
@@ -199,7 +199,7 @@ struct StatusBench {
   int16_t read() {
     int16_t status = -5;
     difference = -5;
-    goes_query_status(r.morb(), status, difference);
+    goes_query_status(r.link(), status, difference);
     EXPECT_FALSE(r.morb().com.com_is_open(0));
     return status;
   }
@@ -219,8 +219,8 @@ TEST_F(StatusReadTest, ReadsEveryFieldAndDerivesTheBufferSpaces) {
   const GoesConfig& g = r.morb().goes;
   EXPECT_EQ(g.transmitter_time, 140507);
   EXPECT_EQ(g.transmitter_date, 261231);
-  EXPECT_EQ(g.met_id, "0123ABCD");
-  EXPECT_EQ(g.bathy_time, 151500);
+  EXPECT_EQ(g.met().id, "0123ABCD");
+  EXPECT_EQ(g.bathy().time, 151500);
   EXPECT_EQ(g.battery, 125);
   EXPECT_EQ(g.forward_power, 45);
   EXPECT_EQ(g.reflected_power, 3);

@@ -34,14 +34,14 @@ TEST(GoesErrorText, BothModels) {
     r.morb().goes.model = c.model;
     LineBuffer text;
     text.put(1, "old text");
-    goes_error_text(r.morb(), c.code, text);
+    goes_error_text(r.link(), c.code, text);
     EXPECT_EQ(std::string(text.view()), c.text + std::string(80 - c.text.size(), ' '))
         << c.model << " " << c.code;
   }
   r.morb().goes.model = 0;
   LineBuffer text;
   text.put(1, "old text");
-  goes_error_text(r.morb(), 1, text);
+  goes_error_text(r.link(), 1, text);
   EXPECT_EQ(text.trimmed(), "old text");
 }
 
@@ -54,7 +54,7 @@ TEST_F(SutronTransmitterTest, ModelCodesChooseTheImplementation) {
   EXPECT_EQ(transmitter_for(kModelSutron).model(), kModelSutron);
   EXPECT_EQ(transmitter_for(0).model(), 0);
   EXPECT_EQ(transmitter_for(3).model(), 0);
-  EXPECT_EQ(&transmitter_of(r.morb()), &t);
+  EXPECT_EQ(&transmitter_of(r.link()), &t);
 }
 
 TEST_F(SutronTransmitterTest, ReadinessFromPosition31OfTheStatusAnswer) {
@@ -66,7 +66,7 @@ TEST_F(SutronTransmitterTest, ReadinessFromPosition31OfTheStatusAnswer) {
     r.peer->answers["?"] = std::string(30, '0') + c.pos31;
     char mode = ' ';
     int16_t status = -5;
-    EXPECT_TRUE(t.check_ready(r.morb(), mode, status));
+    EXPECT_TRUE(t.check_ready(r.link(), mode, status));
     EXPECT_EQ(status, c.status) << c.pos31;
     EXPECT_EQ(r.morb().goes.transmitter_state, c.state) << c.pos31;
     EXPECT_EQ(mode, ' ');
@@ -80,19 +80,19 @@ TEST_F(SutronTransmitterTest, SilentTransmitterIsNotReady) {
   r.morb().goes.transmitter_state = 1;
   char mode = ' ';
   int16_t status = -5;
-  EXPECT_TRUE(t.check_ready(r.morb(), mode, status));
+  EXPECT_TRUE(t.check_ready(r.link(), mode, status));
   EXPECT_EQ(status, -1);
   EXPECT_EQ(r.morb().goes.transmitter_state, 1);
 }
 
 TEST_F(SutronTransmitterTest, AbortAtTheWindowGuardAsksNothing) {
   r.set_time_of_day(13, 45, 12);
-  r.morb().goes.bathy_time = 134520;
-  r.morb().goes.bathy_interval = 30000;
+  r.morb().goes.bathy().time = 134520;
+  r.morb().goes.bathy().interval = 30000;
   r.rig.keyboard.type("Y\r");
   char mode = ' ';
   int16_t status = -5;
-  EXPECT_FALSE(t.check_ready(r.morb(), mode, status));
+  EXPECT_FALSE(t.check_ready(r.link(), mode, status));
   EXPECT_EQ(status, -1);
   EXPECT_EQ(r.peer->dtr_rises, 0);
 }
@@ -116,10 +116,10 @@ TEST_F(SutronTransmitterTest, LoadCommandStartsWithTheBufferAndABlankOnlyWhenItH
     r.morb().goes.met_buffer_space = c.met_space;
     r.morb().goes.bathy_buffer_space = c.bathy_space;
     int16_t status = 0;
-    t.start_message(r.morb(), c.message_number, status);
-    t.put_item(r.morb(), "BBXX", false, status);
-    t.put_item(r.morb(), "12345", true, status);
-    t.end_message(r.morb(), status);
+    t.start_message(r.link(), c.message_number, status);
+    t.put_item(r.link(), "BBXX", false, status);
+    t.put_item(r.link(), "12345", true, status);
+    t.end_message(r.link(), status);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(r.peer->commands.size(), 1u);
     EXPECT_EQ(r.peer->commands[0], c.command);
@@ -128,46 +128,46 @@ TEST_F(SutronTransmitterTest, LoadCommandStartsWithTheBufferAndABlankOnlyWhenItH
 
 TEST_F(SutronTransmitterTest, ControlBytesInAnItemNeverReachTheLine) {
   int16_t status = 0;
-  t.start_message(r.morb(), 1, status);
-  t.put_item(r.morb(), "AB\rE1\x03", true, status);
-  t.end_message(r.morb(), status);
+  t.start_message(r.link(), 1, status);
+  t.put_item(r.link(), "AB\rE1\x03", true, status);
+  t.end_message(r.link(), status);
   EXPECT_EQ(r.peer->port->written_text(), "L2 AB E1\r");
 }
 
 TEST_F(SutronTransmitterTest, AMessageThatWouldRunPastTheTextIsRefusedWhole) {
   int16_t status = 0;
-  t.start_message(r.morb(), 1, status);  // the MET buffer holds data: items from position 4
+  t.start_message(r.link(), 1, status);  // the MET buffer holds data: items from position 4
   const std::string item(99, 'A');
-  for (int i = 0; i < 5; ++i) t.put_item(r.morb(), item, false, status);  // to 502, blank at 503
+  for (int i = 0; i < 5; ++i) t.put_item(r.link(), item, false, status);  // to 502, blank at 503
   EXPECT_EQ(status, 0);
-  t.put_item(r.morb(), std::string(96, 'B'), false, status);  // 504..599 and a blank at 600 fit
+  t.put_item(r.link(), std::string(96, 'B'), false, status);  // 504..599 and a blank at 600 fit
   EXPECT_EQ(status, 0);
-  t.put_item(r.morb(), "C", false, status);  // nothing fits any more
+  t.put_item(r.link(), "C", false, status);  // nothing fits any more
   EXPECT_EQ(status, -1);
-  EXPECT_EQ(r.morb().message.text.view().substr(500), "AA " + std::string(96, 'B') + " ");
-  t.put_item(r.morb(), "D", true, status);
+  EXPECT_EQ(r.link().load.text.view().substr(500), "AA " + std::string(96, 'B') + " ");
+  t.put_item(r.link(), "D", true, status);
   status = 0;  // even if the caller lost the failure on the way
-  t.end_message(r.morb(), status);
+  t.end_message(r.link(), status);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(r.peer->dtr_rises, 0) << "nothing is sent";
 }
 
 TEST_F(SutronTransmitterTest, ItemsFillTheTextToItsLastPosition) {
   int16_t status = 0;
-  t.start_message(r.morb(), 1, status);
-  t.put_item(r.morb(), std::string(596, 'A'), false, status);  // positions 4..599, blank at 600
+  t.start_message(r.link(), 1, status);
+  t.put_item(r.link(), std::string(596, 'A'), false, status);  // positions 4..599, blank at 600
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(r.morb().message.position, 601);
-  t.put_item(r.morb(), "", true, status);
+  EXPECT_EQ(r.link().load.position, 601);
+  t.put_item(r.link(), "", true, status);
   EXPECT_EQ(status, -1) << "even the blank after an empty item has no room";
 }
 
 TEST_F(SutronTransmitterTest, FailedLoadExchangeFailsTheLoad) {
   r.peer->silent = true;
   int16_t status = 0;
-  t.start_message(r.morb(), 2, status);
-  t.put_item(r.morb(), "JJXX", true, status);
-  t.end_message(r.morb(), status);
+  t.start_message(r.link(), 2, status);
+  t.put_item(r.link(), "JJXX", true, status);
+  t.end_message(r.link(), status);
   EXPECT_EQ(status, -1);
 }
 

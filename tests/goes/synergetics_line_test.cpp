@@ -13,12 +13,12 @@ namespace morb::test {
 namespace {
 
 struct SynergeticsLineTest : ::testing::Test {
-  SynergeticsLineTest() { goes_open_port(r.morb()); }
+  SynergeticsLineTest() { goes_open_port(r.link()); }
   int64_t elapsed_ms() { return (r.now_us() - start_us) / 1000; }
   // The mode query; returns its status, the mode in mode.
   int16_t query() {
     int16_t status = 7;
-    synergetics_mode(r.morb(), mode, status);
+    synergetics_mode(r.link(), mode, status);
     return status;
   }
 
@@ -116,9 +116,9 @@ TEST_F(SynergeticsLineTest, SilentTransmitterFailsAfterTenTimeOuts) {
 TEST_F(SynergeticsLineTest, APortThatCanNotBeOpenedSaysWhyAfterItsTries) {
   SynergeticsRig rig;
   rig.peer->port->open_error = "ttyS0 is held by another program";
-  goes_open_port(rig.morb());
+  goes_open_port(rig.link());
   int16_t status = 7;
-  synergetics_mode(rig.morb(), mode, status);
+  synergetics_mode(rig.link(), mode, status);
   EXPECT_EQ(status, -1);
   EXPECT_NE(rig.screen().find(" ttyS0 is held by another program"), std::string::npos) << rig.screen();
 }
@@ -128,15 +128,14 @@ TEST_F(SynergeticsLineTest, ALineThatNeverEndsFillsTheReplyAndIsNotAModeLine) {
   r.peer->port->send_after(0, std::string(20000, 'z'), 1000);  // 1 ms a character
   EXPECT_EQ(query(), -1);
   EXPECT_EQ(r.written().size(), 10u);
-  EXPECT_EQ(std::string(r.morb().message.text.view()), std::string(599, 'z') + " ");
   EXPECT_LT(elapsed_ms(), 10 * 600);
 }
 
 TEST_F(SynergeticsLineTest, AbortAtTheWindowGuardSendsNothing) {
   GoesConfig& g = r.morb().goes;
   r.set_time_of_day(14, 59, 50);
-  g.bathy_time = 150000;
-  g.bathy_interval = 30000;
+  g.bathy().time = 150000;
+  g.bathy().interval = 30000;
   r.rig.keyboard.type("Y\r");
   EXPECT_EQ(query(), -1);
   EXPECT_EQ(mode, '?') << "the mode is not touched before the guard lets go";
@@ -159,7 +158,7 @@ TEST_F(SynergeticsLineTest, ReadinessCheckIsTheModeQueryWithThePortClosedAfter) 
     rig.peer->silent = c.silent;
     char seen = '?';
     int16_t status = 7;
-    EXPECT_TRUE(tx.check_ready(rig.morb(), seen, status));
+    EXPECT_TRUE(tx.check_ready(rig.link(), seen, status));
     EXPECT_EQ(status, c.status) << c.mode;
     EXPECT_EQ(seen, c.seen) << c.mode;
     EXPECT_EQ(tx.mode_ready(seen), c.ready) << c.mode;
@@ -184,11 +183,11 @@ TEST_F(SynergeticsLineTest, DrainEndsWhenTheLineIsQuietOrAfterThirtySteps) {
   };
   for (const auto& c : cases) {
     SynergeticsRig rig;
-    goes_open_port(rig.morb());
+    goes_open_port(rig.link());
     const int64_t t0 = rig.now_us();
     if (!c.bytes.empty()) rig.peer->port->send_after(0, c.bytes, c.gap_us);
     int16_t status = 7;
-    synergetics_drain(rig.morb(), status);
+    synergetics_drain(rig.link(), status);
     EXPECT_EQ(status, 0) << c.legend;
     EXPECT_EQ((rig.now_us() - t0) / 1000, c.elapsed_ms) << c.legend;
   }
@@ -198,7 +197,7 @@ TEST_F(SynergeticsLineTest, EscWhileTheDrainReadsALineEndsIt) {
   r.peer->port->send_after(0, "NO END");  // no carriage return: the read waits
   r.rig.keyboard.press(keys::kEsc, false, start_us + 2000000);
   int16_t status = 7;
-  synergetics_drain(r.morb(), status);
+  synergetics_drain(r.link(), status);
   EXPECT_EQ(status, kLineEscape);
   EXPECT_EQ(elapsed_ms(), 1000 + 3000) << "seen when the character wait runs out";
 }
@@ -212,10 +211,8 @@ TEST_F(SynergeticsLineTest, EscDuringTheModeQueryDrainIsItsStatus) {
 
 TEST_F(SynergeticsLineTest, CommandGoesOutWithoutTrailingBlanksAndStopsAtTheFirstLine) {
   r.peer->answers["IB 1234ABCD"] = {"FIRST", "SECOND"};
-  r.morb().line_buffer.blank();
-  r.morb().line_buffer.put(1, "IB 1234ABCD");
   int16_t status = 7;
-  synergetics_command(r.morb(), status);
+  synergetics_command(r.link(), "IB 1234ABCD  ", status);
   EXPECT_EQ(status, 5);
   EXPECT_EQ(r.written(), "IB 1234ABCD\r");
   EXPECT_EQ(r.trace(), " send string |IB 1234ABCD|\r\n return 5 |FIRST" + std::string(25, ' ') + "|\r\n");
@@ -235,14 +232,13 @@ TEST_F(SynergeticsLineTest, CommandReadsAtMostFiveLinesForAnAnswer) {
   };
   for (const auto& c : cases) {
     SynergeticsRig rig;
-    goes_open_port(rig.morb());
+    goes_open_port(rig.link());
     rig.peer->silent = c.silent;
     if (!c.reply.empty()) rig.peer->port->send_after(20000, c.reply);
     if (c.status == 2) rig.peer->port->send_after(6020000, "OK\r");
-    rig.morb().line_buffer.put(1, "X");
     const int64_t t0 = rig.now_us();
     int16_t status = 7;
-    synergetics_command(rig.morb(), status);
+    synergetics_command(rig.link(), "X", status);
     EXPECT_EQ(status, c.status) << c.legend;
     EXPECT_EQ((rig.now_us() - t0) / 1000, c.elapsed_ms) << c.legend;
   }
@@ -251,28 +247,24 @@ TEST_F(SynergeticsLineTest, CommandReadsAtMostFiveLinesForAnAnswer) {
 TEST_F(SynergeticsLineTest, EscEndsTheCommandWithoutFurtherReads) {
   r.peer->silent = true;
   r.rig.keyboard.press(keys::kEsc, false, start_us + 1000000);
-  r.morb().line_buffer.put(1, "SETUP");
   int16_t status = 7;
-  synergetics_command(r.morb(), status);
+  synergetics_command(r.link(), "SETUP", status);
   EXPECT_EQ(status, kLineEscape);
   EXPECT_EQ(elapsed_ms(), 3000) << "seen at the first character time-out, not after five";
 }
 
 TEST_F(SynergeticsLineTest, MaskedCommandKeepsTheWordOffTheTrace) {
   r.peer->answers["KLOV*"] = {"ECHO KLOV* OK"};
-  r.morb().line_buffer.put(1, "KLOV*");
   int16_t status = 7;
-  synergetics_command(r.morb(), status, CommandTrace::kMasked);
+  synergetics_command(r.link(), "KLOV*", status, CommandTrace::kMasked);
   EXPECT_EQ(status, 13);
   EXPECT_EQ(r.written(), "KLOV*\r") << "the transmitter gets the word itself";
   EXPECT_EQ(r.trace(), " send string |*****|\r\n return13 |ECHO ***** OK" + std::string(17, ' ') + "|\r\n");
-  EXPECT_EQ(r.morb().line_buffer.trimmed(), "") << "the word does not linger in the buffer";
 }
 
 TEST_F(SynergeticsLineTest, ControlBytesOfACommandShowAsCaretLetters) {
-  r.morb().line_buffer.put(1, "\x18\x18");
   int16_t status = 7;
-  synergetics_command(r.morb(), status);
+  synergetics_command(r.link(), "\x18\x18", status);
   EXPECT_EQ(r.written(), "\x18\x18\r");
   EXPECT_EQ(r.trace().substr(0, 21), " send string |^X^X|\r\n");
 }
@@ -280,9 +272,9 @@ TEST_F(SynergeticsLineTest, ControlBytesOfACommandShowAsCaretLetters) {
 TEST_F(SynergeticsLineTest, EnterSetupSendsTheWordOfTheSettings) {
   SynergeticsRig rig("OPEN42");
   rig.peer->access_word = "OPEN42";
-  goes_open_port(rig.morb());
+  goes_open_port(rig.link());
   int16_t status = 7;
-  EXPECT_TRUE(synergetics_enter_setup(rig.morb(), status));
+  EXPECT_TRUE(synergetics_enter_setup(rig.link(), status));
   EXPECT_EQ(rig.peer->texts(), (std::vector<std::string>{"SETUP", "OPEN42"}));
   EXPECT_EQ(rig.peer->mode, 'S');
   EXPECT_EQ(rig.trace().find("OPEN42"), std::string::npos);

@@ -14,10 +14,10 @@ struct SynergeticsMessageTest : ::testing::Test {
   // Loads items through the interface; returns the status.
   int16_t load(int16_t message_number, const std::vector<std::string>& items) {
     int16_t status = 0;
-    tx().start_message(r.morb(), message_number, status);
+    tx().start_message(r.link(), message_number, status);
     if (status != 0) return status;
-    for (size_t i = 0; i < items.size(); ++i) tx().put_item(r.morb(), items[i], i + 1 == items.size(), status);
-    tx().end_message(r.morb(), status);
+    for (size_t i = 0; i < items.size(); ++i) tx().put_item(r.link(), items[i], i + 1 == items.size(), status);
+    tx().end_message(r.link(), status);
     return status;
   }
   // Virtual time of the first byte written at or after offset in the written text.
@@ -39,7 +39,7 @@ TEST_F(SynergeticsMessageTest, SelectsTheBufferInRunModeAndLeavesThePortOpen) {
   for (const auto& c : cases) {
     SynergeticsRig rig;
     int16_t status = 7;
-    synergetics_select_buffer(rig.morb(), c.number, status);
+    synergetics_select_buffer(rig.link(), c.number, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(rig.written(), std::string("\r") + c.command + "\rDATA ");
     EXPECT_TRUE(rig.morb().com.com_is_open(0));
@@ -68,7 +68,7 @@ TEST_F(SynergeticsMessageTest, OutOfRunModeNothingIsSentAndTheOperatorIsTold) {
     // After the dialogue: the line reads take every key to look for ESC.
     rig.rig.keyboard.press('x', false, rig.now_us() + 100000000);
     int16_t status = 7;
-    synergetics_select_buffer(rig.morb(), 1, status);
+    synergetics_select_buffer(rig.link(), 1, status);
     EXPECT_EQ(status, -1) << c.legend;
     EXPECT_EQ(rig.written().find("ENTER"), std::string::npos) << c.legend;
     const std::string screen = rig.screen();
@@ -121,10 +121,10 @@ TEST_F(SynergeticsMessageTest, ControlBytesOfAnItemCanNotEndTheText) {
 
 TEST_F(SynergeticsMessageTest, AnEtxTheLineDoesNotTakeFailsTheLoad) {
   int16_t status = 0;
-  tx().start_message(r.morb(), 1, status);
-  tx().put_item(r.morb(), "BBXX", true, status);
+  tx().start_message(r.link(), 1, status);
+  tx().put_item(r.link(), "BBXX", true, status);
   r.peer->port->refuse_writes = true;
-  tx().end_message(r.morb(), status);
+  tx().end_message(r.link(), status);
   EXPECT_EQ(status, -1);
 }
 

@@ -16,24 +16,13 @@ using Lines = std::vector<std::string>;
 struct SynergeticsSetupTest : ::testing::Test {
   SynergeticsSetupTest() {
     GoesConfig& g = r.morb().goes;
-    g.bathy_id = "1234ABCD";
-    g.bathy_channel = 97;
-    g.bathy_preamble = 0;
-    g.bathy_interval = 30000;
-    g.bathy_time = 1500;
-    g.bathy_enabled = 1;
-    g.met_id = "5678EF01";
-    g.met_channel = 101;
-    g.met_preamble = 1;
-    g.met_interval = 60000;
-    g.met_time = 0;
-    g.met_enabled = 0;
+    g.slots = {MessageSlot{"1234ABCD", 97, 0, 30000, 1500, 1}, MessageSlot{"5678EF01", 101, 1, 60000, 0, 0}};
     r.morb().console.listing.open(ChannelDevice::Screen);
     r.set_time_of_day(14, 0, 0);
   }
   int16_t run() {
     int16_t status = 7;
-    synergetics_setup(r.morb(), status);
+    synergetics_setup(r.link(), status);
     EXPECT_FALSE(r.morb().com.com_is_open(0));
     return status;
   }
@@ -104,7 +93,7 @@ TEST_F(SynergeticsSetupTest, AFailedModeQuerySendsNothingMore) {
     rig.peer->mode = c.mode;
     rig.peer->silent = c.silent;
     int16_t status = 7;
-    synergetics_setup(rig.morb(), status);
+    synergetics_setup(rig.link(), status);
     EXPECT_EQ(status, -1) << c.legend;
     EXPECT_EQ(rig.peer->texts(), Lines(c.lines, "")) << c.legend;
     EXPECT_EQ(rig.screen().find("did not go"), std::string::npos) << c.legend;
@@ -133,12 +122,12 @@ TEST_F(SynergeticsSetupTest, AClockLineAtSecond52OrLaterWaitsForTheNextMinute) {
     SynergeticsRig rig;
     rig.peer->mode = 'S';
     GoesConfig& g = rig.morb().goes;
-    g.bathy_id = g.met_id = "XXXXXXXX";
-    g.bathy_enabled = g.met_enabled = 1;  // no slot commands at all
+    g.bathy().id = g.met().id = "XXXXXXXX";
+    g.bathy().enabled = g.met().enabled = 1;  // no slot commands at all
     // Two mode queries with their drains take 10.04 s before the clock step.
     rig.set_time_of_day(14, 6, c.second - 10, -40000);
     int16_t status = 7;
-    synergetics_setup(rig.morb(), status);
+    synergetics_setup(rig.link(), status);
     EXPECT_EQ(status, 0);
     const Lines t = rig.peer->texts();
     ASSERT_EQ(t.size(), 5u);
@@ -179,20 +168,20 @@ TEST(SynergeticsSlotCommands, OnlyAUsableSlotIsProgrammedAndOffIsAlwaysSent) {
   };
   for (const auto& c : cases) {
     GoesConfig g;
-    g.bathy_id = c.id;
-    g.bathy_channel = c.channel;
-    g.bathy_preamble = 3;
-    g.bathy_interval = c.interval;
-    g.bathy_time = c.time;
-    g.bathy_enabled = c.enabled;
-    EXPECT_EQ(synergetics_slot_commands(synergetics_slots(g)[0]), c.lines) << c.legend;
+    g.bathy().id = c.id;
+    g.bathy().channel = c.channel;
+    g.bathy().preamble = 3;
+    g.bathy().interval = c.interval;
+    g.bathy().time = c.time;
+    g.bathy().enabled = c.enabled;
+    EXPECT_EQ(synergetics_slot_commands(kBathySlotIndex, g.bathy()), c.lines) << c.legend;
   }
   GoesConfig g;
-  g.met_id = "12345678";
-  g.met_channel = 1;
-  g.met_interval = 30000;
-  g.met_enabled = 0;
-  EXPECT_EQ(synergetics_slot_commands(synergetics_slots(g)[1]),
+  g.met().id = "12345678";
+  g.met().channel = 1;
+  g.met().interval = 30000;
+  g.met().enabled = 0;
+  EXPECT_EQ(synergetics_slot_commands(kMetSlotIndex, g.met()),
             (Lines{"IM 12345678", "001 CM", "0 PM", "03 00 00 FM", "00 00 00 AM", "MET.OFF"}));
 }
 
@@ -222,7 +211,7 @@ TEST(SynergeticsClockLine, TwoDigitFieldsAndYear96ForAYearOfCenturyZero) {
 TEST_F(SynergeticsSetupTest, InitialisationResetsThenSetsUp) {
   r.peer->mode = 'R';
   int16_t status = 7;
-  goes_initialise(r.morb(), status);
+  goes_initialise(r.link(), status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(r.peer->resets, 2);
   EXPECT_EQ(r.peer->mode, 'R');
@@ -235,7 +224,7 @@ TEST_F(SynergeticsSetupTest, AFailedPowerOnShowsTheNoticeAndEscGivesUp) {
   r.rig.keyboard.idle_ok = true;
   r.rig.keyboard.press(keys::kEsc, false, r.now_us() + 60000000);
   int16_t status = 7;
-  goes_initialise(r.morb(), status);
+  goes_initialise(r.link(), status);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(r.peer->resets, 2);
   const Lines t = r.peer->texts();

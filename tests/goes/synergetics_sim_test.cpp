@@ -18,7 +18,7 @@ namespace {
 // The simulator running the Synergetics model, and a Morb in real time on it.
 struct SimRig {
   explicit SimRig(const std::vector<std::string>& sim_args, std::string access_word = "KLOV*")
-      : sim(with_model(sim_args)), rt(sim.tty()), morb(rt.morb), clock(rt.clock), screen(rt.screen),
+      : sim(with_model(sim_args)), rt(sim.tty()), morb(rt.morb), link(rt.link), clock(rt.clock), screen(rt.screen),
         printer(rt.printer) {
     morb.settings.access_word = std::move(access_word);
     GoesConfig& g = morb.goes;
@@ -37,23 +37,14 @@ struct SimRig {
     GoesConfig& g = morb.goes;
     const std::time_t now = std::time(nullptr);
     const int32_t hour = int32_t(now % 86400 / 3600);
-    g.bathy_id = "1234ABCD";
-    g.bathy_channel = 97;
-    g.bathy_preamble = 0;
-    g.bathy_interval = 240000;
-    g.bathy_time = (hour + 1) % 24 * 10000 + 1500;
-    g.bathy_enabled = 1;
-    g.met_id = "XXXXXXXX";
-    g.met_channel = 101;
-    g.met_preamble = 1;
-    g.met_interval = 240000;
-    g.met_time = (hour + 2) % 24 * 10000;
-    g.met_enabled = 0;
+    g.slots = {MessageSlot{"1234ABCD", 97, 0, 240000, (hour + 1) % 24 * 10000 + 1500, 1},
+               MessageSlot{"XXXXXXXX", 101, 1, 240000, (hour + 2) % 24 * 10000, 0}};
   }
 
   GoesSim sim;
   RealTimeRig rt;
   Morb& morb;
+  TransmitterLink& link;
   VirtualClock& clock;
   ScreenBuffer& screen;
   FakePrinter& printer;
@@ -62,7 +53,7 @@ struct SimRig {
 TEST(SynergeticsSimulator, PowerOnResetsAndEntersSetupMode) {
   SimRig r({"--mode", "R"});
   int16_t status = 7;
-  synergetics_power_on(r.morb, status);
+  synergetics_power_on(r.link, status);
   EXPECT_EQ(status, 0) << r.printer.output;
   EXPECT_EQ(r.sim.log(), "\x18\x18\r\x18\x18\r\rSETUP\rKLOV*\r\r");
   EXPECT_NE(r.screen.dump().find(" GOES in setup mode."), std::string::npos);
@@ -73,9 +64,9 @@ TEST(SynergeticsSimulator, PowerOnResetsAndEntersSetupMode) {
 TEST(SynergeticsSimulator, SetUpSlotsAndClockThenReadThemBack) {
   SimRig r({"--mode", "S", "--no-clock", "--bathy-size", "520"});
   r.set_up_slots();
-  const int32_t bathy_time = r.morb.goes.bathy_time;
+  const int32_t bathy_time = r.morb.goes.bathy().time;
   int16_t status = 7;
-  goes_setup(r.morb, status);
+  goes_setup(r.link, status);
   ASSERT_EQ(status, 0) << r.printer.output;
   const std::string sent = r.sim.log();
   EXPECT_NE(sent.find("\rIB 1234ABCD\r097 CB\r0 PB\r24 00 00 FB\r"), std::string::npos) << sent;
@@ -90,17 +81,17 @@ TEST(SynergeticsSimulator, SetUpSlotsAndClockThenReadThemBack) {
   r.morb.goes.bathy_physical_buffer_size = 520;
   r.morb.goes.met_physical_buffer_size = 426;
   int16_t difference = 99;
-  goes_query_status(r.morb, status, difference);
+  goes_query_status(r.link, status, difference);
   ASSERT_EQ(status, 0) << r.printer.output;
   const GoesConfig& g = r.morb.goes;
-  EXPECT_EQ(g.bathy_id, "1234ABCD");
-  EXPECT_EQ(g.bathy_channel, 97);
-  EXPECT_EQ(g.bathy_interval, 240000);
-  EXPECT_EQ(g.bathy_time, bathy_time);
-  EXPECT_EQ(g.bathy_enabled, 1);
-  EXPECT_EQ(g.met_id, "XXXXXXXX");
-  EXPECT_EQ(g.met_channel, -1);
-  EXPECT_EQ(g.met_enabled, 0);
+  EXPECT_EQ(g.bathy().id, "1234ABCD");
+  EXPECT_EQ(g.bathy().channel, 97);
+  EXPECT_EQ(g.bathy().interval, 240000);
+  EXPECT_EQ(g.bathy().time, bathy_time);
+  EXPECT_EQ(g.bathy().enabled, 1);
+  EXPECT_EQ(g.met().id, "XXXXXXXX");
+  EXPECT_EQ(g.met().channel, -1);
+  EXPECT_EQ(g.met().enabled, 0);
   EXPECT_EQ(g.transmitter_state, kTransmitterEnabled);
   EXPECT_EQ(g.bathy_buffer_space, 500);
   EXPECT_EQ(g.met_buffer_space, 426);
@@ -126,7 +117,7 @@ TEST(SynergeticsSimulator, FaultsEndInTheirStatusWithThePortClosed) {
       int16_t status = 7;
     int16_t difference = 99;
     const int64_t start = r.clock.monotonic_us();
-    goes_query_status(r.morb, status, difference);
+    goes_query_status(r.link, status, difference);
     EXPECT_EQ(status, -1) << c.legend;
     EXPECT_FALSE(r.morb.com.com_is_open(0)) << c.legend;
     EXPECT_LT(r.clock.monotonic_us() - start, 40000000) << c.legend;
@@ -136,13 +127,13 @@ TEST(SynergeticsSimulator, FaultsEndInTheirStatusWithThePortClosed) {
 TEST(SynergeticsSimulator, AMessageGoesIntoItsBufferAfterTheEscapeAsk) {
   SimRig r({"--mode", "R", "--press-escape", "1"});
   r.morb.goes.met_buffer_space = kMetUsableSize;  // empty: no leading blank
-  Transmitter& tx = transmitter_of(r.morb);
+  Transmitter& tx = transmitter_of(r.link);
   int16_t status = 0;
-  tx.start_message(r.morb, 1, status);
+  tx.start_message(r.link, 1, status);
   ASSERT_EQ(status, 0);
-  tx.put_item(r.morb, "BBXX", false, status);
-  tx.put_item(r.morb, "ABCDEFG", true, status);
-  tx.end_message(r.morb, status);
+  tx.put_item(r.link, "BBXX", false, status);
+  tx.put_item(r.link, "ABCDEFG", true, status);
+  tx.end_message(r.link, status);
   EXPECT_EQ(status, 0);
   r.morb.com.com_close(0, 0);
   EXPECT_EQ(r.sim.log(), "\r\x1b\rENTER.MET.TEXT\rDATA BBXX ABCDEFG\x03");
@@ -150,7 +141,7 @@ TEST(SynergeticsSimulator, AMessageGoesIntoItsBufferAfterTheEscapeAsk) {
   r.morb.goes.met_physical_buffer_size = 426;
   r.morb.goes.bathy_physical_buffer_size = 500;
   int16_t difference = 99;
-  goes_query_status(r.morb, status, difference);
+  goes_query_status(r.link, status, difference);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(r.morb.goes.met_buffer_space, 426 - 12);
   EXPECT_EQ(r.morb.goes.bathy_buffer_space, 500);
@@ -159,7 +150,7 @@ TEST(SynergeticsSimulator, AMessageGoesIntoItsBufferAfterTheEscapeAsk) {
 TEST(SynergeticsSimulator, AWrongAccessWordIsRefused) {
   SimRig r({"--mode", "R", "--access-word", "OTHER"});
   int16_t status = 7;
-  synergetics_power_on(r.morb, status);
+  synergetics_power_on(r.link, status);
   EXPECT_EQ(status, -1);
   EXPECT_NE(r.sim.log().find("\rSETUP\rKLOV*\r\r"), std::string::npos);
 }

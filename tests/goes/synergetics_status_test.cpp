@@ -16,8 +16,8 @@ constexpr int64_t k20261231 = 1798675200LL;
 constexpr int64_t k20000315 = 953078400LL;
 
 struct FakeGps : GpsClockLink {
-  void set_clock_quietly(Morb&) override { ++readings; }
-  bool took_time(const Morb&) const override { return took; }
+  void set_clock_quietly() override { ++readings; }
+  bool took_time() const override { return took; }
   int readings = 0;
   bool took = false;
 };
@@ -25,7 +25,7 @@ struct FakeGps : GpsClockLink {
 struct SynergeticsStatusTest : ::testing::Test {
   int16_t run() {
     int16_t status = 7;
-    synergetics_read_status(r.morb(), room, difference, status);
+    synergetics_read_status(r.link(), room, difference, status);
     EXPECT_FALSE(r.morb().com.com_is_open(0));
     return status;
   }
@@ -47,18 +47,18 @@ TEST(SynergeticsStatusLines, FieldsAtTheirPositions) {
                          "060000 180000",   "261231 120005",  " 480 400125 2545 307"};
   for (int n = 1; n <= 7; ++n) ASSERT_TRUE(read_synergetics_status_line(n, lines[n - 1], g, room)) << n;
   GoesConfig want;
-  want.bathy_id = "1234ABCD";
-  want.bathy_channel = 97;
-  want.bathy_preamble = 0;
-  want.bathy_interval = 30000;
-  want.bathy_time = 151500;
-  want.bathy_enabled = 1;
-  want.met_id = "5678EF01";
-  want.met_channel = 101;
-  want.met_preamble = 1;
-  want.met_interval = 60000;
-  want.met_time = 180000;
-  want.met_enabled = 1;
+  want.bathy().id = "1234ABCD";
+  want.bathy().channel = 97;
+  want.bathy().preamble = 0;
+  want.bathy().interval = 30000;
+  want.bathy().time = 151500;
+  want.bathy().enabled = 1;
+  want.met().id = "5678EF01";
+  want.met().channel = 101;
+  want.met().preamble = 1;
+  want.met().interval = 60000;
+  want.met().time = 180000;
+  want.met().enabled = 1;
   want.transmitter_date = 261231;
   want.transmitter_time = 120005;
   want.battery = 125;
@@ -92,18 +92,18 @@ TEST(SynergeticsStatusLines, XMarksAndTimesPastMidnight) {
   };
   for (const auto& c : cases) {
     GoesConfig g;
-    g.bathy_channel = 5;
-    g.bathy_enabled = 9;
-    g.bathy_interval = 11;
-    g.bathy_time = 22;
+    g.bathy().channel = 5;
+    g.bathy().enabled = 9;
+    g.bathy().interval = 11;
+    g.bathy().time = 22;
     g.transmitter_date = 33;
     g.transmitter_time = 44;
     BufferRoom room;
     ASSERT_TRUE(read_synergetics_status_line(c.line, c.text, g, room)) << c.text;
-    EXPECT_EQ(g.bathy_channel, c.channel) << c.text;
-    EXPECT_EQ(g.bathy_enabled, c.enabled) << c.text;
-    EXPECT_EQ(g.bathy_interval, c.interval) << c.text;
-    EXPECT_EQ(g.bathy_time, c.time) << c.text;
+    EXPECT_EQ(g.bathy().channel, c.channel) << c.text;
+    EXPECT_EQ(g.bathy().enabled, c.enabled) << c.text;
+    EXPECT_EQ(g.bathy().interval, c.interval) << c.text;
+    EXPECT_EQ(g.bathy().time, c.time) << c.text;
     EXPECT_EQ(g.transmitter_date, c.date) << c.text;
     EXPECT_EQ(g.transmitter_time, c.clock) << c.text;
   }
@@ -132,8 +132,8 @@ TEST_F(SynergeticsStatusTest, ReadsTheSevenLinesAwayFromTheTurnOfTheMinute) {
   EXPECT_EQ(r.peer->texts(), (std::vector<std::string>{"", "l"}));
   // The mode query and its drain end at 12:00:58; "l" waits for second 3.
   EXPECT_EQ((r.peer->lines[1].at_us + r.rig.clock.utc_us() - r.now_us()) / 1000000, k20261231 + 12 * 3600 + 63);
-  EXPECT_EQ(r.morb().goes.bathy_id, "1234ABCD");
-  EXPECT_EQ(r.morb().goes.met_time, 180000);
+  EXPECT_EQ(r.morb().goes.bathy().id, "1234ABCD");
+  EXPECT_EQ(r.morb().goes.met().time, 180000);
   EXPECT_EQ(r.morb().goes.transmitter_time, 120104);
   EXPECT_EQ(room.bathy, 480);
   EXPECT_EQ(room.met, 400);
@@ -169,7 +169,7 @@ TEST_F(SynergeticsStatusTest, ClockDifferencesSetThePcClockWhenAllowed) {
     rig.peer->status_lines[5] = c.clock_line;
     int16_t status = 7;
     int16_t diff = 99;
-    synergetics_read_status(rig.morb(), room, diff, status);
+    synergetics_read_status(rig.link(), room, diff, status);
     EXPECT_EQ(status, 0) << c.legend;
     EXPECT_EQ(diff, c.difference) << c.legend;
     if (c.pc_after == 0) {
@@ -201,7 +201,7 @@ TEST_F(SynergeticsStatusTest, ADateExactlyFourYearsBehindTakesThePcYear) {
     rig.peer->status_lines[5] = std::string(c.date) + " XXXXXX";
     int16_t status = 7;
     int16_t diff = 99;
-    synergetics_read_status(rig.morb(), room, diff, status);
+    synergetics_read_status(rig.link(), room, diff, status);
     EXPECT_EQ(status, 0) << c.date;
     EXPECT_EQ(rig.morb().goes.transmitter_date, c.stored) << c.date;
   }
@@ -241,9 +241,9 @@ TEST_F(SynergeticsStatusTest, AMissingOrUnfitLineFailsAndKeepsWhatCameBefore) {
     }
     int16_t status = 7;
     int16_t diff = 99;
-    synergetics_read_status(rig.morb(), room, diff, status);
+    synergetics_read_status(rig.link(), room, diff, status);
     EXPECT_EQ(status, -1) << c.legend;
-    EXPECT_EQ(rig.morb().goes.bathy_id, "1234ABCD") << c.legend;
+    EXPECT_EQ(rig.morb().goes.bathy().id, "1234ABCD") << c.legend;
     EXPECT_FALSE(rig.morb().com.com_is_open(0));
   }
 }
@@ -255,7 +255,7 @@ TEST_F(SynergeticsStatusTest, QueryStatusAppliesTheBufferArithmetic) {
   r.morb().console.listing.open(ChannelDevice::Screen);
   int16_t status = 7;
   int16_t diff = 99;
-  goes_query_status(r.morb(), status, diff);
+  goes_query_status(r.link(), status, diff);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(g.bathy_buffer_space, 480 - 20);
   EXPECT_EQ(g.met_buffer_space, 400);

@@ -1,4 +1,4 @@
-#include "goes/transmitter_session.hpp"
+#include "program/transmitter_session.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "program/morb.hpp"
 #include "console/clock_entry.hpp"
 #include "goes/goes_test_rig.hpp"
-#include "goes/gps_session_link.hpp"
+#include "program/gps_session_link.hpp"
 #include "gps/gps_test_rig.hpp"
 
 namespace morb::test {
@@ -156,11 +156,11 @@ TEST_F(SessionTest, YesToTheQuestionListsTheStatusThenTheSetUpDialogue) {
 TEST_F(SessionTest, YesToTheSetUpQuestionInitialisesTheTransmitter) {
   with_gps();
   m().system.word(kGoesEnabledWord) = 1;
-  m().goes.bathy_id = "XXXXXXXX";
-  m().goes.bathy_channel = 97;
-  m().goes.bathy_interval = 30000;
-  m().goes.bathy_time = 1500;
-  m().goes.bathy_enabled = 1;
+  m().goes.bathy().id = "XXXXXXXX";
+  m().goes.bathy().channel = 97;
+  m().goes.bathy().interval = 30000;
+  m().goes.bathy().time = 1500;
+  m().goes.bathy().enabled = 1;
   type("N\r" "Y\r");
   EXPECT_EQ(run(), 0);
   ASSERT_FALSE(r.peer->commands.empty());

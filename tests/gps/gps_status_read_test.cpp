@@ -8,6 +8,7 @@
 #include "goes/gps_clock_link.hpp"
 #include "gps/gps_reading.hpp"
 #include "gps/gps_test_rig.hpp"
+#include "program/gps_of_morb.hpp"
 
 namespace morb::test {
 namespace {
@@ -20,7 +21,8 @@ TEST(GpsStatusRead, TheGpsSetsTheClockAndTheTransmitterClockIsOnlyCompared) {
                      {"?", "125  0 45  312.548040000 00 001"}};
   r.morb().console.listing.open(ChannelDevice::Screen);
   Morb& m = r.morb();
-  m.gps_clock = &gps_clock_link();
+  QuietGpsClock gps_clock(m);
+  m.gps_clock = &gps_clock;
   m.system.word(10) = 1;  // gps_enabled
   sample_gps_link(m.gps, 2, "Receiver RMC   ZDA");
   m.gps.gps_port = 1;  // the transmitter has port 0
@@ -33,9 +35,9 @@ TEST(GpsStatusRead, TheGpsSetsTheClockAndTheTransmitterClockIsOnlyCompared) {
     gps_port->send_at(now + 100000 + k * kSecondUs, rmc(s) + "\r\n" + zda(s) + "\r\n", 2000);
   }
   int16_t status = -5, difference = -5;
-  goes_query_status(m, status, difference);
+  goes_query_status(r.link(), status, difference);
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(m.gps_clock->took_time(m));
+  EXPECT_TRUE(m.gps_clock->took_time());
   EXPECT_FALSE(gps_port->is_open);
   // The GPS set 14:05:30; the transmitter's 14:05:07 is compared, not taken.
   EXPECT_GE(r.rig.clock.utc_us() / kSecondUs, on_test_day(14, 5, 30));

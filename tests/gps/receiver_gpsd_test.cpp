@@ -124,14 +124,14 @@ TEST(GpsdSource, TheFailuresOfAReceiverOnThePort) {
     int seconds, mode;
     bool reachable;
     int16_t status;
-    bool fix;
+    const char* why;  // the first line that says why, row 11
   } cases[] = {
       // Reports without a usable fix end the reading as a no-fix sentence does.
-      {"no fix", 5, 1, true, 0, false},
+      {"no fix", 5, 1, true, value_of(kGpsNotSet), "PC clock not set: the receiver has no usable fix."},
       // gpsd says nothing (its receiver silent): no answer after the report wait.
-      {"silent", 0, 3, true, kLineTimeout, false},
+      {"silent", 0, 3, true, kLineTimeout, "PC clock not set: the receiver is silent."},
       // gpsd not running: no answer, and why under the failure.
-      {"unreachable", 5, 3, false, kLineTimeout, false},
+      {"unreachable", 5, 3, false, kLineTimeout, "PC clock not set: the receiver is silent."},
   };
   for (const auto& c : cases) {
     GpsdRig g;
@@ -141,11 +141,12 @@ TEST(GpsdSource, TheFailuresOfAReceiverOnThePort) {
     g.r.rig.keyboard.press('x', false, start + 10 * kSecondUs);
     EXPECT_EQ(g.r.read(kGpsInteractive), c.status) << c.what;
     EXPECT_EQ(g.r.clock().set_count, 0) << c.what;
-    EXPECT_EQ(g.r.morb().gps_state.fix > 0, c.fix) << c.what;
+    EXPECT_EQ(g.r.morb().gps_state.fix, 0) << c.what;
+    EXPECT_EQ(g.r.row(11).substr(0, std::string(c.why).size()), c.why) << c.what;
+    EXPECT_EQ(g.r.rig.keyboard.left(), 0u) << c.what << ": the key wait";
     EXPECT_EQ(g.r.morb().position.latitude, 0.0f) << c.what;
     if (c.status == kLineTimeout) {
       EXPECT_EQ(g.r.row(9).substr(0, 44), kFailed) << c.what;
-      EXPECT_EQ(g.r.rig.keyboard.left(), 0u) << c.what << ": the key wait";
     }
     if (!c.reachable) {
       EXPECT_EQ(g.r.row(10).substr(0, 31), "gpsd at localhost:2947: refused") << g.r.row(10);
@@ -186,7 +187,7 @@ TEST(GpsdSource, ThePlausibilityRuleHoldsAndEscEndsTheReading) {
   GpsdRig q;
   q.feed(400, -600);
   const int64_t quiet_start = q.r.clock().monotonic_us();
-  EXPECT_EQ(q.r.read(kGpsQuiet), 0);
+  EXPECT_EQ(q.r.read(kGpsQuiet), value_of(kGpsNotSet));
   EXPECT_EQ(q.r.morb().gps_state.fix, 0);
   EXPECT_EQ(q.r.clock().set_count, 0);
   EXPECT_GE(q.r.clock().monotonic_us() - quiet_start, 300 * kSecondUs);

@@ -43,15 +43,7 @@ GoesConfig stored_goes(int16_t model) {
   g.model = model;
   g.name = model == kModelSutron ? "SUTRON              " : "SYNERGETICS         ";
   // Intervals of 0: no transmit window can hold the run up.
-  g.bathy_id = "1234ABCD";
-  g.bathy_channel = 95;
-  g.bathy_preamble = 1;
-  g.bathy_time = 1500;
-  g.bathy_enabled = 1;
-  g.met_id = "5678EF01";
-  g.met_channel = 97;
-  g.met_time = 4500;
-  g.met_enabled = 0;
+  g.slots = {MessageSlot{"1234ABCD", 95, 1, 0, 1500, 1}, MessageSlot{"5678EF01", 97, 0, 0, 4500, 0}};
   g.transmitter_date = 261130;
   g.transmitter_time = 120000;
   g.bathy_buffer_space = 321;
@@ -156,12 +148,12 @@ TEST(MorbListing, SutronStatusListingEndToEnd) {
   GoesConfig expected_goes = stored_goes(kModelSutron);
   GoesConfig g = station.goes();
   for (GoesConfig* c : {&expected_goes}) {
-    c->bathy_id = c->met_id = "00000000";
-    c->bathy_channel = c->met_channel = 0;
-    c->bathy_preamble = c->met_preamble = 0;
-    c->bathy_time = c->met_time = 0;
-    c->bathy_interval = c->met_interval = 0;
-    c->bathy_enabled = c->met_enabled = 0;
+    c->bathy().id = c->met().id = "00000000";
+    c->bathy().channel = c->met().channel = 0;
+    c->bathy().preamble = c->met().preamble = 0;
+    c->bathy().time = c->met().time = 0;
+    c->bathy().interval = c->met().interval = 0;
+    c->bathy().enabled = c->met().enabled = 0;
     c->bathy_buffer_space = 500;
     c->met_buffer_space = 426;
     c->battery = 131;
@@ -207,14 +199,14 @@ TEST(MorbListing, SynergeticsStatusListingEndToEnd) {
   t.send("x", true);
   EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
   // Two mode queries (a bare carriage return each), then the status command.
-  EXPECT_EQ(sim.log(), "\r\rl\r");
+  EXPECT_EQ(sim.log(), "\r\rl\r") << "simulator sent: " << ::testing::PrintToString(sim.sent()) << " events: " << ::testing::PrintToString(sim.events());
 
   const GoesConfig g = station.goes();
   GoesConfig expected_goes = stored_goes(kModelSynergetics);
-  expected_goes.bathy_id = expected_goes.met_id = "XXXXXXXX";
-  expected_goes.bathy_channel = expected_goes.met_channel = -1;
-  expected_goes.bathy_preamble = expected_goes.met_preamble = 0;
-  expected_goes.bathy_enabled = expected_goes.met_enabled = 0;
+  expected_goes.bathy().id = expected_goes.met().id = "XXXXXXXX";
+  expected_goes.bathy().channel = expected_goes.met().channel = -1;
+  expected_goes.bathy().preamble = expected_goes.met().preamble = 0;
+  expected_goes.bathy().enabled = expected_goes.met().enabled = 0;
   expected_goes.bathy_buffer_space = 500;
   expected_goes.met_buffer_space = 426;
   expected_goes.battery = 125;

@@ -28,10 +28,10 @@ void write_session_station(const test::TempDir& dir, const std::string& tty) {
   GoesConfig g;
   test::sample_sutron_link(g);
   g.transmitter_state = kTransmitterEnabled;
-  g.bathy_id = "1234ABCD";
-  g.bathy_channel = 95;
-  g.met_id = "5678EF01";
-  g.met_channel = 97;
+  g.bathy().id = "1234ABCD";
+  g.bathy().channel = 95;
+  g.met().id = "5678EF01";
+  g.met().channel = 97;
   const auto bytes = encode_goes_config(g);
   dir.write("CFGOES.CFG", std::string(bytes.begin(), bytes.end()));
   dir.write("CFGPS.CFG", std::string(40, '\0'));
@@ -78,10 +78,10 @@ TEST(MorbSession, EditTheSlotsSaveThemAndInitialiseTheSutron) {
   ASSERT_EQ(saved.size(), kGoesConfigFileSize);
   GoesConfig g;
   decode_goes_config(reinterpret_cast<const uint8_t*>(saved.data()), g);
-  EXPECT_EQ(g.bathy_id, "12AB34CD");
-  EXPECT_EQ(g.bathy_interval, 30000);
-  EXPECT_EQ(g.bathy_time, 1000);
-  EXPECT_EQ(g.bathy_enabled, 1);
+  EXPECT_EQ(g.bathy().id, "12AB34CD");
+  EXPECT_EQ(g.bathy().interval, 30000);
+  EXPECT_EQ(g.bathy().time, 1000);
+  EXPECT_EQ(g.bathy().enabled, 1);
 
   t.send("Y", true);
   t.send("Enter");

@@ -14,16 +14,8 @@ namespace {
 
 // Both slots configured; the BATHY slot on, the MET slot off.
 void sample_slots(GoesConfig& g) {
-  g.bathy_id = "0123ABCD";
-  g.bathy_channel = 97;
-  g.bathy_interval = 20000;  // 02:00:00
-  g.bathy_time = 1500;       // 00:15:00
-  g.bathy_enabled = 1;
-  g.met_id = "FEDC9876";
-  g.met_channel = 123;
-  g.met_interval = 10000;
-  g.met_time = 0;
-  g.met_enabled = 0;
+  // BATHY every 02:00:00 from 00:15:00; MET every hour from midnight.
+  g.slots = {MessageSlot{"0123ABCD", 97, 0, 20000, 1500, 1}, MessageSlot{"FEDC9876", 123, 0, 10000, 0, 0}};
 }
 
 struct SetupDialog : ::testing::Test {
@@ -217,7 +209,7 @@ TEST_F(SetupDialog, EscInAFieldGoesBackToTheTableWithoutSaving) {
   shift_f8();
   type("12ab34cd\r\x1b" "N\r");
   EXPECT_EQ(run(), -1);
-  EXPECT_EQ(m().goes.bathy_id, "12AB34CD") << "accepted values stay in memory";
+  EXPECT_EQ(m().goes.bathy().id, "12AB34CD") << "accepted values stay in memory";
   EXPECT_EQ(trimmed(10).substr(14, 8), "12AB34CD") << "and show in the table";
   EXPECT_FALSE(rig.dir.exists("CFGOES.CFG"));
 }
@@ -225,7 +217,7 @@ TEST_F(SetupDialog, EscInAFieldGoesBackToTheTableWithoutSaving) {
 TEST_F(SetupDialog, PlainCharacterWithTheAccessKeyCodeOpensTheEditor) {
   type("[12ab34cd\r\x1b" "N\r");
   EXPECT_EQ(run(), -1);
-  EXPECT_EQ(m().goes.bathy_id, "12AB34CD");
+  EXPECT_EQ(m().goes.bathy().id, "12AB34CD");
 }
 
 TEST_F(SetupDialog, LastFieldEditingStatusIsWhatYesLeavesBehind) {
@@ -265,67 +257,67 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, EditingPass,
     ::testing::Values(
         PassCase{"id_upper_cased", "12ab34cd\r\r\r\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_id = "12AB34CD"; }},
+                 [](GoesConfig& g) { g.bathy().id = "12AB34CD"; }},
         // A refused entry is asked again: the second entry lands in the same field.
         PassCase{"id_of_seven_digits_and_a_blank_refused", "1234567 \rABCDEF01\r\r\r\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_id = "ABCDEF01"; }},
+                 [](GoesConfig& g) { g.bathy().id = "ABCDEF01"; }},
         PassCase{"id_with_a_non_hex_letter_refused", "1234567G\rABCDEF01\r\r\r\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_id = "ABCDEF01"; }},
+                 [](GoesConfig& g) { g.bathy().id = "ABCDEF01"; }},
         PassCase{"channel_202_silent", "\r202\r\r\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_channel = 202; }},
+                 [](GoesConfig& g) { g.bathy().channel = 202; }},
         PassCase{"channel_204_silent", "\r204\r\r\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_channel = 204; }},
+                 [](GoesConfig& g) { g.bathy().channel = 204; }},
         PassCase{"channel_203_confirmed", "\r203\rY\r\r\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_channel = 203; }},
+                 [](GoesConfig& g) { g.bathy().channel = 203; }},
         PassCase{"channel_265_denied_then_150", "\r265\rN\r150\r\r\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_channel = 150; }},
+                 [](GoesConfig& g) { g.bathy().channel = 150; }},
         PassCase{"channel_267_confirmed", "\r267\rY\r\r\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_channel = 267; }},
+                 [](GoesConfig& g) { g.bathy().channel = 267; }},
         PassCase{"channel_0_raises_the_question", "\r0\rY\r\r\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_channel = 0; }},
+                 [](GoesConfig& g) { g.bathy().channel = 0; }},
         PassCase{"interval_3_hours", "\r\r03:00\r\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_interval = 30000; }},
+                 [](GoesConfig& g) { g.bathy().interval = 30000; }},
         PassCase{"interval_45_minutes", "\r\r00:45\r\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_interval = 4500; }},
+                 [](GoesConfig& g) { g.bathy().interval = 4500; }},
         PassCase{"interval_50_minutes_refused", "\r\r00:50\rk00:45\r\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_interval = 4500; }},
+                 [](GoesConfig& g) { g.bathy().interval = 4500; }},
         PassCase{"interval_7_hours_refused", "\r\r07:00\rk06:00\r\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_interval = 60000; }},
+                 [](GoesConfig& g) { g.bathy().interval = 60000; }},
         PassCase{"interval_negative_refused", "\r\r-1:00\rk06:00\r\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_interval = 60000; }},
+                 [](GoesConfig& g) { g.bathy().interval = 60000; }},
         PassCase{"interval_unreadable_asked_again", "\r\rab:cd\r06:00\r\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_interval = 60000; }},
+                 [](GoesConfig& g) { g.bathy().interval = 60000; }},
         // No enable question for a slot switched off by its interval.
         PassCase{"interval_0_switches_the_slot_off", "\r\r00:00\r\r" + kBlankMet,
                  [](GoesConfig& g) {
-                   g.bathy_interval = 0;
-                   g.bathy_enabled = 0;
+                   g.bathy().interval = 0;
+                   g.bathy().enabled = 0;
                  }},
         PassCase{"interval_24_hours_is_0", "\r\r24:00\r\r" + kBlankMet,
                  [](GoesConfig& g) {
-                   g.bathy_interval = 0;
-                   g.bathy_enabled = 0;
+                   g.bathy().interval = 0;
+                   g.bathy().enabled = 0;
                  }},
         PassCase{"time_read_as_hhmmss", "\r\r\r12:30:45\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_time = 123045; }},
+                 [](GoesConfig& g) { g.bathy().time = 123045; }},
         PassCase{"time_unreadable_asked_again", "\r\r\rab:cd:ef\r12:30:45\r\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_time = 123045; }},
+                 [](GoesConfig& g) { g.bathy().time = 123045; }},
         PassCase{"enable_2_refused_then_0", "\r\r\r\r2\r0\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_enabled = 0; }},
+                 [](GoesConfig& g) { g.bathy().enabled = 0; }},
         PassCase{"enable_letter_refused_then_0", "\r\r\r\rx\r0\r" + kBlankMet,
-                 [](GoesConfig& g) { g.bathy_enabled = 0; }},
+                 [](GoesConfig& g) { g.bathy().enabled = 0; }},
         PassCase{"met_slot_fields", std::string("\r\r\r\r\r") + "00112233\r204\r04:00\r03:00:00\r1\r",
                  [](GoesConfig& g) {
-                   g.met_id = "00112233";
-                   g.met_channel = 204;
-                   g.met_interval = 40000;
-                   g.met_time = 30000;
-                   g.met_enabled = 1;
+                   g.met().id = "00112233";
+                   g.met().channel = 204;
+                   g.met().interval = 40000;
+                   g.met().time = 30000;
+                   g.met().enabled = 1;
                  }},
         PassCase{"met_switched_off_skips_its_enable_question", std::string("\r\r\r\r\r") + "\r\r00:00\r\r",
                  [](GoesConfig& g) {
-                   g.met_interval = 0;
-                   g.met_enabled = 0;
+                   g.met().interval = 0;
+                   g.met().enabled = 0;
                  }}),
     [](const auto& info) { return std::string(info.param.legend); });
 

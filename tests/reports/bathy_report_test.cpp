@@ -13,9 +13,15 @@
 #include "goes/sutron_status_answers.hpp"
 #include "goes/synergetics_test_rig.hpp"
 #include "goes/transmitter.hpp"
+#include "program/report_steps.hpp"
 
 namespace morb {
 namespace {
+
+std::vector<ReportItem> bathy_items(const Morb& m) { return bathy_report(m.profile, m.report.call_sign()).items; }
+int16_t bathy_message_length(const Morb& m) {
+  return room_needed(bathy_report(m.profile, m.report.call_sign()), m.goes);
+}
 
 constexpr int kGoesEnabledWord = 9;
 
@@ -26,9 +32,8 @@ struct Point {
 
 // A drop of 1999-03-07 12:34 at 12.5075 S 145.25 E with the given points and
 // nothing given besides.
-void set_drop(Morb& m, const std::vector<Point>& points, bool new_equation = false) {
-  m.report.reset();
-  DropInfo& d = m.drop;
+DropInfo drop_with(const std::vector<Point>& points, bool new_equation = false) {
+  DropInfo d;
   d.time = DropTime{.year = 99, .month = 2, .day = 7, .hour = 12, .minute = 34, .second = 0};
   d.latitude = -12.5075f;
   d.longitude = 145.25f;
@@ -38,10 +43,15 @@ void set_drop(Morb& m, const std::vector<Point>& points, bool new_equation = fal
     d.point_depth[i] = points[i].depth;
     d.point_temp[i] = points[i].temp;
   }
+  return d;
 }
 
-std::vector<std::string> levels(const Morb& m) {
-  const ProfileMessage& p = m.profile;
+void set_drop(Morb& m, const std::vector<Point>& points, bool new_equation = false) {
+  m.report.reset();
+  m.drop = drop_with(points, new_equation);
+}
+
+std::vector<std::string> levels(const ProfileMessage& p) {
   return {p.level_groups.begin(), p.level_groups.begin() + p.level_group_count};
 }
 
@@ -60,10 +70,7 @@ struct LevelCase {
 class BathyLevels : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(BathyLevels, Coding) {
-  test::Rig rig;
-  set_drop(rig.morb, GetParam().points);
-  build_bathy_groups(rig.morb);
-  EXPECT_EQ(levels(rig.morb), GetParam().groups);
+  EXPECT_EQ(levels(code_bathy(drop_with(GetParam().points), ReportValues{})), GetParam().groups);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,13 +103,12 @@ TEST(BathyHeader, DropTimeAndPosition) {
       {0.0f, 179.999f, "10000", "17959"},
   };
   for (const auto& c : cases) {
-    test::Rig rig;
-    set_drop(rig.morb, {{100, 1000}});
-    rig.morb.drop.latitude = c.lat;
-    rig.morb.drop.longitude = c.lon;
-    build_bathy_groups(rig.morb);
-    EXPECT_EQ(rig.morb.profile.slot(3), c.slot3) << c.lat;
-    EXPECT_EQ(rig.morb.profile.slot(4), c.slot4) << c.lon;
+    DropInfo drop = drop_with({{100, 1000}});
+    drop.latitude = c.lat;
+    drop.longitude = c.lon;
+    const ProfileMessage p = code_bathy(drop, ReportValues{});
+    EXPECT_EQ(p.slot(3), c.slot3) << c.lat;
+    EXPECT_EQ(p.slot(4), c.slot4) << c.lon;
   }
   test::Rig rig;
   set_drop(rig.morb, {{100, 1000}});
@@ -128,11 +134,9 @@ class BathyOptionalSlots : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(BathyOptionalSlots, Coding) {
   const SlotCase& c = GetParam();
-  test::Rig rig;
-  set_drop(rig.morb, {{100, 1000}}, c.new_equation);
-  for (auto [k, v] : c.values) rig.morb.report.values[size_t(k)] = v;
-  build_bathy_groups(rig.morb);
-  EXPECT_EQ(rig.morb.profile.slot(c.slot), c.group);
+  ReportValues values;
+  for (auto [k, v] : c.values) values.values[size_t(k)] = v;
+  EXPECT_EQ(code_bathy(drop_with({{100, 1000}}, c.new_equation), values).slot(c.slot), c.group);
 }
 
 INSTANTIATE_TEST_SUITE_P(

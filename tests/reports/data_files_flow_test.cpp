@@ -12,6 +12,7 @@
 #include "program/morb.hpp"
 #include "reports/data_fixtures.hpp"
 #include "reports/xbt_drop.hpp"
+#include "program/report_steps.hpp"
 
 namespace morb {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 class DataSteps : public DriverSteps {
  public:
   std::vector<std::string> calls;
-  void read_goes_config(Morb& m, int16_t& s) override { morb::read_goes_config(m, s); }
+  void read_goes_config(Morb& m, int16_t& s) override { s = value_of(morb::read_goes_config(m.files, m.goes)); }
   void read_gps_config(Morb&, int16_t& s) override { s = 0; }
   void init_report_values(Morb& m) override { morb::init_report_values(m); }
   void read_bufrs_config(Morb& m) override { morb::read_bufrs_config(m); }
@@ -38,7 +39,7 @@ class DataSteps : public DriverSteps {
   void tesac_report(Morb&, int16_t& s) override { calls.push_back("tesac"); s = 0; }
   void transmitter_session(Morb&, int16_t& s) override { s = 0; }
   void status_listing(Morb&, int16_t, int16_t& s, int16_t) override { s = 0; }
-  void write_goes_config(Morb& m, int16_t& s) override { morb::write_goes_config(m, s); }
+  void write_goes_config(Morb& m, int16_t& s) override { s = value_of(morb::write_goes_config(m.files, m.goes)); }
 };
 
 std::string cfsys(int sent_mark_code) {
@@ -52,7 +53,7 @@ std::string cfgoes() {
   g.model = kModelSutron;
   g.transmitter_state = 1;
   g.name = "TEST TRANSMITTER    ";
-  g.bathy_interval = 30000;
+  g.bathy().interval = 30000;
   auto bytes = encode_goes_config(g);
   return std::string(bytes.begin(), bytes.end());
 }

@@ -38,9 +38,10 @@ TEST(DropFile, ExtendedThenShortAttempt) {
       {"extended, 4000 gives none", 4000, 0, true, 0, true, 0},
       {"short, 150 fails the first attempt", 150, 150, false, 0, false, 150},
       {"short, negative count: no samples", -5, 0, false, 0, false, 0},
-      // The extended layout read from a short record of 4150 samples succeeds on
-      // the samples' bytes: the second attempt is never made.
-      {"short, 4150 reads as extended", 4150, 4150, false, 0, true, 150},
+      // A short record of 4150 samples would fit the extended layout (150
+      // samples and garbage): its exact size says it is the short one.
+      {"short, 4150 reads as short", 4150, 4150, false, 0, false, 4150},
+      {"short, 4000 reads as short", 4000, 4000, false, 0, false, 4000},
       {"extended record one byte short", 150, 150, true, 0, false, 150, true},
   };
   for (const auto& c : cases) {

@@ -30,7 +30,7 @@ TEST(FallRate, TableVariantsAndReportValues) {
     test::Rig rig;
     rig.morb.report.values[kInstrumentValue] = c.instrument;
     rig.morb.drop.new_equation = c.new_equation;
-    select_fall_rate(rig.morb);
+    select_fall_rate(rig.morb.drop, rig.morb.report);
     const auto& v = rig.morb.report.values;
     EXPECT_EQ(v[kFallRateVariantValue], c.variant) << c.instrument;
     EXPECT_FLOAT_EQ(rig.morb.drop.depth_reached, c.max_depth) << c.instrument;
@@ -48,7 +48,7 @@ TEST(FallRate, InstrumentOutsideTheTableKeepsTheCoefficients) {
     rig.morb.drop.coef_b = 0.5f;
     rig.morb.drop.depth_reached = 99;
     rig.morb.report.values[kInstrumentValue] = instrument;
-    select_fall_rate(rig.morb);
+    select_fall_rate(rig.morb.drop, rig.morb.report);
     EXPECT_EQ(rig.morb.drop.depth_reached, 0.0f) << instrument;
     EXPECT_EQ(rig.morb.drop.coef_a, 1.5f) << instrument;
     EXPECT_EQ(rig.morb.drop.coef_b, 0.5f) << instrument;

@@ -5,6 +5,7 @@
 
 #include "console/file_access.hpp"
 #include "reports/data_fixtures.hpp"
+#include "program/report_steps.hpp"
 
 namespace morb {
 namespace {
@@ -169,15 +170,15 @@ TEST(XbtMetConfig, MissingLineShowsTheErrorDialog) {
 
 TEST(InstallDrive, LetterByPosition) {
   Rig rig;
-  EXPECT_EQ(install_drive_letter(rig.morb, 0), 0);  // missing file
+  EXPECT_EQ(install_drive_letter(rig.morb.pf.paths, 0), 0);  // missing file
   rig.dir.write("install.cfg", "c:x-tail");
-  EXPECT_EQ(install_drive_letter(rig.morb, 0), 'C');
-  EXPECT_EQ(install_drive_letter(rig.morb, 1), ':');
-  EXPECT_EQ(install_drive_letter(rig.morb, 2), 'X');  // only the first 3 bytes count
-  EXPECT_EQ(install_drive_letter(rig.morb, 3), 0);
+  EXPECT_EQ(install_drive_letter(rig.morb.pf.paths, 0), 'C');
+  EXPECT_EQ(install_drive_letter(rig.morb.pf.paths, 1), ':');
+  EXPECT_EQ(install_drive_letter(rig.morb.pf.paths, 2), 'X');  // only the first 3 bytes count
+  EXPECT_EQ(install_drive_letter(rig.morb.pf.paths, 3), 0);
   rig.dir.write("install.cfg", "e");
-  EXPECT_EQ(install_drive_letter(rig.morb, 0), 'E');
-  EXPECT_EQ(install_drive_letter(rig.morb, 1), 0);
+  EXPECT_EQ(install_drive_letter(rig.morb.pf.paths, 0), 'E');
+  EXPECT_EQ(install_drive_letter(rig.morb.pf.paths, 1), 0);
 }
 
 TEST(InstallDrive, MissingOrOddInstallCfgKeepsTheDrive) {

@@ -88,9 +88,9 @@ TEST(ProbeDir, ReadAndRewriteInEachForm) {
     rig.probe_dir(r1 + eol + r2 + eol);
     ProbeDirFile f;
     int16_t status = 9;
-    ASSERT_TRUE(open_probe_dir(rig.morb, f, status, true));
+    ASSERT_TRUE(ok(open_probe_dir(rig.morb.files, f, true)));
     EXPECT_EQ(f.form.line_end, eol.size());
-    read_probe_dir_record(rig.morb, f, status, 2);
+    status = value_of(read_probe_dir_record(rig.morb.files, f, 2, rig.morb.drop, rig.morb.report));
     ASSERT_EQ(status, 0);
     const DropInfo& d = rig.morb.drop;
     EXPECT_EQ(d.probe_code, 6);
@@ -101,13 +101,13 @@ TEST(ProbeDir, ReadAndRewriteInEachForm) {
     EXPECT_FLOAT_EQ(d.latitude, -12.508f);
     EXPECT_FLOAT_EQ(d.longitude, 5.0f);
     EXPECT_EQ(rig.morb.report.texts[11], "Q" + std::string(63, ' '));
-    read_probe_dir_record(rig.morb, f, status, 3);
+    status = value_of(read_probe_dir_record(rig.morb.files, f, 3, rig.morb.drop, rig.morb.report));
     EXPECT_EQ(status, kEndOfFile);
 
     rig.morb.drop.sent_mark = 42;
-    read_probe_dir_record(rig.morb, f, status, 2);
+    status = value_of(read_probe_dir_record(rig.morb.files, f, 2, rig.morb.drop, rig.morb.report));
     rig.morb.drop.sent_mark = 42;
-    write_probe_dir_record(rig.morb, f, status, 2);
+    status = value_of(write_probe_dir_record(rig.morb.files, f, 2, rig.morb.drop, rig.morb.report));
     EXPECT_EQ(status, 0);
     f.channel.close();
     std::string expected2 = r2;
@@ -122,15 +122,15 @@ TEST(ProbeDir, LastRecordWithoutLineEndAndTornRecord) {
   rig.probe_dir(r1 + "\r\n" + r1 + "ab" + r1.substr(0, 39));
   ProbeDirFile f;
   int16_t status = 0;
-  ASSERT_TRUE(open_probe_dir(rig.morb, f, status, true));
-  read_probe_dir_record(rig.morb, f, status, 1);
+  ASSERT_TRUE(ok(open_probe_dir(rig.morb.files, f, true)));
+  status = value_of(read_probe_dir_record(rig.morb.files, f, 1, rig.morb.drop, rig.morb.report));
   EXPECT_EQ(status, 0);
   // Record 2 lacks its line end where the form puts it: a read error.
   rig.keyboard.type("N\r");
-  read_probe_dir_record(rig.morb, f, status, 2);
+  status = value_of(read_probe_dir_record(rig.morb.files, f, 2, rig.morb.drop, rig.morb.report));
   EXPECT_EQ(status, kBadField);
   EXPECT_NE(rig.screen.row_text(12).find("reading  DATA\\PROBE.DIR"), std::string::npos);
-  read_probe_dir_record(rig.morb, f, status, 3);  // 39 characters: whole, without line end
+  status = value_of(read_probe_dir_record(rig.morb.files, f, 3, rig.morb.drop, rig.morb.report));  // 39 characters: whole, without line end
   EXPECT_EQ(status, 0);
   EXPECT_EQ(rig.morb.drop.drop_number, 22);
 }
@@ -141,8 +141,8 @@ TEST(ProbeDir, PartialLastRecordIsTheEndOfTheFile) {
   rig.probe_dir(r1 + r1.substr(0, 20));  // another program is appending
   ProbeDirFile f;
   int16_t status = 0;
-  ASSERT_TRUE(open_probe_dir(rig.morb, f, status, true));
-  read_probe_dir_record(rig.morb, f, status, 2);
+  ASSERT_TRUE(ok(open_probe_dir(rig.morb.files, f, true)));
+  status = value_of(read_probe_dir_record(rig.morb.files, f, 2, rig.morb.drop, rig.morb.report));
   EXPECT_EQ(status, kEndOfFile);
   EXPECT_EQ(rig.screen.row_text(12), std::string(80, ' '));  // quietly
 }
@@ -153,11 +153,11 @@ TEST(ProbeDir, ValueThatDoesNotFitIsNotWritten) {
   rig.probe_dir(r1);
   ProbeDirFile f;
   int16_t status = 0;
-  ASSERT_TRUE(open_probe_dir(rig.morb, f, status, true));
-  read_probe_dir_record(rig.morb, f, status, 1);
+  ASSERT_TRUE(ok(open_probe_dir(rig.morb.files, f, true)));
+  status = value_of(read_probe_dir_record(rig.morb.files, f, 1, rig.morb.drop, rig.morb.report));
   rig.morb.drop.sent_mark = 130;
   rig.keyboard.type("N\r");
-  write_probe_dir_record(rig.morb, f, status, 1);
+  status = value_of(write_probe_dir_record(rig.morb.files, f, 1, rig.morb.drop, rig.morb.report));
   EXPECT_EQ(status, kFieldDoesNotFit);
   EXPECT_NE(rig.screen.row_text(12).find("writing  DATA\\PROBE.DIR"), std::string::npos);
   f.channel.close();
@@ -171,10 +171,10 @@ TEST(ProbeDir, RewriteKeepsColumnsBeyondTheFields) {
   rig.probe_dir(r1);
   ProbeDirFile f;
   int16_t status = 0;
-  ASSERT_TRUE(open_probe_dir(rig.morb, f, status, true));
-  read_probe_dir_record(rig.morb, f, status, 1);
+  ASSERT_TRUE(ok(open_probe_dir(rig.morb.files, f, true)));
+  status = value_of(read_probe_dir_record(rig.morb.files, f, 1, rig.morb.drop, rig.morb.report));
   rig.morb.drop.sent_mark = 5;
-  write_probe_dir_record(rig.morb, f, status, 1);
+  status = value_of(write_probe_dir_record(rig.morb.files, f, 1, rig.morb.drop, rig.morb.report));
   EXPECT_EQ(status, 0);
   f.channel.close();
   r1.replace(34, 2, "05");
@@ -193,16 +193,16 @@ TEST(ProbeDir, RecordLockedByAnotherProgramTimesOutInVirtualTime) {
   ASSERT_EQ(fcntl(other, F_OFD_SETLK, &fl), 0);
   ProbeDirFile f;
   int16_t status = 0;
-  ASSERT_TRUE(open_probe_dir(rig.morb, f, status, true));
+  ASSERT_TRUE(ok(open_probe_dir(rig.morb.files, f, true)));
   rig.keyboard.type("N\r");
   const int64_t before = rig.clock.monotonic_ms();
-  read_probe_dir_record(rig.morb, f, status, 1);
+  status = value_of(read_probe_dir_record(rig.morb.files, f, 1, rig.morb.drop, rig.morb.report));
   EXPECT_EQ(status, EAGAIN);
   EXPECT_GE(rig.clock.monotonic_ms() - before, kLockWaitMs);
   // Released: the record reads.
   fl.l_type = F_UNLCK;
   ASSERT_EQ(fcntl(other, F_OFD_SETLK, &fl), 0);
-  read_probe_dir_record(rig.morb, f, status, 1);
+  status = value_of(read_probe_dir_record(rig.morb.files, f, 1, rig.morb.drop, rig.morb.report));
   EXPECT_EQ(status, 0);
   close(other);
 }

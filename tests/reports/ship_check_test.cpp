@@ -23,23 +23,24 @@ struct Checked {
   explicit Checked(const std::string& report, const std::string& typed = "\r") {
     Morb& m = rig.morb;
     m.report.message_type() = kMessageTypeTesac;
-    m.message.text.blank();
-    m.message.text.put(1, report);
+    std::string text = report;
+    text.resize(600, ' ');
     rig.keyboard.type(typed);
     rig.screen.go_to(5, 1);  // below the clock of the key wait
-    check_ship_report(m);
+    check = check_ship_report(m.files, text, m.report);
   }
-  int32_t v(int i) const { return rig.morb.report.values[size_t(i)]; }
-  const std::string& slot(int s) const { return rig.morb.ship_slots.slot(s); }
-  bool passed() const { return rig.morb.report.message_type() != 0; }
+  int32_t v(int i) const { return check.report.values[size_t(i)]; }
+  const std::string& slot(int s) const { return check.slots.slot(s); }
+  bool passed() const { return check.report.message_type() != 0; }
   std::string screen() const { return rig.screen.dump(); }
   Rig rig;
+  ShipCheck check;
 };
 
 TEST(ShipCheck, FullReportFillsValuesAndSlots) {
   Checked c(kHead + kSections);
   ASSERT_TRUE(c.passed()) << c.screen();
-  EXPECT_EQ(c.rig.morb.report.call_sign(), "ABCD" + std::string(60, ' '));
+  EXPECT_EQ(c.check.report.call_sign(), "ABCD" + std::string(60, ' '));
   const std::vector<std::pair<int, int32_t>> want = {
       {52, 31},    {53, 12},     {2, 1},   {41, -1230}, {42, -12340}, {1, 5},   {23, 1},   {5, 5},   {6, 8},
       {7, 3},      {9, 10},      {10, 12}, {11, 123},   {12, -1},     {13, 123}, {14, 2},  {15, 10}, {16, 2},
@@ -151,6 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
         Variant{"sea_temperature_indicator_7", kCall + "99123" "51234" "41598" "31012" "22214" "07123"
                 "ICE/////", true, 358, MISSING_INT},
         Variant{"ice_group", kHead + kSections, true, 0, 0, 20, "12345"},
+        // The blank forms the check writes for empty slots are groups of the report.
+        Variant{"swell_blank_forms", kCall + "99123" "51234" "41598" "31012" "22214" "4////" "5////" "ICE/////",
+                true, 28, MISSING_INT, 16, "4////"},
+        Variant{"every_blank_form", kCall + "99123" "51234" "41598" "31012" "1////" "2////" "4////" "5////"
+                "7////" "8////" "222//" "0////" "2////" "3////" "4////" "5////" "6////" "8////" "ICE/////",
+                true, 31, MISSING_INT, 17, "5////"},
         Variant{"letter_out_of_order_fails", kCall + "99123" "51234" "41598" "31012" "10123" "A1234", false, 11,
                 123},
         Variant{"digits_out_of_order_become_the_ice_group", kCall + "99123" "51234" "41598" "31012" "22214"

@@ -20,6 +20,7 @@
 #include "goes/synergetics_test_rig.hpp"
 #include "goes/transmitter.hpp"
 #include "reports/met_record.hpp"
+#include "program/report_steps.hpp"
 
 namespace morb::test {
 namespace {
@@ -233,6 +234,43 @@ TEST(MetRun, MissingOrEmptyFileIsAReadErrorAndSendsNothing) {
     EXPECT_TRUE(b.r.peer->commands.empty());
     EXPECT_TRUE(b.r.rig.dir.exists("DATA/MET.DAT"));  // opened as UNKNOWN: created
   }
+}
+
+// The last line must be an observation: a blank line at the end of the file
+// (CR LF CR LF), or date and time columns that are no date and time, send and
+// write nothing.
+TEST(MetRun, LastLineThatIsNoObservationIsNoMetData) {
+  const std::string last = met_line("2612311400", "  ", "ABCD");
+  struct Case {
+    const char* legend;
+    std::string file;
+  } cases[] = {
+      {"blank last line", kEarlier + "\r\n" + last + "\r\n\r\n"},
+      {"blank date and time", kEarlier + "\r\n" + met_line("          ", "  ", "ABCD") + "\r\n"},
+      {"month 13", kEarlier + "\r\n" + met_line("2613311400", "  ", "ABCD") + "\r\n"},
+      {"minute 60", kEarlier + "\r\n" + met_line("2612311460", "  ", "ABCD") + "\r\n"},
+      {"signed day", kEarlier + "\r\n" + met_line("2612-11400", "  ", "ABCD") + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    MetBench b;
+    b.met_dat(c.file);
+    b.r.rig.keyboard.type(" ");
+    EXPECT_EQ(b.run(), -1) << c.legend;
+    EXPECT_NE(b.r.screen().find("No MET data.  Aborting send."), std::string::npos) << c.legend << b.r.screen();
+    EXPECT_TRUE(b.r.peer->commands.empty()) << c.legend;
+    EXPECT_EQ(b.met_dat(), c.file) << c.legend;
+    EXPECT_EQ(b.r.rig.keyboard.left(), 0u) << c.legend;
+  }
+}
+
+// "ICE" goes out only in front of an ice group or ice text.
+TEST(MetRun, NoIceWordWithoutAnIceGroup) {
+  MetBench b;
+  Groups groups = kGroups;
+  groups[20] = "     ";
+  b.met_dat(met_line("2612311400", "  ", "ABCD", groups) + "\r\n");
+  EXPECT_EQ(b.run(), 0);
+  EXPECT_EQ(b.load_commands(), std::vector<std::string>{"L2" + kReportItems.substr(0, kReportItems.size() - 10)});
 }
 
 TEST(MetRun, RecordWithABadNumberIsNotSent) {

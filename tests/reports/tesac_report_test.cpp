@@ -13,6 +13,7 @@
 #include "goes/sutron_status_answers.hpp"
 #include "goes/transmitter.hpp"
 #include "reports/bathy_report.hpp"
+#include "program/report_steps.hpp"
 
 namespace morb {
 namespace {
@@ -20,15 +21,26 @@ namespace {
 // The PC clock of every test: 2026-12-31 14:05:10 UTC (year digit 6).
 void set_clock(test::Rig& rig) { rig.clock.set_utc((1798675200LL + 14 * 3600 + 5 * 60 + 10) * 1000000); }
 
+// The text of the last decode, as the decoder left it.
+std::string compacted;
+
 // Decodes text as if read from the file (blanks and case as given).
 int16_t decode(test::Rig& rig, const std::string& text) {
   set_clock(rig);
-  rig.morb.message.text.blank();
-  rig.morb.message.text.put(1, text);
-  rig.morb.message.position = int16_t(text.size());
-  int16_t status = 42;
-  decode_coded_message(rig.morb, status);
-  return status;
+  CodedMessage coded = decode_coded_message(rig.morb.files, text, rig.morb.report);
+  rig.morb.report = coded.report;
+  rig.morb.profile = coded.profile;
+  compacted = coded.text;
+  return value_of(coded.status);
+}
+
+std::vector<ReportItem> bathy_items(const Morb& m) { return bathy_report(m.profile, m.report.call_sign()).items; }
+int16_t bathy_message_length(const Morb& m) {
+  return room_needed(bathy_report(m.profile, m.report.call_sign()), m.goes);
+}
+std::vector<ReportItem> tesac_items(const Morb& m) { return tesac_report(m.profile, m.report.call_sign()).items; }
+int16_t tesac_message_length(const Morb& m) {
+  return room_needed(tesac_report(m.profile, m.report.call_sign()), m.goes);
 }
 
 std::vector<std::string> texts(const std::vector<ReportItem>& items) {
@@ -81,7 +93,7 @@ TEST(CodedMessage, TesacHeaderAndLevels) {
   EXPECT_EQ(p.slot(10), "/////");
   EXPECT_EQ(rig.morb.report.call_sign().substr(0, 5), "KAOU ");
   // The text is left compacted.
-  EXPECT_EQ(rig.morb.message.text.view().substr(0, 18), "KKXX071291234/3253");
+  EXPECT_EQ(compacted.substr(0, 18), "KKXX071291234/3253");
 }
 
 TEST(CodedMessage, YearDigitOfThisYearKeepsIt) {
@@ -140,6 +152,45 @@ TEST(CodedMessage, ShipReportGoesThroughTheShipCheck) {
   EXPECT_EQ(decode(bad, "BBXX KAOU 07124 12345"), -1);
   EXPECT_EQ(bad.morb.report.message_type(), 0);
   EXPECT_NE(bad.screen.dump().find("Abort!  Error in reading BBXX report."), std::string::npos) << bad.screen.dump();
+}
+
+// WMO code table 1855: iu 0 and 1 (metres per second), 3 and 4 (knots); 2 and
+// 5 to 9 mean nothing and refuse the message with a line that says why. A
+// group of indicator 4 is the wind when the air temperature follows it or when
+// it can not be an air temperature.
+TEST(CodedMessage, WindIndicatorZeroOneThreeOrFour) {
+  struct Case {
+    const char* groups;
+    int16_t status;
+    const char* slot5;
+    const char* slot6;
+    int32_t iu;
+  } cases[] = {
+      {"02715", 0, "02715", "4////", 0},
+      {"12715", 0, "12715", "4////", 1},
+      {"32715", 0, "32715", "4////", 3},
+      {"42715", 0, "42715", "4////", 4},
+      {"40515 40250", 0, "40515", "40250", 4},
+      {"40250", 0, "/////", "40250", MISSING_INT},
+      {"22715", -1, "", "", 0},
+      {"52715", -1, "", "", 0},
+      {"92715", -1, "", "", 0},
+  };
+  for (const auto& c : cases) {
+    test::Rig rig;
+    EXPECT_EQ(decode(rig, std::string("KKXX 07129 1234/ 32530 14515 ") + c.groups + " 88871 KAOU"), c.status)
+        << c.groups;
+    if (c.status != 0) {
+      EXPECT_NE(rig.screen.dump().find(std::string(" Wind group ") + c.groups +
+                                       ": the wind indicator iu must be 0, 1, 3 or 4."),
+                std::string::npos)
+          << rig.screen.dump();
+      continue;
+    }
+    EXPECT_EQ(rig.morb.profile.slot(5), c.slot5) << c.groups;
+    EXPECT_EQ(rig.morb.profile.slot(6), c.slot6) << c.groups;
+    EXPECT_EQ(rig.morb.report.values[332], c.iu) << c.groups;
+  }
 }
 
 TEST(CodedMessage, FiftyOneBathyLevelGroupsFail) {
@@ -295,18 +346,29 @@ TEST(CodedMessage, CurrentProfileValues) {
   EXPECT_EQ(rig.morb.profile.slot(10), "/////");
 }
 
+// Levels beyond the last one a report holds refuse the message with a line:
+// read on, they would be taken as the closing text and sent as the call sign.
 TEST(CodedMessage, LevelLimits) {
   struct Case {
     const char* indicator;
     int levels_given;
+    int16_t status;
     int16_t taken;
-  } cases[] = {{"88871", 31, 30}, {"88870", 26, 25}};
+  } cases[] = {{"88871", 30, 0, 30}, {"88871", 31, -1, 30}, {"88870", 25, 0, 25}, {"88870", 26, -1, 25}};
   for (const auto& c : cases) {
     test::Rig rig;
     std::string text = std::string("KKXX 07129 1234/ 32530 14515 ") + c.indicator;
     for (int i = 0; i < c.levels_given; ++i) text += " 20001 31500";
-    ASSERT_EQ(decode(rig, text + " KAOU"), 0);
+    ASSERT_EQ(decode(rig, text + " KAOU"), c.status) << c.indicator << " " << c.levels_given;
     EXPECT_EQ(rig.morb.profile.tesac_level_count, c.taken) << c.indicator;
+    if (c.status == 0) {
+      EXPECT_EQ(rig.morb.report.call_sign().substr(0, 5), "KAOU ");
+    } else {
+      EXPECT_NE(rig.screen.dump().find(" TESAC message has more than " + std::to_string(c.taken) +
+                                       " levels, more than one report holds: not sent."),
+                std::string::npos)
+          << rig.screen.dump();
+    }
   }
 }
 
@@ -354,7 +416,8 @@ TEST(CodedMessageFile, TextStopsAt600Characters) {
   for (int i = 0; i < 120; ++i) line += " 20001 31500";
   rig.dir.write("SDATA/TESAC.DAT", line + "\r\nNEVER READ\r\n");
   rig.keyboard.type("\r");
-  ASSERT_EQ(rig.read(), 0);
+  // The levels that fill the text are more than a report holds: refused.
+  EXPECT_EQ(rig.read(), -1);
   EXPECT_EQ(rig.morb.profile.tesac_level_count, 25);
   EXPECT_EQ(rig.screen.dump().find("NEVER"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include "program/morb.hpp"
 #include "reports/data_fixtures.hpp"
 #include "reports/probe_dir.hpp"
+#include "program/report_steps.hpp"
 
 namespace morb {
 namespace {
@@ -43,7 +44,7 @@ TEST(DropFileName, Fields) {
     d.time.month = c.month0;
     d.time.day = c.day;
     d.drop_number = c.drop;
-    EXPECT_EQ(drop_file_name(rig.morb), c.name);
+    EXPECT_EQ(drop_file_name(rig.morb.drop), c.name);
   }
 }
 
@@ -315,15 +316,50 @@ TEST(MarkDropSent, DropFileLockedByAnotherProgram) {
   EXPECT_EQ(rig.probe_dir().substr(52 + 34, 2), "07");
 }
 
-TEST(MarkDropSent, ShortLayoutFileIsLeftAlone) {
+// A drop file of the earlier acquisition programs is stamped in its own layout,
+// so the next run asks before sending it again.
+TEST(MarkDropSent, ShortLayoutFileIsStampedInItsLayout) {
+  for (int16_t samples : {int16_t(150), int16_t(4150)}) {
+    DropRig rig;
+    DropRecord r = sample_record(5, 23, samples, samples);
+    station(rig, drop_file_bytes(r, false));
+    rig.morb.system.word(23) = 7;
+    mark_drop_sent(rig.morb);
+    r.sent_mark = 7;
+    EXPECT_EQ(rig.dir.read("DATA/05990307.023"), drop_file_bytes(r, false)) << samples;
+    int16_t status = 9;
+    find_drop(rig.morb, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(rig.morb.drop.sent_mark, 7) << samples;
+    EXPECT_EQ(rig.keyboard.left(), 0u);
+  }
+}
+
+// A short file of 4000 samples or more is read in its own layout: the samples
+// are all there and no instrument data is taken from them.
+TEST(FindDrop, ShortLayoutWithManySamples) {
   DropRig rig;
-  const std::string file = drop_file_bytes(sample_record(5, 23, 150, 150), false);
-  station(rig, file);
-  rig.morb.system.word(23) = 7;
-  rig.keyboard.type("N\r");
-  mark_drop_sent(rig.morb);
-  EXPECT_NE(rig.screen.row_text(12).find("reading  DATA\\05990307.023"), std::string::npos);
-  EXPECT_EQ(rig.dir.read("DATA/05990307.023"), file);
+  station(rig, drop_file_bytes(sample_record(5, 23, 4150, 4150), false));
+  int16_t status = 9;
+  find_drop(rig.morb, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(rig.morb.drop.samples.size(), 4150u);
+  EXPECT_EQ(rig.morb.drop.new_equation, 0);
+  EXPECT_EQ(rig.morb.report.values[9], MISSING_INT);  // no wind from the samples' bytes
+}
+
+// A drop stamped in PROBE.DIR but not in its file (an earlier run that could not
+// stamp the file) is still asked about.
+TEST(FindDrop, SentMarkOfTheDirectoryCounts) {
+  DropRig rig;
+  rig.probe_dir(kRecord22 + "\r\n" + probe_line(5, 23, 99, 3, 7, 12, 34, 4150, "-12.508", " 145.250", 7, "PQR") +
+                "\r\n");
+  rig.dir.write("DATA/05990307.023", drop_file_bytes(sample_record(5, 23, 4150, 150), true));
+  rig.morb.report.values[kRequestedDropValue] = 23;
+  int16_t status = 9;
+  find_drop(rig.morb, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(rig.morb.drop.sent_mark, 7);
 }
 
 }  // namespace

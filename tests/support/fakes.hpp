@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "program/morb.hpp"
+#include "program/transmitter_link_of.hpp"
 #include "support/fake_clock.hpp"
 
 namespace morb::test {
@@ -124,6 +125,7 @@ struct Rig {
   DosPaths paths;
   Platform platform;
   Morb morb;
+  TransmitterLink link = transmitter_link(morb);  // the transmitter dialogues' view of morb
 };
 
 }  // namespace morb::test

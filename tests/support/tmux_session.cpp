@@ -2,35 +2,15 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "support/shell_command.hpp"
+
 namespace morb::test {
-
-namespace {
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string run(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    std::array<char, 4096> buf{};
-    size_t n = 0;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    pclose(p);
-  }
-  return out;
-}
-
-}  // namespace
 
 bool tmux_available() { return system("command -v tmux >/dev/null 2>&1") == 0; }
 
@@ -40,9 +20,9 @@ TmuxSession::TmuxSession(const std::string& dir, const std::string& command, int
   status_file_ = "/tmp/" + socket_ + ".status";
   std::remove(status_file_.c_str());
   // The pane stays after the command ends, so its last screen can still be read.
-  const std::string inner = "cd " + quote(dir) + " && " + command + "; echo $? > " + quote(status_file_);
+  const std::string inner = "cd " + shell_quote(dir) + " && " + command + "; echo $? > " + shell_quote(status_file_);
   tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
-       " -e TERM=xterm-256color " + quote("TERM=xterm-256color; " + inner + "; sleep 600"));
+       " -e TERM=xterm-256color " + shell_quote("TERM=xterm-256color; " + inner + "; sleep 600"));
 }
 
 TmuxSession::~TmuxSession() {
@@ -51,11 +31,11 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::tmux(const std::string& args) const {
-  return run("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+  return command_output("tmux -L " + socket_ + " " + args + " 2>/dev/null");
 }
 
 void TmuxSession::send(const std::string& keys, bool literal) {
-  tmux(std::string("send-keys ") + (literal ? "-l " : "") + quote(keys));
+  tmux(std::string("send-keys ") + (literal ? "-l " : "") + shell_quote(keys));
 }
 
 std::string TmuxSession::screen() const { return tmux("capture-pane -p"); }

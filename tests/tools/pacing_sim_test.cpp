@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/raw_terminal.hpp"
 #include "support/sim_process.hpp"
 
 namespace morb::test {
@@ -20,57 +21,6 @@ using Clock = std::chrono::steady_clock;
 
 template <class Duration>
 double seconds(Duration d) { return std::chrono::duration<double>(d).count(); }
-
-class Terminal {
- public:
-  explicit Terminal(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {
-    termios t{};
-    tcgetattr(fd_, &t);
-    cfmakeraw(&t);
-    tcsetattr(fd_, TCSANOW, &t);
-  }
-  ~Terminal() { close(fd_); }
-  bool ok() const { return fd_ >= 0; }
-  void write_all(const std::string& s) { ASSERT_EQ(::write(fd_, s.data(), s.size()), ssize_t(s.size())); }
-  // Every byte that comes within d, with the (host clock) time it was read.
-  std::vector<std::pair<std::chrono::system_clock::time_point, char>> record(Clock::duration d) {
-    std::vector<std::pair<std::chrono::system_clock::time_point, char>> bytes;
-    const auto stop = Clock::now() + d;
-    while (Clock::now() < stop) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      char buf[256];
-      const ssize_t n = read(fd_, buf, sizeof buf);
-      const auto at = std::chrono::system_clock::now();
-      for (ssize_t i = 0; i < n; ++i) bytes.emplace_back(at, buf[i]);
-    }
-    return bytes;
-  }
-  // Reads until text holds `until` `count` times or 5 s pass; the time of the first and the last byte.
-  std::string read_until(const std::string& until, int count, Clock::time_point& first, Clock::time_point& last) {
-    std::string text;
-    const auto give_up = Clock::now() + std::chrono::seconds(5);
-    while (Clock::now() < give_up && occurrences(text, until) < count) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buf[256];
-      const ssize_t n = read(fd_, buf, sizeof buf);
-      if (n <= 0) continue;
-      last = Clock::now();
-      if (text.empty()) first = last;
-      text.append(buf, size_t(n));
-    }
-    return text;
-  }
-
- private:
-  static int occurrences(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  }
-  int fd_;
-};
 
 constexpr const char* kSutronPrompt = "Cmd: \x11";
 
@@ -83,7 +33,7 @@ TEST(PacedSimulator, SutronStatusAnswerTakesItsLineTime) {
     std::vector<std::string> args = {"--model", "sutron"};
     args.insert(args.end(), c.pace.begin(), c.pace.end());
     SimProcess sim("goes-sim", args);
-    Terminal term(sim.tty());
+    RawTerminal term(sim.tty());
     ASSERT_TRUE(term.ok());
     Clock::time_point first, last;
     const std::string prompt = std::string(kSutronPrompt) + "0";  // the error character follows
@@ -106,7 +56,7 @@ TEST(PacedSimulator, SutronStatusAnswerTakesItsLineTime) {
 TEST(PacedSimulator, NmeaBurstTakesItsLineTime) {
   for (const char* rate : {"4800", "9600"}) {
     SimProcess sim("gps-sim", {"--kind", "2", "--pace", rate});
-    Terminal term(sim.tty());
+    RawTerminal term(sim.tty());
     ASSERT_TRUE(term.ok());
     // Every byte of 2.5 s with the time it came; then the first whole burst in them.
     const auto bytes = term.record(std::chrono::milliseconds(2500));

@@ -4,6 +4,7 @@
 // opening it stands for the line coming up), optionally linked under a fixed name.
 // Header only, so tools/common builds no program of its own.
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/inotify.h>
 #include <termios.h>
@@ -71,6 +72,15 @@ inline void append(int fd, std::string_view bytes) {
     if (n <= 0) return;
     bytes.remove_prefix(size_t(n));
   }
+}
+
+// Whether the far end has the terminal open now. The open and close events come
+// late on a busy machine: when a close is taken in, the program may already have
+// opened the port again and written to it, and what it is answered must not be
+// dropped as if nobody were listening. With no far end the master hangs up.
+inline bool far_end_open(int master) {
+  pollfd p{master, 0, 0};
+  return poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP);
 }
 
 }  // namespace morb::sim

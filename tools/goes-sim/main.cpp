@@ -164,7 +164,7 @@ int run(int argc, char** argv) {
           if (opens > 0 && --opens == 0) {
             read_master();  // what was written before the close still counts
             hand_on(input.take_all());
-            line.clear();
+            if (!morb::sim::far_end_open(master)) line.clear();
             morb::sim::append(events_fd, "close\n");
             model->line_down();
           }

@@ -255,7 +255,7 @@ int run(int argc, char** argv) {
         } else if ((e->mask & IN_CLOSE) && opens > 0 && --opens == 0) {
           read_master();
           hand_on(input.take_all());
-          queue.clear();
+          if (!morb::sim::far_end_open(master)) queue.clear();
           morb::sim::append(events_fd, "close\n");
         }
       }

@@ -116,16 +116,16 @@ int main(int argc, char** argv) {
   g.transmitter_state = morb::kTransmitterEnabled;
   g.model = model;
   g.name = pad(model == morb::kModelSutron ? "Sutron demo" : "Synergetics demo", morb::kGoesNameLength);
-  g.bathy_id = "CE1234A6";
-  g.bathy_channel = 95;
-  g.bathy_interval = 30000;  // every three hours
-  g.bathy_time = 1500;       // from 00:15:00
-  g.bathy_enabled = 1;
-  g.met_id = "CE1234B2";
-  g.met_channel = 95;
-  g.met_interval = 30000;
-  g.met_time = 4500;
-  g.met_enabled = 1;
+  g.bathy().id = "CE1234A6";
+  g.bathy().channel = 95;
+  g.bathy().interval = 30000;  // every three hours
+  g.bathy().time = 1500;       // from 00:15:00
+  g.bathy().enabled = 1;
+  g.met().id = "CE1234B2";
+  g.met().channel = 95;
+  g.met().interval = 30000;
+  g.met().time = 4500;
+  g.met().enabled = 1;
   g.bathy_physical_buffer_size = morb::kBathyUsableSize;
   g.met_physical_buffer_size = morb::kMetUsableSize;
   g.bathy_buffer_space = morb::kBathyUsableSize;

@@ -1,12 +1,13 @@
-#include "goes/transmitter_session.hpp"
+#include "program/transmitter_session.hpp"
 
 #include <string>
 
 #include "program/goes_setup_dialog.hpp"
 #include "program/morb.hpp"
+#include "program/transmitter_link_of.hpp"
 #include "console/prompts.hpp"
 #include "console/clock_entry.hpp"
-#include "goes/gps_session_link.hpp"
+#include "program/gps_session_link.hpp"
 #include "goes/status_listing.hpp"
 #include "program/gps_of_morb.hpp"
 
@@ -64,7 +65,10 @@ void transmitter_session(Morb& m, int16_t& status) {
   show_banner(m.console);
   const std::string question =
       "Do you want to check " + std::string(trim_right(m.goes.name)) + " transmitter status";
-  if (ask_yes_no(m.console, question)) goes_status_listing(m, kListingAsk, status, kListingPause);
+  if (ask_yes_no(m.console, question)) {
+    TransmitterLink link = transmitter_link(m);
+    goes_status_listing(link, kListingAsk, status, kListingPause);
+  }
   goes_setup_dialog(m, status);
 }
 

@@ -1,0 +1,135 @@
+#include "program/report_steps.hpp"
+
+#include <algorithm>
+
+#include "base/clock_convert.hpp"
+#include "console/prompts.hpp"
+#include "goes/goes_config.hpp"
+#include "goes/message_loader.hpp"
+#include "program/driver_flow.hpp"
+#include "program/morb.hpp"
+#include "program/transmitter_link_of.hpp"
+#include "reports/bathy_report.hpp"
+#include "reports/ship_report.hpp"
+#include "reports/tesac_report.hpp"
+#include "reports/xbt_drop.hpp"
+
+namespace morb {
+
+namespace {
+
+DropPlace drop_place(const Morb& m) {
+  return DropPlace{m.xbtmet.data_dir, m.system.recorder_flag_a(), m.system.recorder_flag_b()};
+}
+
+// A profile report goes out only with a call sign the shore can read.
+void load_profile_report(Morb& m, const Report& report, int16_t& status) {
+  const std::string fault = call_sign_fault(profile_call_sign(m.report.call_sign()));
+  if (!fault.empty()) {
+    show_message(m.console, fault, 1, 1);
+    status = kStatusFailed;
+    return;
+  }
+  load_report(m, report, status);
+}
+
+}  // namespace
+
+int16_t room_needed(const Report& report, const GoesConfig& goes) {
+  const bool holds_data = report.slot == kMetSlot ? goes.met_buffer_space != kMetUsableSize
+                                                  : goes.bathy_buffer_space != kBathyUsableSize;
+  return std::max<int16_t>(report.reserve, int16_t(report.length() + (holds_data ? 1 : 0)));
+}
+
+void load_report(Morb& m, const Report& report, int16_t& status) {
+  TransmitterLink link = transmitter_link(m);
+  goes_prepare_send(link, report.label, report.slot, room_needed(report, m.goes), status);
+  if (status == 0) goes_start_message(link, report.slot, status);
+  const auto& items = report.items;
+  for (size_t i = 0; status == 0 && i < items.size(); ++i) {
+    if (i + 1 < items.size())
+      goes_add_group(link, items[i].text, status);
+    else
+      goes_end_message(link, items[i].text, status);
+    if (status == 0 && items[i].new_line_after) m.pf.screen.new_line();
+  }
+  m.com.com_close(m.goes.port, 0);
+}
+
+void init_report_values(Morb& m) { m.report.reset(); }
+
+void read_bufrs_config(Morb& m) { m.report = read_bufrs_config(m.pf.paths, m.report); }
+
+void read_xbtmet_config(Morb& m, int16_t& status) {
+  XbtMetRead read = read_xbtmet_config(m.files, m.xbtmet);
+  m.xbtmet = read.config;
+  status = read.status;
+  // The installation drive is needed for the same paths. A missing install.cfg, or
+  // one that does not begin with a letter, leaves the drive as it was (C: unless
+  // set otherwise): any other byte would not name a drive.
+  if (char drive = install_drive_letter(m.pf.paths, 0); drive >= 'A' && drive <= 'Z') m.install_drive = drive;
+}
+
+void send_met_report(Morb& m, int16_t& status) {
+  MetFile met;
+  status = value_of(read_met_file(m.files, met));
+  if (status == kNoMetData) {
+    show_message(m.console, "No MET data.  Aborting send.", 1, 1);
+    status = kStatusFailed;
+    return;
+  }
+  if (status != 0) return;
+  m.report.set_text(11, met.record.text11);
+  if (met.record.sent() && !ask_yes_no(m.console, "Records marked as already sent.  Do you want to send it again")) {
+    status = 0;
+    return;
+  }
+  load_report(m, met_report(met.record), status);
+  if (status != 0) return;
+  int32_t seconds = 0;
+  BrokenDownTime now;
+  pc_clock_now(m.pf.clock, seconds, now);
+  const std::array<int, 6> sent_time{now.year % 100, now.month + 1, now.day, now.hour, now.minute, now.second};
+  stamp_met_sent(m.files, met, sent_time, m.system.sent_mark_code());
+}
+
+void find_drop(Morb& m, int16_t& status) {
+  FoundDrop found = find_drop(m.files, drop_place(m), m.report);
+  m.drop = std::move(found.drop);
+  m.report = std::move(found.report);
+  status = value_of(found.status);
+}
+
+void build_bathy_groups(Morb& m) {
+  m.profile = code_bathy(m.drop, m.report);
+  m.position = drop_position(m.drop);
+}
+
+void load_bathy_message(Morb& m, int16_t& status) {
+  load_profile_report(m, bathy_report(m.profile, m.report.call_sign()), status);
+}
+
+void mark_drop_sent(Morb& m) {
+  if (m.drop.updated != 0) return;
+  mark_drop_sent(m.files, drop_place(m), m.report.requested_drop(),
+                 drop_sent_mark(m.system.sent_mark_code(), m.goes.transmitter_state));
+}
+
+void read_coded_message(Morb& m, std::string_view name, int16_t& status) {
+  CodedMessage coded = read_coded_message(m.files, name, m.report);
+  m.report = std::move(coded.report);
+  m.profile = std::move(coded.profile);
+  status = value_of(coded.status);
+}
+
+void load_tesac_message(Morb& m, int16_t& status) {
+  const std::optional<Report> report = coded_message_report(m.report, m.profile);
+  if (!report) {
+    show_message(m.console, "Message type can not be sent via GOES.  Aborting send", 2, 1);
+    status = kStatusFailed;
+    return;
+  }
+  load_profile_report(m, *report, status);
+}
+
+}  // namespace morb

@@ -1,0 +1,11 @@
+#include "program/transmitter_link_of.hpp"
+
+#include "program/morb.hpp"
+
+namespace morb {
+
+TransmitterLink transmitter_link(Morb& m) {
+  return TransmitterLink{m.goes, m.serial, m.console, m.system, m.settings.access_word, m.gps_clock, {}};
+}
+
+}  // namespace morb
