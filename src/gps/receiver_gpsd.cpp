@@ -1,6 +1,9 @@
 #include "gps/receiver_gpsd.hpp"
 
 #include <cmath>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "console/console.hpp"
 #include "devices/gpsd_client.hpp"
@@ -34,9 +37,26 @@ BrokenDownTime broken_down(int64_t utc_us) {
   return t;
 }
 
+std::string utc_text(int64_t utc_us) {
+  const BrokenDownTime t = broken_down(utc_us);
+  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", t.year + 1900, t.month + 1, t.day, t.hour, t.minute,
+                     t.second);
+}
+
 }  // namespace
 
-GpsFix GpsdReceiver::read(GpsLink& link, GpsFix fix, int16_t, Status& status) const {
+// The report as the echo rows show it, as wide as an echoed sentence.
+std::string echo_text(const GpsdFix& r) {
+  std::string text = fmt::format("gpsd {}  mode {}", utc_text(r.utc_us), r.mode);
+  if (r.satellites > 0) text += fmt::format("  {} satellites", r.satellites);
+  if (r.has_position)
+    text += fmt::format("  {:.5f} {}  {:.5f} {}", std::fabs(r.latitude), r.latitude < 0 ? 'S' : 'N',
+                        std::fabs(r.longitude), r.longitude < 0 ? 'W' : 'E');
+  text.resize(GpsSentence{}.size(), ' ');
+  return text;
+}
+
+GpsFix GpsdReceiver::read(GpsLink& link, GpsFix fix, int16_t mode, Status& status) const {
   Console& con = link.console;
   status = kGpsNoAnswer;
   if (link.gpsd == nullptr || !link.gpsd->is_open()) return fix;
@@ -50,6 +70,7 @@ GpsFix GpsdReceiver::read(GpsLink& link, GpsFix fix, int16_t, Status& status) co
     const GpsdSource::Poll got = link.gpsd->poll(report);
     if (got == GpsdSource::Poll::Lost) return fix;
     if (got == GpsdSource::Poll::Fix && report.has_time) {
+      if (mode == kGpsInteractive) gps_echo(link, echo_text(report));
       fix.time = broken_down(report.utc_us);
       fix.calendar = fix.time;
       fix.seconds = utc_to_seconds(fix.time, 0);

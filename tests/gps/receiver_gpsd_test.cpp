@@ -2,6 +2,7 @@
 // time: the same screens, plausibility rule and statuses as a receiver on the port.
 #include "gps/receiver_gpsd.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -105,6 +106,12 @@ TEST(GpsdSource, SetsTheClockAndPositionFromGpsdsFix) {
     EXPECT_EQ(g.r.morb().position.lon_degrees, 151);
     EXPECT_EQ(g.r.row(7).substr(0, 55), "Getting GPS time and position from Receiver RMC   ZDA  ");
     EXPECT_EQ(g.r.row(7).substr(64, 12), "PC clock SET") << kind;
+    // The report taken echoed as a sentence would be.
+    const test::UtcParts t = test::parts_of(pc + 20);
+    const std::string echo =
+        fmt::format("gpsd {:04}-{:02}-{:02} {:02}:{:02}:{:02}  mode 3  9 satellites  33.85680 S  151.21530 E",
+                    t.year, t.month, t.day, t.hour, t.minute, t.second);
+    EXPECT_EQ(g.r.row(2), echo + std::string(80 - echo.size(), ' ')) << kind;
   }
 }
 
