@@ -1,9 +1,5 @@
 #include "console/file_access.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include <cctype>
@@ -11,6 +7,7 @@
 
 #include "console/console.hpp"
 #include "devices/dos_paths.hpp"
+#include "devices/file_system.hpp"
 #include "devices/shell.hpp"
 #include "devices/program_exit.hpp"
 #include "console/prompts.hpp"
@@ -20,6 +17,8 @@ namespace morb {
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
+// How much read_line takes from the file at a time.
+constexpr size_t kReadAheadBytes = 4096;
 // Names the kind of failure at the start of the error line (13 characters).
 constexpr std::string_view kErrorTag = "File I/O err.";
 
@@ -33,7 +32,12 @@ bool error_dialog_then_maybe_end(FileAccess& files, std::string_view name, std::
                                  int16_t status) {
   if (status == 0) return false;
   if (io_error_dialog(files, name, verb, status)) {
-    if (files.before_abort) files.before_abort();
+    // A failed write of CFSYS.CFG on the way out shows its own dialog once; its
+    // yes ends the program too, where a second way out would ask again.
+    if (!files.ending) {
+      files.ending = true;
+      if (files.before_abort) files.before_abort();
+    }
     files.console.screen.new_line();
     files.console.screen.write(std::string_view("Stop - Program terminated."), files.console.colours.fg, files.console.colours.bg);
     throw ProgramExit{0};
@@ -68,68 +72,82 @@ std::string read_typed_line(FileAccess& files, size_t max) {
 
 }  // namespace
 
-void FileChannel::attach(int fd, std::string path, int16_t kind) {
+FileChannel::FileChannel() = default;
+FileChannel::~FileChannel() = default;
+
+void FileChannel::attach(std::unique_ptr<File> file, std::string path, int16_t kind, uint64_t position) {
   close();
-  fd_ = fd;
+  file_ = std::move(file);
   path_ = std::move(path);
   kind_ = kind;
+  position_ = position;
   ended_ = false;
 }
 
 void FileChannel::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  file_.reset();
+  drop_read_ahead();
+}
+
+void FileChannel::drop_read_ahead() {
+  read_ahead_.clear();
+  read_ahead_used_ = 0;
 }
 
 void FileChannel::rewind() {
-  if (fd_ >= 0) lseek(fd_, 0, SEEK_SET);
+  position_ = 0;
+  drop_read_ahead();
   ended_ = false;
 }
 
 int16_t FileChannel::read_exact(void* buffer, size_t n) {
-  if (fd_ < 0) return EBADF;
+  if (!file_) return EBADF;
+  drop_read_ahead();
   auto* out = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < n) {
-    ssize_t got = ::read(fd_, out + done, n - done);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return int16_t(errno);
-    }
+    size_t got = 0;
+    if (int error = file_->read_at(position_, out + done, n - done, got); error != 0) return int16_t(error);
     if (got == 0) return kEndOfFile;
-    done += size_t(got);
+    done += got;
+    position_ += got;
   }
   return 0;
 }
 
 int16_t FileChannel::write_all(const void* buffer, size_t n) {
-  if (fd_ < 0) return EBADF;
+  if (!file_) return EBADF;
+  drop_read_ahead();
   const auto* in = static_cast<const char*>(buffer);
   size_t done = 0;
   while (done < n) {
-    ssize_t put = ::write(fd_, in + done, n - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return int16_t(errno);
-    }
-    done += size_t(put);
+    size_t put = 0;
+    if (int error = file_->write_at(position_, in + done, n - done, put); error != 0) return int16_t(error);
+    if (put == 0) return EIO;
+    done += put;
+    position_ += put;
   }
   return 0;
 }
 
 int16_t FileChannel::read_line(std::string& line) {
   line.clear();
-  if (fd_ < 0) return EBADF;
+  if (!file_) return EBADF;
   if (ended_) return kEndOfFile;
   bool any = false;
   for (;;) {
-    char c = 0;
-    ssize_t got = ::read(fd_, &c, 1);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return int16_t(errno);
+    if (read_ahead_used_ == read_ahead_.size()) {
+      read_ahead_.resize(kReadAheadBytes);
+      read_ahead_used_ = 0;
+      size_t got = 0;
+      const int error = file_->read_at(position_, read_ahead_.data(), read_ahead_.size(), got);
+      read_ahead_.resize(error == 0 ? got : 0);
+      if (error != 0) return int16_t(error);
     }
-    if (got == 0 || c == kCtrlZ) {
+    const bool at_end = read_ahead_.empty();
+    const char c = at_end ? 0 : read_ahead_[read_ahead_used_++];
+    if (!at_end) ++position_;
+    if (at_end || c == kCtrlZ) {
       ended_ = true;
       return any ? 0 : kEndOfFile;
     }
@@ -149,31 +167,37 @@ bool open_file(FileAccess& files, int16_t kind, std::string& name, int16_t& stat
     if (!built) return false;
     name = *built;
   }
+  FileSystem& fs = files.paths.files();
   for (;;) {
     status = 0;
     const std::string path = files.paths.resolve(name);
-    struct stat st{};
-    const bool exists = !path.empty() && stat(path.c_str(), &st) == 0;
+    FileInfo info;
+    const bool exists = !path.empty() && fs.stat(path, info) == 0;
     if (open_status == "OLD" && !exists) {
       status = -1;
-    } else if (exists && S_ISDIR(st.st_mode)) {
+    } else if (exists && info.directory) {
       status = EISDIR;
     } else {
-      int flags = O_RDWR | O_CLOEXEC;
-      if (open_status == "NEW")
-        flags |= O_CREAT | O_EXCL;
-      else if (open_status != "OLD")
-        flags |= O_CREAT;
-      int fd = path.empty() ? -1 : ::open(path.c_str(), flags, 0644);
-      // A file we may only read is still opened, for reading.
-      if (fd < 0 && errno == EACCES && open_status == "OLD")
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd >= 0) {
-        if (kind == file_kind::kMetDat) lseek(fd, 0, SEEK_END);
-        channel.attach(fd, path, kind);
+      const OpenMode mode = open_status == "NEW"   ? OpenMode::kCreateNew
+                            : open_status == "OLD" ? OpenMode::kReadWrite
+                                                   : OpenMode::kReadWriteCreate;
+      int error = ENOENT;
+      std::unique_ptr<File> file = path.empty() ? nullptr : fs.open(path, mode, error);
+      // A file we may only read, or one on a read-only file system, is still
+      // opened, for reading.
+      if (!file && (error == EACCES || error == EROFS) && open_status == "OLD") {
+        const int refusal = error;
+        file = fs.open(path, OpenMode::kRead, error);
+        if (file && refusal == EROFS) file = refusing_writes(std::move(file), refusal);
+      }
+      if (file) {
+        // MET.DAT is written on at its end.
+        uint64_t position = 0;
+        if (kind == file_kind::kMetDat && file->size(position) != 0) position = 0;
+        channel.attach(std::move(file), path, kind, position);
         return true;
       }
-      status = path.empty() ? int16_t(ENOENT) : int16_t(errno);
+      status = int16_t(error);
     }
     if (!report) return false;
     if (on_diskette(name)) {

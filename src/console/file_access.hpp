@@ -3,6 +3,7 @@
 // channel; read, write and open failures lead to the error dialog.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@ namespace morb {
 
 struct Console;
 class DosPaths;
+class File;
 class Shell;
 
 // What opening and reporting files needs: the console for the dialogs, the
@@ -24,6 +26,7 @@ struct FileAccess {
   Shell& shell;
   std::function<std::optional<std::string>(int16_t kind)> kind_name;
   std::function<void()> before_abort;
+  bool ending = false;  // before_abort is under way: a yes in its own dialog ends at once
 };
 
 // Kinds of open_file. Any value below 0 is a text file by the name as given.
@@ -41,16 +44,17 @@ constexpr int16_t kAsciiMor = 5;   // ASCII directory + ASCII.MOR (transmitter s
 constexpr int16_t kEndOfFile = -1;
 
 // The file channel (channel 10): one open file at a time, closed by its user or
-// when the channel goes out of scope.
+// when the channel goes out of scope. Sequential reads and writes go on from the
+// channel's own position; positioned work takes file() itself.
 class FileChannel {
  public:
-  FileChannel() = default;
+  FileChannel();
   FileChannel(const FileChannel&) = delete;
   FileChannel& operator=(const FileChannel&) = delete;
-  ~FileChannel() { close(); }
+  ~FileChannel();
 
-  bool is_open() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  bool is_open() const { return file_ != nullptr; }
+  File& file() const { return *file_; }
   const std::string& path() const { return path_; }  // the Linux path
   int16_t kind() const { return kind_; }
 
@@ -65,13 +69,18 @@ class FileChannel {
   void rewind();
   void close();
 
-  // For open_file only.
-  void attach(int fd, std::string path, int16_t kind);
+  // For open_file only: the channel takes file, positioned at position.
+  void attach(std::unique_ptr<File> file, std::string path, int16_t kind, uint64_t position);
 
  private:
-  int fd_ = -1;
+  void drop_read_ahead();
+
+  std::unique_ptr<File> file_;
   std::string path_;
   int16_t kind_ = 0;
+  uint64_t position_ = 0;  // where the next sequential read or write goes
+  std::string read_ahead_;  // bytes from position_ on, taken by read_line
+  size_t read_ahead_used_ = 0;
   bool ended_ = false;  // a Ctrl-Z was met
 };
 

@@ -31,9 +31,16 @@ int write_file_atomically(const std::string& path, std::string_view bytes, bool*
     }
     done += size_t(n);
   }
-  // Keep the old file's permission bits where there is one.
-  if (struct stat st{}; stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
-  else fchmod(fd, 0644);
+  // Keep the old file's owner, group and permission bits where there is one. An
+  // owner we may not give (EPERM: not privileged; EINVAL: an id this user
+  // namespace can not name) leaves the new file ours. The owner goes first,
+  // since changing it clears the set-id bits.
+  if (struct stat st{}; stat(path.c_str(), &st) == 0) {
+    if (fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM && errno != EINVAL) return fail(errno);
+    fchmod(fd, st.st_mode & 07777);
+  } else {
+    fchmod(fd, 0644);
+  }
   if (fsync(fd) != 0) return fail(errno);
   if (close(fd) != 0) {
     int err = errno;

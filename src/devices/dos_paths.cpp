@@ -1,6 +1,5 @@
 #include "devices/dos_paths.hpp"
 
-#include <dirent.h>
 #include <strings.h>
 
 #include <cctype>
@@ -11,19 +10,13 @@ namespace morb {
 namespace {
 
 // The entry of dir whose name equals name regardless of case (exact match first).
-std::string match_component(const std::string& dir, const std::string& name) {
+std::string match_component(FileSystem& files, const std::string& dir, const std::string& name) {
   if (name == "." || name == "..") return name;
-  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
-  if (!d) return name;
   std::string found;
-  while (dirent* e = readdir(d)) {
-    if (name == e->d_name) {
-      found = name;
-      break;
-    }
-    if (found.empty() && strcasecmp(name.c_str(), e->d_name) == 0) found = e->d_name;
+  for (const std::string& entry : files.list(dir)) {
+    if (name == entry) return name;
+    if (found.empty() && strcasecmp(name.c_str(), entry.c_str()) == 0) found = entry;
   }
-  closedir(d);
   return found.empty() ? name : found;
 }
 
@@ -52,7 +45,7 @@ std::string DosPaths::resolve(std::string_view dos_name) const {
   }
   std::string path = root;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  for (const auto& part : parts) path += "/" + match_component(path, part);
+  for (const auto& part : parts) path += "/" + match_component(*files_, path, part);
   return path;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "devices/atomic_file.hpp"
 #include "devices/dos_paths.hpp"
 #include "devices/le_bytes.hpp"
 #include "console/file_access.hpp"
@@ -102,7 +101,7 @@ Status write_goes_config(FileAccess& files, const GoesConfig& goes) {
   const auto bytes = encode_goes_config(goes);
   bool created = false;
   int16_t status =
-      int16_t(write_file_atomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, &created));
+      int16_t(files.paths.files().replace(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, created));
   // A file that can not be created at all is left as it was without a word.
   if (created) check_write(files, kFileName, status);
   return status_of(status);

@@ -65,6 +65,7 @@ struct Morb {
   char install_drive = 'C';
   DropInfo drop;
   ProfileMessage profile;  // coded groups of the BATHY or TESAC report
+  std::unique_ptr<DropMarks> drop_marks;  // the drop's sent marks, held from before its load until stamped
 
   // Transmitter.
   GoesConfig goes;

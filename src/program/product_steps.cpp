@@ -34,7 +34,7 @@ class ProductSteps : public DriverSteps {
   int32_t drop_point_count(Morb& m) override { return m.drop.point_count; }
   int32_t drop_sent_mark(Morb& m) override { return m.drop.sent_mark; }
   void prepare_bathy(Morb& m) override { build_bathy_groups(m); }
-  void bathy_report(Morb& m, int16_t& status) override { load_bathy_message(m, status); }
+  void bathy_report(Morb& m, int16_t& status) override { send_bathy_report(m, status); }
   void mark_drop_sent(Morb& m) override { morb::mark_drop_sent(m); }
   void validate_tesac(Morb& m, std::string_view name, int16_t& status) override {
     read_coded_message(m, name, status);

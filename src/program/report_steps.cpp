@@ -33,6 +33,19 @@ void load_profile_report(Morb& m, const Report& report, int16_t& status) {
   load_report(m, report, status);
 }
 
+// Both sent marks of the requested drop held; false when they can not be, said
+// on the screen when another program holds one of the files.
+bool hold_drop_marks(Morb& m) {
+  auto marks = std::make_unique<DropMarks>();
+  if (!ok(marks->hold(m.files, drop_place(m), m.report.requested_drop()))) {
+    if (!marks->busy().empty())
+      show_message(m.console, " " + marks->busy() + " is held by another program.  Nothing sent.", 1, 1);
+    return false;
+  }
+  m.drop_marks = std::move(marks);
+  return true;
+}
+
 }  // namespace
 
 int16_t room_needed(const Report& report, const GoesConfig& goes) {
@@ -109,10 +122,23 @@ void load_bathy_message(Morb& m, int16_t& status) {
   load_profile_report(m, bathy_report(m.profile, m.report.call_sign()), status);
 }
 
+void send_bathy_report(Morb& m, int16_t& status) {
+  m.drop_marks.reset();
+  if (!hold_drop_marks(m)) {
+    status = kStatusFailed;
+    return;
+  }
+  load_bathy_message(m, status);
+  if (status != 0) m.drop_marks.reset();
+}
+
 void mark_drop_sent(Morb& m) {
-  if (m.drop.updated != 0) return;
-  mark_drop_sent(m.files, drop_place(m), m.report.requested_drop(),
-                 drop_sent_mark(m.system.sent_mark_code(), m.goes.transmitter_state));
+  if (m.drop.updated != 0 || (!m.drop_marks && !hold_drop_marks(m))) {
+    m.drop_marks.reset();
+    return;
+  }
+  m.drop_marks->stamp(m.files, drop_sent_mark(m.system.sent_mark_code(), m.goes.transmitter_state));
+  m.drop_marks.reset();
 }
 
 void read_coded_message(Morb& m, std::string_view name, int16_t& status) {

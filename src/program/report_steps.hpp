@@ -42,6 +42,12 @@ void send_met_report(Morb& m, int16_t& status);
 void find_drop(Morb& m, int16_t& status);
 void build_bathy_groups(Morb& m);
 void load_bathy_message(Morb& m, int16_t& status);
+// The BATHY report of the drop with both its sent marks held from before the
+// load: when either file is held by another program the run says which and
+// sends nothing (status -1). After a load that went through the marks stay
+// held for mark_drop_sent; otherwise they are let go.
+void send_bathy_report(Morb& m, int16_t& status);
+// Stamps the held sent marks (holding them first when nothing holds them).
 void mark_drop_sent(Morb& m);
 
 // TESAC: the coded-message file read, shown and decoded into m.report and

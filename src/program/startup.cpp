@@ -1,10 +1,6 @@
 #include "program/startup.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "devices/atomic_file.hpp"
+#include "devices/file_system.hpp"
 #include "console/file_access.hpp"
 #include "program/morb.hpp"
 #include "console/prompts.hpp"
@@ -58,27 +54,18 @@ void read_system_config(Morb& m, int16_t& status) {
     status = 1;
     return;
   }
-  std::string bytes(kSystemConfigBytes, '\0');
-  size_t got = 0;
-  status = 0;
-  while (got < bytes.size()) {
-    ssize_t n = ::read(file.fd(), bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      status = n == 0 ? kEndOfFile : int16_t(errno);
-      break;
-    }
-    got += size_t(n);
-  }
+  std::string bytes;
+  status = int16_t(read_up_to(file.file(), 0, kSystemConfigBytes, bytes));
+  if (status == 0 && bytes.size() < kSystemConfigBytes) status = kEndOfFile;
   // What was read stays, as the old run-time left it; only whole words count.
-  decode_system_config(m, std::string_view(bytes).substr(0, got & ~size_t(1)));
+  decode_system_config(m, std::string_view(bytes).substr(0, bytes.size() & ~size_t(1)));
   file.close();
 }
 
 void write_system_config(Morb& m, int16_t& status) {
   const std::string path = m.pf.paths.resolve(kSystemConfigName);
   bool created = false;
-  status = int16_t(write_file_atomically(path, encode_system_config(m), &created));
+  status = int16_t(m.pf.paths.files().replace(path, encode_system_config(m), created));
   // A file that can not be created at all is left as it was without a word.
   if (created) check_write(m.files, kSystemConfigName, status);
 }

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 
+#include "devices/file_system.hpp"
 #include "devices/le_bytes.hpp"
 #include "console/file_access.hpp"
 #include "devices/dos_paths.hpp"
@@ -62,21 +60,17 @@ void apply_bufrs_bytes(std::string_view bytes, ReportValues& values) {
 ReportValues read_bufrs_config(DosPaths& paths, ReportValues values) {
   std::string path = paths.resolve("bufrs.cfg");
   if (path.empty()) return values;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  FileSystem& fs = paths.files();
+  int error = 0;
+  std::unique_ptr<File> file = fs.open(path, OpenMode::kReadWriteCreate, error, 0666);
   // The file is only read: one we may not write to still gives its values.
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return values;
+  if (!file && (error == EACCES || error == EROFS || error == EPERM)) file = fs.open(path, OpenMode::kRead, error);
+  if (!file) return values;
   // Far more than any set-up program writes; a larger file is read that far.
+  // What a read error leaves is what was read before it.
   constexpr size_t kMaxBufrsBytes = size_t(1) << 20;
   std::string bytes;
-  char buffer[4096];
-  while (bytes.size() < kMaxBufrsBytes) {
-    ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, kMaxBufrsBytes - bytes.size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buffer, size_t(n));
-  }
-  ::close(fd);
+  read_up_to(*file, 0, kMaxBufrsBytes, bytes);
   apply_bufrs_bytes(bytes, values);
   return values;
 }
@@ -117,15 +111,11 @@ char install_drive_letter(DosPaths& paths, int index) {
   if (index < 0 || index > 2) return 0;
   std::string path = paths.resolve("install.cfg");
   if (path.empty()) return 0;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char bytes[3];
-  ssize_t n;
-  do n = ::read(fd, bytes, sizeof bytes);
-  while (n < 0 && errno == EINTR);
-  ::close(fd);
-  if (n <= index) return 0;
-  char c = bytes[index];
+  int error = 0;
+  std::unique_ptr<File> file = paths.files().open(path, OpenMode::kRead, error);
+  std::string bytes;
+  if (!file || read_up_to(*file, 0, 3, bytes) != 0 || bytes.size() <= size_t(index)) return 0;
+  char c = bytes[size_t(index)];
   return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 

@@ -1,10 +1,10 @@
 #include "reports/probe_dir.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <optional>
 
 #include "devices/file_lock.hpp"
+#include "devices/file_system.hpp"
 #include "console/console.hpp"
 #include "reports/message_config.hpp"
 #include "reports/xbt_drop.hpp"
@@ -28,11 +28,6 @@ bool read_int16(std::string_view text, Column c, int16_t& out) {
   if (!read_int_field(text.substr(c.start, c.width), v)) return false;
   out = int16_t(v);  // four columns at most: always within 16 bits
   return true;
-}
-
-int16_t io_status(ssize_t done, size_t wanted) {
-  if (done < 0) return int16_t(errno);
-  return size_t(done) == wanted ? 0 : int16_t(EIO);
 }
 
 }  // namespace
@@ -99,9 +94,9 @@ Status open_probe_dir(FileAccess& files, ProbeDirFile& file, bool report) {
   int16_t status = 0;
   if (!open_file(files, file_kind::kProbeDir, file.name, status, "OLD", report, file.channel))
     return status == 0 ? Status::kFailed : status_of(status);
-  char head[kProbeDirRecordLength + 2];
-  ssize_t n = pread(file.channel.fd(), head, sizeof head, 0);
-  file.form = probe_dir_form(std::string_view(head, n > 0 ? size_t(n) : 0));
+  std::string head;
+  read_up_to(file.channel.file(), 0, kProbeDirRecordLength + 2, head);
+  file.form = probe_dir_form(head);
   return Status::kOk;
 }
 
@@ -109,24 +104,21 @@ Status read_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n, D
   const ProbeDirForm& form = file.form;
   int16_t status = kEndOfFile;
   if (n < 1) return status_of(status);
-  const off_t offset = off_t(n - 1) * off_t(form.record_length);
-  std::string bytes(form.record_length, ' ');
-  ssize_t got;
+  const uint64_t offset = uint64_t(n - 1) * form.record_length;
+  std::string bytes;
   {
-    FileLock lock(files.console.clock, file.channel.fd(), false, offset, off_t(form.record_length));
-    if ((status = int16_t(lock.status())) != 0) {
+    std::optional<FileLock> lock;
+    if (file.held_record != n) lock.emplace(files.console.clock, file.channel.file(), false, offset, form.record_length);
+    if ((status = lock ? int16_t(lock->status()) : int16_t(0)) != 0) {
       check_read(files, file.name, status);
       return status_of(status);
     }
-    do got = pread(file.channel.fd(), bytes.data(), bytes.size(), offset);
-    while (got < 0 && errno == EINTR);
+    status = int16_t(read_up_to(file.channel.file(), offset, form.record_length, bytes));
   }
-  if (got < 0) {
-    status = int16_t(errno);
+  if (status != 0) {
     check_read(files, file.name, status);
     return status_of(status);
   }
-  bytes.resize(size_t(got));
   ProbeDirRecord r;
   status = decode_probe_dir_bytes(bytes, form, r);
   if (status == kEndOfFile || check_read(files, file.name, status)) return status_of(status);
@@ -143,6 +135,16 @@ Status read_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n, D
   d.longitude = r.longitude;
   d.sent_mark = r.sent_mark;
   values.set_text(kProbeDirText, r.text);
+  return Status::kOk;
+}
+
+Status hold_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n) {
+  if (n < 1) return status_of(EINVAL);
+  const uint64_t length = file.form.record_length;
+  auto lock = std::make_unique<FileLock>(files.console.clock, file.channel.file(), true, uint64_t(n - 1) * length, length);
+  if (lock->status() != 0) return status_of(lock->status());
+  file.held_lock = std::move(lock);
+  file.held_record = n;
   return Status::kOk;
 }
 
@@ -167,16 +169,12 @@ Status write_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n, 
     // Only the columns that hold fields: the blank columns 40-50 and the record's
     // own line end stay as the file has them.
     text.resize(kProbeDirDataColumns);
-    const off_t offset = off_t(n - 1) * off_t(file.form.record_length);
-    FileLock lock(files.console.clock, file.channel.fd(), true, offset, off_t(file.form.record_length));
-    status = int16_t(lock.status());
-    if (status == 0) {
-      ssize_t put;
-      do put = pwrite(file.channel.fd(), text.data(), text.size(), offset);
-      while (put < 0 && errno == EINTR);
-      status = io_status(put, text.size());
-      if (status == 0 && fsync(file.channel.fd()) != 0) status = int16_t(errno);
-    }
+    const uint64_t offset = uint64_t(n - 1) * file.form.record_length;
+    std::optional<FileLock> lock;
+    if (file.held_record != n) lock.emplace(files.console.clock, file.channel.file(), true, offset, file.form.record_length);
+    status = lock ? int16_t(lock->status()) : int16_t(0);
+    if (status == 0) status = int16_t(write_all_at(file.channel.file(), offset, text));
+    if (status == 0) status = int16_t(file.channel.file().sync());
   }
   check_write(files, file.name, status);
   return status_of(status);

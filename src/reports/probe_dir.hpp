@@ -4,11 +4,13 @@
 // (CR LF or LF); the form is taken from the file and kept when a record is
 // rewritten.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/status.hpp"
 #include "console/file_access.hpp"
+#include "devices/file_lock.hpp"
 
 namespace morb {
 
@@ -69,6 +71,10 @@ struct ProbeDirFile {
   FileChannel channel;
   std::string name;
   ProbeDirForm form;
+  // The record held under an exclusive lock (hold_probe_dir_record), read and
+  // written under that lock alone.
+  int32_t held_record = 0;
+  std::unique_ptr<FileLock> held_lock;
 };
 
 // open_file kind 1 with status "OLD"; learns the record form. kOk, or the open
@@ -80,6 +86,11 @@ Status open_probe_dir(FileAccess& files, ProbeDirFile& file, bool report);
 // values. kEndOfFile past the last complete record (returned at once); another
 // read failure goes through check_read.
 Status read_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n, DropInfo& drop, ReportValues& values);
+
+// Takes an exclusive lock on record n for the caller, waiting a bounded time for
+// another program that holds it: kOk, or the lock's errno (EAGAIN when the wait
+// ran out), not shown.
+Status hold_probe_dir_record(FileAccess& files, ProbeDirFile& file, int32_t n);
 
 // Writes drop and text 11 of values back into columns 1-39 of record n in place
 // (month as 1-12, year of century), under a lock and flushed to disk; the status

@@ -1,12 +1,11 @@
 #include "reports/ship_report.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
 #include "console/console.hpp"
 #include "devices/file_lock.hpp"
+#include "devices/file_system.hpp"
 
 namespace morb {
 
@@ -19,47 +18,15 @@ constexpr size_t kTailBytes = 4096;
 // program changed it meanwhile): stamping it would mark an unsent report as sent.
 constexpr int16_t kRecordChanged = ESTALE;
 
-int16_t pread_all(int fd, std::string& out, size_t offset, size_t n) {
-  out.assign(n, '\0');
-  size_t done = 0;
-  while (done < n) {
-    ssize_t got = ::pread(fd, out.data() + done, n - done, off_t(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return int16_t(errno);
-    if (got == 0) break;
-    done += size_t(got);
-  }
-  out.resize(done);
-  return 0;
-}
-
-int16_t pwrite_all(int fd, std::string_view bytes, size_t offset) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return int16_t(errno);
-    done += size_t(put);
-  }
-  return 0;
-}
-
-int16_t file_size(int fd, size_t& size) {
-  const off_t end = ::lseek(fd, 0, SEEK_END);
-  if (end < 0) return int16_t(errno);
-  size = size_t(end);
-  return 0;
-}
-
 // The last record of the open file, read under a shared lock.
 int16_t read_last_record(Clock& clock, const FileChannel& file, LastLine& last, MetRecord& record) {
-  FileLock lock(clock, file.fd(), false, 0, 0);
+  FileLock lock(clock, file.file(), false, 0, 0);
   if (lock.status() != 0) return int16_t(lock.status());
-  size_t size = 0;
-  int16_t status = file_size(file.fd(), size);
-  const size_t offset = size > kTailBytes ? size - kTailBytes : 0;
+  uint64_t size = 0;
+  int16_t status = int16_t(file.file().size(size));
+  const size_t offset = size > kTailBytes ? size_t(size) - kTailBytes : 0;
   std::string tail;
-  if (status == 0) status = pread_all(file.fd(), tail, offset, size - offset);
+  if (status == 0) status = int16_t(read_up_to(file.file(), offset, size_t(size) - offset, tail));
   if (status == 0) status = find_last_line(tail, offset, last);
   if (status == 0) status = parse_met_record(last.line, record);
   return status;
@@ -70,20 +37,20 @@ int16_t read_last_record(Clock& clock, const FileChannel& file, LastLine& last, 
 // of the same length goes over the line alone, so records appended meanwhile
 // stay; a short line grows, which needs the file unchanged from it to the end.
 int16_t rewrite_last_record(Clock& clock, const FileChannel& file, const LastLine& last, const std::string& stamped) {
-  FileLock lock(clock, file.fd(), true, off_t(last.start), 0);
+  FileLock lock(clock, file.file(), true, last.start, 0);
   if (lock.status() != 0) return int16_t(lock.status());
   const bool same_length = stamped.size() == last.line.size();
   const std::string before = same_length ? last.line : last.line + last.rest;
-  size_t size = 0;
-  int16_t status = file_size(file.fd(), size);
+  uint64_t size = 0;
+  int16_t status = int16_t(file.file().size(size));
   if (status != 0) return status;
   if (!same_length && size != last.start + before.size()) return kRecordChanged;
   std::string now;
-  status = pread_all(file.fd(), now, last.start, before.size());
+  status = int16_t(read_up_to(file.file(), last.start, before.size(), now));
   if (status != 0) return status;
   if (now != before) return kRecordChanged;
-  status = pwrite_all(file.fd(), same_length ? stamped : stamped + last.rest, last.start);
-  if (status == 0 && ::fsync(file.fd()) != 0) status = int16_t(errno);
+  status = int16_t(write_all_at(file.file(), last.start, same_length ? stamped : stamped + last.rest));
+  if (status == 0) status = int16_t(file.file().sync());
   return status;
 }
 

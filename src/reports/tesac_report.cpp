@@ -1,7 +1,5 @@
 #include "reports/tesac_report.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include "base/clock_convert.hpp"
 #include "base/message_text.hpp"
 #include "console/console.hpp"
+#include "devices/file_system.hpp"
 #include "reports/bathy_report.hpp"
 #include "reports/ship_check.hpp"
 
@@ -305,7 +304,7 @@ void decode_closing(ReportValues& report, ProfileMessage& p, GroupReader& r, boo
 // text is full, so nothing more of the file is read.
 class BlockLines {
  public:
-  explicit BlockLines(int fd) : fd_(fd) {}
+  explicit BlockLines(File& file) : file_(file) {}
 
   // 0 with the next line, kEndOfFile at the end, else an errno.
   int16_t next(std::string& line, size_t room) {
@@ -314,12 +313,11 @@ class BlockLines {
     bool any = false;
     for (;;) {
       if (pos_ == len_) {
-        ssize_t n;
-        do n = ::read(fd_, block_, sizeof block_);
-        while (n < 0 && errno == EINTR);
-        if (n < 0) return int16_t(errno);
+        size_t n = 0;
+        if (int error = file_.read_at(offset_, block_, sizeof block_, n); error != 0) return int16_t(error);
+        offset_ += n;
         pos_ = 0;
-        len_ = size_t(n);
+        len_ = n;
         if (n == 0) {
           ended_ = true;
           break;
@@ -334,9 +332,9 @@ class BlockLines {
       if (c == '\n') break;
       if (line.size() < room) {
         line += c;
-      } else if (line.back() != ' ' && line.back() != '\r') {
+      } else if (line.back() != ' ') {
         ended_ = true;  // the text is full
-        break;
+        return 0;
       }
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -345,7 +343,8 @@ class BlockLines {
 
  private:
   static constexpr char kCtrlZ = 0x1A;
-  int fd_;
+  File& file_;
+  uint64_t offset_ = 0;  // of the next block in the file
   char block_[65536];
   size_t pos_ = 0;
   size_t len_ = 0;
@@ -453,7 +452,7 @@ CodedMessage read_coded_message(FileAccess& files, std::string_view name, const 
   text.blank();
   int count = 0;
   std::string line;
-  BlockLines lines(channel.fd());
+  BlockLines lines(channel.file());
   while (count < kTextLength) {
     // A line takes the room left; the rest of the text stays blank.
     const int16_t read_status = lines.next(line, size_t(kTextLength - count));

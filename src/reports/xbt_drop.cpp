@@ -1,7 +1,5 @@
 #include "reports/xbt_drop.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -11,6 +9,7 @@
 #include "console/console.hpp"
 #include "console/prompts.hpp"
 #include "devices/file_lock.hpp"
+#include "devices/file_system.hpp"
 #include "reports/drop_file.hpp"
 #include "reports/fall_rate.hpp"
 #include "base/number_fields.hpp"
@@ -33,17 +32,11 @@ constexpr int16_t kRecorderFlagA = 3;
 constexpr int16_t kRecorderFlagB = 5;
 constexpr int16_t kRecorderUnknown = 99;
 
-int16_t read_whole(int fd, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  uint8_t buffer[8192];
-  while (bytes.size() < kDropFileReadLimit) {
-    ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(bytes.size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return int16_t(errno);
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  return 0;
+int16_t read_whole(File& file, std::vector<uint8_t>& bytes) {
+  std::string read;
+  const int16_t status = int16_t(read_up_to(file, 0, kDropFileReadLimit, read));
+  bytes.assign(read.begin(), read.end());
+  return status;
 }
 
 // The drop time as seconds since 1970 through the clock conversion, which also
@@ -141,7 +134,7 @@ FoundDrop read_drop_file(FileAccess& files, const DropPlace& place, const DropIn
   std::vector<uint8_t> bytes;
   DropRecord record;
   bool extended = false;
-  int16_t status = read_whole(channel.fd(), bytes);
+  int16_t status = read_whole(channel.file(), bytes);
   if (status == 0) status = read_drop_bytes(bytes, record, extended);
   // At most 29 points are selected: more is a damaged file, not a profile.
   if (status == 0 && (record.point_count < 0 || record.point_count > kMaxProfilePoints)) status = kBadDropField;
@@ -186,51 +179,93 @@ int16_t drop_sent_mark(int16_t sent_mark_code, int16_t transmitter_state) {
   return int16_t(std::clamp<int32_t>(mark, INT16_MIN, INT16_MAX));
 }
 
-void mark_drop_sent(FileAccess& files, const DropPlace& place, int32_t requested, int16_t mark) {
-  DropInfo d;
-  ReportValues values;
-  {
-    ProbeDirFile dir;
-    if (!ok(open_probe_dir(files, dir, true))) return;
-    int32_t n = 1;
-    for (;; ++n) {
-      if (!ok(read_probe_dir_record(files, dir, n, d, values))) return;
-      if (int32_t(d.drop_number) == requested) break;
+void DropMarks::release() {
+  drop_lock_.reset();
+  drop_file_.close();
+  dir_.held_lock.reset();
+  dir_.held_record = 0;
+  dir_.channel.close();
+}
+
+Status DropMarks::hold(FileAccess& files, const DropPlace& place, int32_t requested) {
+  release();
+  busy_.clear();
+  Status status = open_probe_dir(files, dir_, true);
+  if (!ok(status)) return status;
+  for (record_ = 1;; ++record_) {
+    status = read_probe_dir_record(files, dir_, record_, drop_, values_);
+    if (!ok(status)) {
+      release();
+      return status;
     }
-    d.sent_mark = mark;
-    write_probe_dir_record(files, dir, n, d, values);
+    if (int32_t(drop_.drop_number) == requested) break;
+  }
+  // Held and read again: the record written back is the one the lock keeps.
+  status = hold_probe_dir_record(files, dir_, record_);
+  if (value_of(status) == EAGAIN)
+    busy_ = dir_.name;
+  else if (!ok(status))
+    check_write(files, dir_.name, value_of(status));
+  else
+    status = read_probe_dir_record(files, dir_, record_, drop_, values_);  // shows its own failure
+  if (!ok(status)) {
+    release();
+    return status;
   }
 
-  FileChannel channel;
-  std::string name;
-  if (!open_drop_file(files, place, d, name, channel)) {
+  if (!open_drop_file(files, place, drop_, drop_name_, drop_file_)) {
     files.console.screen.new_line();
     files.console.screen.write(" Drop" + format_int_field(requested, 4, 1) + " not found", files.console.colours.fg,
                                files.console.colours.bg);
-    return;
+    release();
+    return Status::kFailed;
   }
-  // Read, check and stamp under one lock, so no other program meets half a change.
-  FileLock lock(files.console.clock, channel.fd(), true, 0, 0);
-  if (check_write(files, name, int16_t(lock.status()))) return;
+  drop_lock_ = std::make_unique<FileLock>(files.console.clock, drop_file_.file(), true, 0, 0);
+  int16_t result = int16_t(drop_lock_->status());
+  if (result == EAGAIN) {
+    busy_ = drop_name_;
+    release();
+    return status_of(result);
+  }
+  if (check_write(files, drop_name_, result)) {
+    release();
+    return status_of(result);
+  }
   std::vector<uint8_t> bytes;
   DropRecord record;
-  RecordSpan where;
   bool extended = false;
-  int16_t status = read_whole(channel.fd(), bytes);
-  if (status == 0) status = read_drop_bytes(bytes, record, extended, &where);
-  if (check_read(files, name, status)) return;
+  result = read_whole(drop_file_.file(), bytes);
+  if (result == 0) result = read_drop_bytes(bytes, record, extended, &where_);
+  if (check_read(files, drop_name_, result)) {
+    release();
+    return status_of(result);
+  }
+  for (size_t i = 0; i < 2; ++i) old_mark_[i] = char(bytes[where_.file_offset(kDropSentMarkOffset + i)]);
+  return Status::kOk;
+}
+
+void DropMarks::stamp(FileAccess& files, int16_t mark) {
+  if (!drop_lock_) return;
+  drop_.sent_mark = mark;
+  if (!ok(write_probe_dir_record(files, dir_, record_, drop_, values_))) {
+    release();
+    return;
+  }
   // Only the sent mark changes, in the layout the record has: it keeps every other
   // byte, its length and its framing.
-  const uint16_t mark_bytes = uint16_t(mark);
-  for (size_t i = 0; i < 2 && status == 0; ++i) {
-    const uint8_t byte = uint8_t(mark_bytes >> (8 * i));
-    ssize_t put;
-    do put = ::pwrite(channel.fd(), &byte, 1, off_t(where.file_offset(kDropSentMarkOffset + i)));
-    while (put < 0 && errno == EINTR);
-    if (put != 1) status = put < 0 ? int16_t(errno) : int16_t(EIO);
+  // The mark's two bytes may lie in two blocks: when the second can not be
+  // written, the first gets its old byte back, so half a mark never reads as sent.
+  File& file = drop_file_.file();
+  const size_t low = where_.file_offset(kDropSentMarkOffset), high = where_.file_offset(kDropSentMarkOffset + 1);
+  const char mark_bytes[2] = {char(uint8_t(uint16_t(mark))), char(uint8_t(uint16_t(mark) >> 8))};
+  int16_t status = int16_t(write_all_at(file, low, {&mark_bytes[0], 1}));
+  if (status == 0) {
+    status = int16_t(write_all_at(file, high, {&mark_bytes[1], 1}));
+    if (status != 0) write_all_at(file, low, {&old_mark_[0], 1});
   }
-  if (status == 0 && ::fsync(channel.fd()) != 0) status = int16_t(errno);
-  check_write(files, name, status);
+  if (status == 0) status = int16_t(file.sync());
+  check_write(files, drop_name_, status);
+  release();
 }
 
 }  // namespace morb

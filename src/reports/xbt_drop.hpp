@@ -3,13 +3,17 @@
 // read its drop file and stamp it as sent.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/status.hpp"
 #include "console/file_access.hpp"
+#include "devices/file_lock.hpp"
+#include "reports/drop_file.hpp"
 #include "reports/message_config.hpp"
+#include "reports/probe_dir.hpp"
 
 namespace morb {
 
@@ -105,8 +109,41 @@ FoundDrop read_drop_file(FileAccess& files, const DropPlace& place, const DropIn
 // for a negative transmitter state, held within 16 bits.
 int16_t drop_sent_mark(int16_t sent_mark_code, int16_t transmitter_state);
 
-// Stamps the drop numbered requested as sent with mark, in PROBE.DIR and in its
-// drop file, each in place under a lock and flushed to disk.
-void mark_drop_sent(FileAccess& files, const DropPlace& place, int32_t requested, int16_t mark);
+// The two sent marks of a drop, its PROBE.DIR record and its drop file, held
+// under exclusive locks from before its report is loaded until both are
+// stamped, so that both are written or neither.
+class DropMarks {
+ public:
+  DropMarks() = default;
+  DropMarks(const DropMarks&) = delete;
+  DropMarks& operator=(const DropMarks&) = delete;
+
+  // Finds the drop numbered requested in PROBE.DIR, locks its record and its
+  // drop file (each waited for a bounded time) and reads both under the locks.
+  // kOk when both are held. Otherwise nothing is held; busy() names the file
+  // another program kept locked, else the failure was shown (a missing drop file
+  // as " Drop nnn not found"; a drop not in PROBE.DIR quietly).
+  Status hold(FileAccess& files, const DropPlace& place, int32_t requested);
+  const std::string& busy() const { return busy_; }
+
+  // Writes mark into the PROBE.DIR record and then into the drop file, in place,
+  // each flushed to disk; the drop file is left alone when the record could not
+  // be written. Failures go to the error dialog.
+  void stamp(FileAccess& files, int16_t mark);
+
+ private:
+  void release();
+
+  ProbeDirFile dir_;
+  int32_t record_ = 0;
+  DropInfo drop_;
+  ReportValues values_;
+  FileChannel drop_file_;
+  std::string drop_name_;
+  std::unique_ptr<FileLock> drop_lock_;
+  RecordSpan where_;
+  char old_mark_[2] = {};  // the drop file's mark bytes as read, put back when half a mark was written
+  std::string busy_;
+};
 
 }  // namespace morb

@@ -1,6 +1,10 @@
 // The Linux side of the PC services: settings, paths, clocks, printer, shell.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "devices/atomic_file.hpp"
@@ -131,6 +135,48 @@ TEST(AtomicFile, ReplacesWholeAndLeavesNoTemporary) {
   EXPECT_EQ(files, 1);
   EXPECT_NE(write_file_atomically(d.file("no/such/dir/CFSYS.CFG"), "x", &created), 0);
   EXPECT_FALSE(created);
+}
+
+// A configuration rewritten by whoever runs the program stays the station's.
+TEST(AtomicFile, KeepsTheOwnerGroupAndMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs root";
+  TempDir d;
+  d.write("CFGOES.CFG", "old");
+  ASSERT_EQ(chown(d.file("CFGOES.CFG").c_str(), 1234, 5678), 0);
+  ASSERT_EQ(chmod(d.file("CFGOES.CFG").c_str(), 0640), 0);
+  bool created = false;
+  ASSERT_EQ(write_file_atomically(d.file("CFGOES.CFG"), "new", &created), 0);
+  struct stat st{};
+  ASSERT_EQ(stat(d.file("CFGOES.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 5678u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(d.read("CFGOES.CFG"), "new");
+}
+
+// An unprivileged user may not give the file back to its owner: the rewrite
+// still happens, and the file is that user's.
+TEST(AtomicFile, OwnerThatCanNotBeGivenStillRewrites) {
+  if (geteuid() != 0) GTEST_SKIP() << "setting up two users needs root";
+  TempDir d;
+  d.write("CFGOES.CFG", "old");
+  ASSERT_EQ(chown(d.file("CFGOES.CFG").c_str(), 1234, 1234), 0);
+  ASSERT_EQ(chmod(d.path().c_str(), 0777), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(4321) != 0 || setuid(4321) != 0) _exit(100);
+    bool created = false;
+    _exit(write_file_atomically(d.file("CFGOES.CFG"), "new", &created));
+  }
+  int wstatus = 0;
+  ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+  struct stat st{};
+  ASSERT_EQ(stat(d.file("CFGOES.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(d.read("CFGOES.CFG"), "new");
 }
 
 TEST(VirtualClock, OffsetSurvivesARestart) {

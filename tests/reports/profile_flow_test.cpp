@@ -3,6 +3,9 @@
 // sent; TESAC ("morb 3"), the coded-message file read, checked and loaded.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -96,6 +99,55 @@ TEST(BathyRun, DropAlreadySentIsLoadedOnlyWhenTheOperatorSaysSo) {
     }
     EXPECT_EQ(s.load_commands().size(), answer[0] == 'Y' ? 1u : 0u);
     EXPECT_EQ(s.rig.probe_dir().substr(34, 2), "07");
+  }
+}
+
+// Another program holding the drop file: both sent marks are taken before the
+// load, so nothing is loaded and nothing stamped, and the run says which file.
+TEST(BathyRun, DropFileHeldByAnotherProgramSendsNothing) {
+  BathyStation s(0);
+  const std::string drop = s.rig.dir.read("DATA/05990307.023");
+  const std::string dir = s.rig.probe_dir();
+  int other = open(s.rig.dir.file("DATA/05990307.023").c_str(), O_RDONLY);
+  struct flock fl{};
+  fl.l_type = F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(other, F_OFD_SETLK, &fl), 0);
+  s.rig.keyboard.type(" ");
+  std::string seen;
+  s.rig.keyboard.on_read = [&] { seen += s.rig.screen.dump(); };
+  EXPECT_EQ(s.run(), 0);
+  close(other);
+  EXPECT_TRUE(s.load_commands().empty());
+  EXPECT_NE(seen.find(" DATA\\05990307.023 is held by another program.  Nothing sent."), std::string::npos)
+      << seen;
+  EXPECT_EQ(s.rig.dir.read("DATA/05990307.023"), drop);
+  EXPECT_EQ(s.rig.probe_dir(), dir);
+  EXPECT_EQ(s.rig.keyboard.left(), 0u);
+}
+
+// A BATHY report goes out only with a call sign of letters and digits: a
+// bufrs.cfg cut before its texts gives none.
+TEST(BathyRun, CallSignMissingOrNotLettersAndDigitsIsRefused) {
+  struct Case {
+    std::string bufrs_tail;
+    const char* line;
+  } cases[] = {
+      {test::bufrs_text(0, "KAOU").substr(0, 10), " The report has no call sign.  Aborting send."},
+      {test::bufrs_text(0, "KA-OU"), " The call sign is not letters and digits.  Aborting send."},
+  };
+  for (const auto& c : cases) {
+    BathyStation s(0);
+    s.rig.dir.write("bufrs.cfg", test::bufrs_value(364, 23) + test::bufrs_value(9999, 0) + c.bufrs_tail);
+    const std::string dir = s.rig.probe_dir();
+    s.rig.keyboard.type(" ");
+    std::string seen;
+    s.rig.keyboard.on_read = [&] { seen += s.rig.screen.dump(); };
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.load_commands().empty()) << c.line;
+    EXPECT_NE(seen.find(c.line), std::string::npos) << seen;
+    EXPECT_EQ(s.rig.probe_dir(), dir);
+    EXPECT_EQ(s.rig.keyboard.left(), 0u);
   }
 }
 

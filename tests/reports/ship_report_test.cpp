@@ -21,6 +21,7 @@
 #include "goes/transmitter.hpp"
 #include "reports/met_record.hpp"
 #include "program/report_steps.hpp"
+#include "support/memory_file_system.hpp"
 
 namespace morb::test {
 namespace {
@@ -466,6 +467,55 @@ TEST(MetRunFlow, SelectorOneSendsTheLastRecordAndEndsWithTheListing) {
   EXPECT_NE(std::find(load, c.end(), "?"), c.end());
   EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
 }
+
+// MET.DAT on a file system that fails: the record is loaded only when it could
+// be read, and is stamped only when its stamp could be written.
+struct MetFailure {
+  const char* legend;
+  FileOp op;
+  int error;
+  bool lock_held;
+  bool read_only;
+  bool loaded;
+  const char* line;  // row 12 of the error dialog
+};
+
+void PrintTo(const MetFailure& c, std::ostream* os) { *os << c.legend; }
+
+class MetFailures : public ::testing::TestWithParam<MetFailure> {};
+
+TEST_P(MetFailures, LoadOnlyWhatWasReadAndStampOnlyWhatWasWritten) {
+  const MetFailure& c = GetParam();
+  MetBench b;
+  MemoryFileSystem fs;
+  b.r.rig.paths = DosPaths(b.r.rig.dir.path(), {}, fs);
+  const std::string file = kEarlier + "\r\n" + met_line("2612311400", "  ", "ABCD") + "\r\n";
+  fs.put(b.r.rig.dir.file("DATA/MET.DAT"), file);
+  if (c.error != 0) fs.fail(c.op, "MET.DAT", c.error);
+  if (c.lock_held) fs.hold_lock("MET.DAT");
+  fs.read_only = c.read_only;
+  b.r.rig.keyboard.type("n\r");
+  b.run();
+  EXPECT_EQ(b.load_commands().size(), c.loaded ? 1u : 0u);
+  EXPECT_EQ(b.r.rig.screen.row_text(12).substr(0, std::string(c.line).size()), c.line);
+  EXPECT_EQ(fs.contents(b.r.rig.dir.file("DATA/MET.DAT")), file);
+  EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Injected, MetFailures,
+    ::testing::Values(
+        MetFailure{"OpenOnAReadOnlyStation", FileOp::kOpen, 0, false, true, false,
+                   " File I/O err.    30  opening  DATA\\MET.DAT"},
+        MetFailure{"ReadIoError", FileOp::kRead, EIO, false, false, false,
+                   " File I/O err.     5  reading  DATA\\MET.DAT"},
+        MetFailure{"HeldByAnotherProgram", FileOp::kLock, 0, true, false, false,
+                   " File I/O err.    11  reading  DATA\\MET.DAT"},
+        MetFailure{"StampOnAFullDisk", FileOp::kWrite, ENOSPC, false, false, true,
+                   " File I/O err.    28  writing  DATA\\MET.DAT"},
+        MetFailure{"StampIoError", FileOp::kWrite, EIO, false, false, true,
+                   " File I/O err.     5  writing  DATA\\MET.DAT"}),
+    [](const auto& info) { return std::string(info.param.legend); });
 
 }  // namespace
 }  // namespace morb::test

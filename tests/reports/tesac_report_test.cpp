@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -420,6 +423,53 @@ TEST(CodedMessageFile, TextStopsAt600Characters) {
   EXPECT_EQ(rig.read(), -1);
   EXPECT_EQ(rig.morb.profile.tesac_level_count, 25);
   EXPECT_EQ(rig.screen.dump().find("NEVER"), std::string::npos);
+}
+
+// The message must end with its call sign, of letters and digits: a file cut
+// short, or garbage where the call sign stands, is refused with a line.
+TEST(CodedMessageFile, IncompleteMessageOrBadCallSignIsRefused) {
+  struct Case {
+    std::string file;
+    const char* line;
+  } cases[] = {
+      {kTesac.substr(0, kTesac.size() - 22) + "\r\n", " The message does not end with a call sign: it is not complete."},
+      {kTesac.substr(0, kTesac.size() - 4) + "KA-OU\r\n", " The call sign is not letters and digits.  Aborting send."},
+      {kTesac.substr(0, kTesac.size() - 4) + "K\x1b]0;X\r\n", " The call sign is not letters and digits.  Aborting send."},
+  };
+  for (const auto& c : cases) {
+    FileRig rig;
+    rig.dir.write("SDATA/TESAC.DAT", c.file);
+    rig.keyboard.type("\r");
+    EXPECT_EQ(rig.read(), -1) << c.file;
+    EXPECT_NE(rig.screen.dump().find(c.line), std::string::npos) << rig.screen.dump();
+    EXPECT_EQ(rig.morb.report.message_type(), 0);
+  }
+}
+
+// A last line without its line end is the message's last line all the same.
+TEST(CodedMessageFile, LastLineWithoutLineEnd) {
+  for (const std::string end : {"", "\r", "\x1a"}) {
+    FileRig rig;
+    rig.dir.write("SDATA/TESAC.DAT", kTesac + end);
+    rig.keyboard.type("\r");
+    ASSERT_EQ(rig.read(), 0) << rig.screen.dump();
+    EXPECT_EQ(rig.morb.report.call_sign().substr(0, 5), "KAOU ");
+    EXPECT_EQ(rig.morb.profile.tesac_level_count, 2);
+  }
+}
+
+// A huge file without a line end is read in blocks and only as far as the
+// message's 600 characters: quick, and refused for what it is.
+TEST(CodedMessageFile, HugeFileWithoutLineEndIsReadOnlyAsFarAsAMessage) {
+  FileRig rig;
+  std::string head = "KKXX 07129 1234/ 32530 14515 88870";
+  while (head.size() < 2000) head += " 20001 31500";
+  rig.dir.write("SDATA/TESAC.DAT", head);
+  ASSERT_EQ(truncate(rig.dir.file("SDATA/TESAC.DAT").c_str(), 100 << 20), 0);  // 100 MB, sparse
+  rig.keyboard.type("\r");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(rig.read(), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST(CodedMessageFile, MissingFileIsReportedAndFails) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "devices/file_lock.hpp"
 #include "program/morb.hpp"
 #include "reports/data_fixtures.hpp"
 #include "reports/probe_dir.hpp"
@@ -294,26 +295,35 @@ TEST(MarkDropSent, MissingDropFileIsReported) {
   int row = 0, col = 0;
   rig.screen.where(row, col);
   EXPECT_EQ(rig.screen.row_text(row).substr(0, 19), " Drop  23 not found");
-  EXPECT_EQ(rig.probe_dir().substr(52 + 34, 2), "07");  // PROBE.DIR is stamped first
+  EXPECT_EQ(rig.probe_dir(), kRecord22 + "\r\n" + kRecord23 + "\r\n");  // both marks or neither
 }
 
-TEST(MarkDropSent, DropFileLockedByAnotherProgram) {
-  DropRig rig;
-  const std::string file = drop_file_bytes(sample_record(5, 23, 4150, 150), true);
-  station(rig, file);
-  rig.morb.system.word(23) = 7;
-  int other = open(rig.dir.file("DATA/05990307.023").c_str(), O_RDONLY);
-  struct flock fl{};
-  fl.l_type = F_RDLCK;  // another program is reading it
-  fl.l_whence = SEEK_SET;
-  ASSERT_EQ(fcntl(other, F_OFD_SETLK, &fl), 0);
-  rig.keyboard.type("N\r");
-  mark_drop_sent(rig.morb);
-  close(other);
-  EXPECT_NE(rig.screen.row_text(12).find("    11  writing  DATA\\05990307.023"), std::string::npos)
-      << rig.screen.row_text(12);
-  EXPECT_EQ(rig.dir.read("DATA/05990307.023"), file);
-  EXPECT_EQ(rig.probe_dir().substr(52 + 34, 2), "07");
+// Another program holding either file: the run says which file is held, and
+// neither mark is written.
+TEST(MarkDropSent, FileHeldByAnotherProgramStampsNeither) {
+  for (const char* held : {"DATA/05990307.023", "DATA/PROBE.DIR"}) {
+    DropRig rig;
+    const std::string file = drop_file_bytes(sample_record(5, 23, 4150, 150), true);
+    station(rig, file);
+    rig.morb.system.word(23) = 7;
+    int other = open(rig.dir.file(held).c_str(), O_RDONLY);
+    struct flock fl{};
+    fl.l_type = F_RDLCK;  // another program is reading it
+    fl.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(other, F_OFD_SETLK, &fl), 0);
+    rig.keyboard.type(" ");
+    const int64_t before = rig.clock.monotonic_ms();
+    mark_drop_sent(rig.morb);
+    close(other);
+    EXPECT_GE(rig.clock.monotonic_ms() - before, kLockWaitMs) << held;
+    std::string dos = held;
+    dos.replace(dos.find('/'), 1, "\\");
+    EXPECT_NE(rig.screen.dump().find(" " + dos + " is held by another program.  Nothing sent."), std::string::npos)
+        << rig.screen.dump();
+    EXPECT_EQ(rig.dir.read("DATA/05990307.023"), file) << held;
+    EXPECT_EQ(rig.probe_dir(), kRecord22 + "\r\n" + kRecord23 + "\r\n") << held;
+    EXPECT_EQ(rig.keyboard.left(), 0u);
+  }
 }
 
 // A drop file of the earlier acquisition programs is stamped in its own layout,

@@ -3,6 +3,7 @@
 // in a temporary station directory.
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -36,8 +37,11 @@ class FakeKeyboard : public Keyboard {
     }
     Key k = keys_.front().key;
     keys_.pop_front();
+    if (on_read) on_read();
     return k;
   }
+  // Called as each key is read: what the operator had in front of them then.
+  std::function<void()> on_read;
   bool wait_us(int64_t timeout_us) override {
     if (waiting()) return true;
     if (keys_.empty() && !idle_ok)
@@ -107,11 +111,14 @@ class TempDir {
   std::string path_;
 };
 
+// A program state on the real file system, or on the given one (names are then
+// taken from the temporary directory's path there).
 struct Rig {
   Rig() : Rig(Settings{}) {}
-  explicit Rig(Settings s)
+  explicit Rig(Settings s) : Rig(posix_file_system(), std::move(s)) {}
+  explicit Rig(FileSystem& files, Settings s = {})
       : keyboard(clock),
-        paths(dir.path(), s.drives),
+        paths(dir.path(), s.drives, files),
         platform{clock, screen, keyboard, speaker, printer, shell, paths},
         morb(platform, std::move(s)) {}
 

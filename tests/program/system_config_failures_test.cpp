@@ -1,0 +1,125 @@
+// CFSYS.CFG on a file system that fails: what the operator sees, and that the old
+// file survives every failed rewrite whole.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "devices/program_exit.hpp"
+#include "goes/goes_config.hpp"
+#include "program/startup.hpp"
+#include "support/fakes.hpp"
+#include "support/memory_file_system.hpp"
+
+namespace morb {
+namespace {
+
+using test::FileOp;
+using test::MemoryFileSystem;
+using test::Rig;
+
+const std::string kOldConfig(72, '\1');
+
+struct RewriteFailure {
+  const char* legend;
+  FileOp op;
+  int error;
+  bool read_only;
+  const char* line;  // row 12 of the error dialog; empty: nothing is said
+};
+
+void PrintTo(const RewriteFailure& c, std::ostream* os) { *os << c.legend; }
+
+class SystemConfigRewriteFailures : public ::testing::TestWithParam<RewriteFailure> {};
+
+TEST_P(SystemConfigRewriteFailures, LeaveTheOldFileWholeAndSayWhatTheWriteMet) {
+  const RewriteFailure& c = GetParam();
+  MemoryFileSystem fs;
+  Rig rig(fs);
+  fs.put(rig.dir.file("CFSYS.CFG"), kOldConfig);
+  fs.read_only = c.read_only;
+  if (c.error != 0) fs.fail(c.op, "CFSYS.CFG", c.error);
+  if (*c.line) rig.keyboard.type("n\r");
+  rig.morb.system.word(1) = 0x0202;
+  int16_t status = 0;
+  write_system_config(rig.morb, status);
+  EXPECT_EQ(status, c.read_only ? EROFS : c.error);
+  EXPECT_EQ(fs.contents(rig.dir.file("CFSYS.CFG")), kOldConfig);
+  if (*c.line) {
+    EXPECT_EQ(rig.screen.row_text(12).substr(0, std::string(c.line).size()), c.line);
+    EXPECT_EQ(rig.keyboard.left(), 0u);
+  } else {
+    EXPECT_EQ(rig.screen.dump(), std::string(25, '\n'));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Injected, SystemConfigRewriteFailures,
+    ::testing::Values(
+        RewriteFailure{"FullDisk", FileOp::kWrite, ENOSPC, false, " File I/O err.    28  writing  CFSYS.CFG"},
+        RewriteFailure{"IoErrorOnWrite", FileOp::kWrite, EIO, false, " File I/O err.     5  writing  CFSYS.CFG"},
+        RewriteFailure{"IoErrorOnFlush", FileOp::kSync, EIO, false, " File I/O err.     5  writing  CFSYS.CFG"},
+        RewriteFailure{"RenameRefused", FileOp::kRename, EXDEV, false, " File I/O err.    18  writing  CFSYS.CFG"},
+        // A file that can not be begun at all is left without a word.
+        RewriteFailure{"DirectoryNotWritable", FileOp::kOpen, EACCES, false, ""},
+        RewriteFailure{"ReadOnlyMount", FileOp::kOpen, 0, true, ""}),
+    [](const auto& info) { return std::string(info.param.legend); });
+
+// CFGOES.CFG is rewritten the same way, and says the same.
+TEST(GoesConfigRewrite, FailedWriteIsSaidAndTheOldFileStays) {
+  for (const int error : {ENOSPC, EACCES}) {
+    SCOPED_TRACE(error);
+    MemoryFileSystem fs;
+    Rig rig(fs);
+    fs.put(rig.dir.file("CFGOES.CFG"), "old");
+    // A full disk stops the write; a refused directory the making of the new file.
+    fs.fail(error == ENOSPC ? FileOp::kWrite : FileOp::kOpen, "CFGOES.CFG", error);
+    if (error == ENOSPC) rig.keyboard.type("n\r");
+    EXPECT_EQ(value_of(write_goes_config(rig.morb.files, rig.morb.goes)), error);
+    EXPECT_EQ(fs.contents(rig.dir.file("CFGOES.CFG")), "old");
+    EXPECT_EQ(rig.keyboard.left(), 0u);
+    EXPECT_EQ(rig.screen.row_text(12).substr(0, 41),
+              error == ENOSPC ? " File I/O err.    28  writing  CFGOES.CFG" : std::string(41, ' '));
+  }
+}
+
+TEST(SystemConfigRead, IoErrorIsTheMissingFileStop) {
+  MemoryFileSystem fs;
+  Rig rig(fs);
+  fs.put(rig.dir.file("CFSYS.CFG"), kOldConfig);
+  fs.fail(FileOp::kRead, "CFSYS.CFG", EIO);
+  rig.keyboard.type("\r");
+  try {
+    startup(rig.morb, "1");
+    FAIL() << "start-up went on without reading CFSYS.CFG";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.status, 1);
+  }
+  EXPECT_NE(rig.screen.dump().find(" CFSYS.CFG file missing."), std::string::npos);
+}
+
+// A station on a read-only file system starts: its configuration is read.
+TEST(SystemConfigRead, ReadOnlyStationIsReadNotMissing) {
+  MemoryFileSystem fs;
+  Rig rig(fs);
+  fs.put(rig.dir.file("CFSYS.CFG"), kOldConfig);
+  fs.read_only = true;
+  startup(rig.morb, "1");
+  EXPECT_EQ(rig.morb.system.word(35), 0x0101);
+  EXPECT_EQ(rig.screen.dump().find("file missing"), std::string::npos);
+}
+
+TEST(SystemConfigRead, ShortReadsGiveEveryWord) {
+  MemoryFileSystem fs;
+  Rig rig(fs);
+  std::string bytes(72, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i + 1);
+  fs.put(rig.dir.file("CFSYS.CFG"), bytes);
+  fs.short_reads("CFSYS.CFG", 5);
+  int16_t status = -1;
+  read_system_config(rig.morb, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(rig.morb.system.word(35), int16_t(0x4847));
+}
+
+}  // namespace
+}  // namespace morb

@@ -1,0 +1,160 @@
+// The report files on a file system that fails: each failure shows its error
+// dialog, and a drop or a MET record is never left marked as sent by a write
+// that failed.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "program/morb.hpp"
+#include "program/report_steps.hpp"
+#include "reports/data_fixtures.hpp"
+#include "reports/probe_dir.hpp"
+#include "reports/xbt_drop.hpp"
+#include "support/memory_file_system.hpp"
+
+namespace morb::test {
+namespace {
+
+const std::string kRecord22 = probe_line(5, 22, 99, 3, 6, 1, 2, 100, " 10.000", "  20.000", 0);
+const std::string kRecord23 = probe_line(5, 23, 99, 3, 7, 12, 34, 4150, "-12.508", " 145.250", 0, "PQR");
+const std::string kProbeDir = kRecord22 + "\r\n" + kRecord23 + "\r\n";
+const std::string kDropName = "05990307.023";
+
+// Drops 22 and 23 in DATA\ of a station held in memory; drop 23 is asked for.
+struct MemoryDropRig {
+  MemoryDropRig() : rig(fs) {
+    rig.morb.xbtmet.data_dir = "DATA\\";
+    rig.morb.xbtmet.data_dir.resize(50, ' ');
+    rig.morb.report.values[kRequestedDropValue] = 23;
+    rig.morb.system.word(23) = 7;  // the sent mark
+    fs.put(probe_dir_path(), kProbeDir);
+    fs.put(drop_path(), drop_file());
+  }
+  std::string probe_dir_path() const { return rig.dir.file("DATA/PROBE.DIR"); }
+  std::string drop_path() const { return rig.dir.file("DATA/" + kDropName); }
+  static std::string drop_file() { return drop_file_bytes(sample_record(5, 23, 4150, 150), true); }
+  MemoryFileSystem fs;
+  Rig rig;
+};
+
+struct StampFailure {
+  const char* legend;
+  const char* file;  // where the failure is injected
+  FileOp op;
+  int error;
+  int after = 0;   // calls that succeed first
+  int times = -1;  // -1: every call from then on
+  bool lock_held = false;
+  bool read_only = false;
+  int dialogs = 1;
+  const char* line = "";         // row 12 of the last error dialog
+  bool probe_dir_stamped = false;
+  bool drop_checked = true;      // false: what happens to the drop file is not this row's concern
+  const char* said = "";         // a line the screen shows besides the dialog
+  size_t keys_left = 0;
+};
+
+void PrintTo(const StampFailure& c, std::ostream* os) { *os << c.legend; }
+
+class StampFailures : public ::testing::TestWithParam<StampFailure> {};
+
+TEST_P(StampFailures, ShowTheirDialogAndLeaveNoMarkWhereTheWriteFailed) {
+  const StampFailure& c = GetParam();
+  MemoryDropRig d;
+  if (c.error != 0) d.fs.fail(c.op, c.file, c.error, c.after, c.times);
+  if (c.lock_held) d.fs.hold_lock(c.file);
+  d.fs.read_only = c.read_only;
+  for (int i = 0; i < c.dialogs; ++i) d.rig.keyboard.type("n\r");
+  mark_drop_sent(d.rig.morb);
+  EXPECT_EQ(d.rig.keyboard.left(), c.keys_left);
+  EXPECT_EQ(d.rig.screen.row_text(12).substr(0, std::string(c.line).size()), c.line) << d.rig.screen.dump();
+  EXPECT_NE(d.rig.screen.dump().find(c.said), std::string::npos) << d.rig.screen.dump();
+  std::string stamped23 = kRecord23;
+  stamped23.replace(34, 2, "07");
+  EXPECT_EQ(d.fs.contents(d.probe_dir_path()),
+            c.probe_dir_stamped ? kRecord22 + "\r\n" + stamped23 + "\r\n" : kProbeDir);
+  if (c.drop_checked) {
+    EXPECT_EQ(d.fs.contents(d.drop_path()), MemoryDropRig::drop_file());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Injected, StampFailures,
+    ::testing::Values(
+        // The first read of PROBE.DIR finds its record length; the second is the record.
+        StampFailure{"ProbeDirReadIoError", "PROBE.DIR", FileOp::kRead, EIO, 1, -1, false, false, 1,
+                     " File I/O err.     5  reading  DATA\\PROBE.DIR"},
+        StampFailure{"ProbeDirHeldByAnotherProgram", "PROBE.DIR", FileOp::kLock, 0, 0, -1, true, false, 1,
+                     " File I/O err.    11  reading  DATA\\PROBE.DIR"},
+        StampFailure{"ProbeDirOnAFullDisk", "PROBE.DIR", FileOp::kWrite, ENOSPC, 0, -1, false, false, 1,
+                     " File I/O err.    28  writing  DATA\\PROBE.DIR", false, false},
+        // Both files are held before anything is written: a station that can not
+        // be written stops at PROBE.DIR, and a drop that can not be read stamps neither.
+        StampFailure{"ReadOnlyStation", "", FileOp::kOpen, 0, 0, -1, false, true, 1,
+                     " File I/O err.    30  writing  DATA\\PROBE.DIR"},
+        StampFailure{"DropReadIoError", "05990307.023", FileOp::kRead, EIO, 0, -1, false, false, 1,
+                     " File I/O err.     5  reading  DATA\\05990307.023", false},
+        StampFailure{"DropOnAFullDisk", "05990307.023", FileOp::kWrite, ENOSPC, 0, -1, false, false, 1,
+                     " File I/O err.    28  writing  DATA\\05990307.023", true},
+        // A mark half written would read as another mark: the first byte goes back.
+        StampFailure{"DropMarkSecondByteFails", "05990307.023", FileOp::kWrite, EIO, 1, 1, false, false, 1,
+                     " File I/O err.     5  writing  DATA\\05990307.023", true},
+        // A drop file another program holds is said at once, with no dialog.
+        StampFailure{"DropHeldByAnotherProgram", "05990307.023", FileOp::kLock, 0, 0, -1, true, false, 1,
+                     "", false, true, " DATA\\05990307.023 is held by another program.  Nothing sent.", 1}),
+    [](const auto& info) { return std::string(info.param.legend); });
+
+// A flush that fails is said, even though the bytes may already be on the disk.
+TEST(StampFlush, FailedFlushOfEitherFileIsReported) {
+  for (const char* file : {"PROBE.DIR", "05990307.023"}) {
+    SCOPED_TRACE(file);
+    MemoryDropRig d;
+    d.fs.fail(FileOp::kSync, file, EIO);
+    d.rig.keyboard.type("n\r");
+    mark_drop_sent(d.rig.morb);
+    EXPECT_EQ(d.rig.keyboard.left(), 0u);
+    EXPECT_EQ(d.rig.screen.row_text(12).substr(0, 32), " File I/O err.     5  writing  D");
+    EXPECT_NE(d.rig.screen.row_text(12).find(file), std::string::npos);
+  }
+}
+
+// Reading the drop to send: a failure anywhere means no drop, after its dialog.
+TEST(FindDropFailures, ReadErrorsLeaveNoDropFound) {
+  struct Case {
+    const char* file;
+    int after;
+    const char* line;
+  } cases[] = {
+      {"PROBE.DIR", 1, " File I/O err.     5  reading  DATA\\PROBE.DIR"},
+      {"05990307.023", 0, " File I/O err.     5  reading  DATA\\05990307.023"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    MemoryDropRig d;
+    d.fs.fail(FileOp::kRead, c.file, EIO, c.after);
+    d.rig.keyboard.type("n\r");
+    int16_t status = 0;
+    find_drop(d.rig.morb, status);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(d.rig.morb.drop.found, 0);
+    EXPECT_EQ(d.rig.keyboard.left(), 0u);
+    EXPECT_EQ(d.rig.screen.row_text(12).substr(0, std::string(c.line).size()), c.line) << d.rig.screen.dump();
+  }
+}
+
+// Short reads of both files still find the drop whole.
+TEST(FindDropFailures, ShortReadsFindTheSameDrop) {
+  MemoryDropRig d;
+  d.fs.short_reads("PROBE.DIR", 7);
+  d.fs.short_reads(kDropName, 5);
+  int16_t status = 9;
+  find_drop(d.rig.morb, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(d.rig.morb.drop.found, 1);
+  EXPECT_EQ(d.rig.morb.drop.sample_count, 4150);
+  ASSERT_EQ(d.rig.morb.drop.samples.size(), 150u);
+  EXPECT_EQ(d.rig.morb.drop.samples[149], 1149);
+}
+
+}  // namespace
+}  // namespace morb::test
