@@ -201,6 +201,18 @@ TEST(GpsdSource, ThePlausibilityRuleHoldsAndEscEndsTheReading) {
   EXPECT_LT(q.r.clock().monotonic_us() - quiet_start, 302 * kSecondUs);
 }
 
+// A step ahead of more than 300 s is taken from the second report, which
+// confirms the first, as from a receiver on the port.
+TEST(GpsdSource, AFarStepAheadIsTakenOnceASecondReportConfirmsIt) {
+  GpsdRig g;
+  const int64_t pc = g.r.pc_s();
+  g.feed(10, 1200);
+  EXPECT_EQ(g.r.read(kGpsQuiet), 0);
+  EXPECT_EQ(g.r.clock().set_count, 2);  // one setting: the time, then the date
+  EXPECT_EQ(g.r.morb().gps_state.last_time, pc + 1201);
+  EXPECT_EQ(g.r.pc_s(), pc + 1201);
+}
+
 TEST(GpsdSource, AKeptClockShowsItsDifferenceFromGpsd) {
   GpsdRig g(2, Settings::ClockMode::External);
   g.feed(5, 30);
