@@ -130,7 +130,10 @@ void enter_pc_time(Console& con, int16_t& status) {
   con.screen.new_line();
   ask_entry(con, "Enter new time: ", "Invalid time", kTimeWidth, parse_entered_time,
             [&](const EnteredTime& e) {
-              if (!con.pc_clock.set_time(e.hour, e.minute, e.second)) status = kClockSetRefused;
+              if (!con.pc_clock.set_time(e.hour, e.minute, e.second))
+                status = kClockSetRefused;
+              else if (con.pc_clock.kept_externally())
+                delay_ms(con.clock, con.system.message_delay_ms());  // time to read the clock's difference
             });
 }
 

@@ -119,6 +119,23 @@ struct Loader {
           s.station_lock_wait_s = int(*seconds);
           return true;
         });
+      else if (section == "gps")
+        ok = keys(*table, section, [&](const std::string& k, const toml::node& n, const std::string& name) {
+          if (k == "host") return text(n, name, s.gps.host) && (!s.gps.host.empty() || fail(n, name, "expected a host name"));
+          if (k == "port") {
+            const std::optional<int64_t> port = n.value<int64_t>();
+            if (!port || *port < 1 || *port > 65535) return fail(n, name, "expected a port number from 1 to 65535");
+            s.gps.port = std::to_string(*port);
+            return true;
+          }
+          if (k != "source") return fail(n, name, "unknown key");
+          std::string source;
+          if (!text(n, name, source)) return false;
+          if (source == "port") s.gps.kind = GpsSourceSettings::Kind::Port;
+          else if (source == "gpsd") s.gps.kind = GpsSourceSettings::Kind::Gpsd;
+          else return fail(n, name, "expected \"port\" or \"gpsd\"");
+          return true;
+        });
       else if (section == "synergetics")
         ok = keys(*table, section, [&](const std::string& k, const toml::node& n, const std::string& name) {
           return k == "access_word" ? text(n, name, s.access_word) : fail(n, name, "unknown key");

@@ -13,6 +13,15 @@ struct PrinterSettings {
   std::string target;  // device node, CUPS queue name or file path
 };
 
+// Where the GPS reading takes time and position from: the receiver's own port or
+// card (CFGPS.CFG), or a gpsd that owns the receiver.
+struct GpsSourceSettings {
+  enum class Kind { Port, Gpsd };
+  Kind kind = Kind::Port;
+  std::string host = "localhost";
+  std::string port = "2947";  // service name or number, as libgps takes it
+};
+
 struct Settings {
   // I/O base address of a serial port (or the GPS card) -> device node.
   std::map<uint16_t, std::string> ports{{0x3F8, "/dev/ttyS0"}, {0x2F8, "/dev/ttyS1"}};
@@ -26,6 +35,7 @@ struct Settings {
   std::string organisation;
   std::string country;
   std::string access_word = "KLOV*";  // Synergetics set-up access word
+  GpsSourceSettings gps;
   int station_lock_wait_s = 60;  // how long a report run waits for another one of the station
   std::string source;  // the file the settings came from, empty for the defaults
 };

@@ -19,6 +19,8 @@ namespace morb {
 
 class IoPorts;
 class GpsTransport;
+class GpsReceiver;
+class GpsdSource;
 struct Console;
 
 // Modes of a reading.
@@ -68,13 +70,15 @@ struct GpsState {
 
 struct GpsLink {
   GpsConfig& config;       // gps_port_open is kept here
-  const GpsTransport& transport;  // card or serial port, chosen from the kind once
+  const GpsTransport& transport;  // card, serial port or gpsd, chosen once
+  const GpsReceiver& receiver;    // the kind's protocol, or gpsd's reports
   SerialLine& serial;      // the serial port's driver, time-outs and ESC
   IoPorts& io;             // the receiver card on the bus
   Console& console;        // screen, keyboard, clock, message delay, PC clock setting
   ClockRecord& clock_record;  // the PC clock reading and the value the clock is set from
   PositionWork& position;     // the work position, shared with the reports
   GpsState& state;
+  GpsdSource* gpsd = nullptr;  // the gpsd connection when gpsd is the source
 };
 
 }  // namespace morb

@@ -38,14 +38,7 @@ void write_normal_at(Console& con, int row, int col, std::string_view text) {
 }
 
 void echo_sentence(GpsLink& link, const GpsSentence& sentence) {
-  ScreenBuffer& screen = link.console.screen;
-  int16_t& echo_row = link.state.echo_row;
-  int row = 0, col = 0;
-  screen.where(row, col);
-  screen.go_to(echo_row, 1);
-  screen.write_plain(std::string_view(sentence.data(), sentence.size()));
-  echo_row = int16_t(echo_row >= kLastEchoRow ? kFirstEchoRow : echo_row + 1);
-  screen.go_to(row, col);
+  gps_echo(link, std::string_view(sentence.data(), sentence.size()));
 }
 
 // The fix of the next attempt starts from what the reading has so far.
@@ -173,6 +166,17 @@ void tell(GpsLink& link, int16_t mode, const std::vector<std::string>& lines) {
 
 }  // namespace
 
+void gps_echo(GpsLink& link, std::string_view text) {
+  ScreenBuffer& screen = link.console.screen;
+  int16_t& echo_row = link.state.echo_row;
+  int row = 0, col = 0;
+  screen.where(row, col);
+  screen.go_to(echo_row, 1);
+  screen.write_plain(text);
+  echo_row = int16_t(echo_row >= kLastEchoRow ? kFirstEchoRow : echo_row + 1);
+  screen.go_to(row, col);
+}
+
 void gps_open(GpsLink& link, Status& status) { link.transport.open(link, status); }
 
 void gps_close(GpsLink& link) { link.transport.close(link); }
@@ -211,7 +215,7 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
   link.state.fix = 0;
   link.state.clock_set = false;
   c.work_time.year = 0;
-  const GpsReceiver& receiver = receiver_of(link.config.gps_kind);
+  const GpsReceiver& receiver = link.receiver;
   std::vector<std::string> notes;
   auto not_set = [&](std::vector<std::string> why) {
     if (ok(status)) status = kGpsNotSet;

@@ -27,6 +27,9 @@ namespace morb {
 void gps_open(GpsLink& link, Status& status);
 // Closes the serial port when gps_open holds it.
 void gps_close(GpsLink& link);
+// Shows a line read on the next of the echo rows (2 to 6 and round again), the
+// cursor left where it was.
+void gps_echo(GpsLink& link, std::string_view text);
 // The whole GPS reading with its screen messages. A reading that did not set the
 // clock says why: interactively on the screen (rows 11 to 13) until a key,
 // quietly in the transmitter trace.

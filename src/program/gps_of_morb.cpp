@@ -3,13 +3,26 @@
 #include "goes/gps_clock_link.hpp"
 #include "gps/gps_reading.hpp"
 #include "gps/gps_transport.hpp"
+#include "gps/receiver_gpsd.hpp"
+#include "gps/receiver_kind.hpp"
 #include "program/morb.hpp"
 
 namespace morb {
 
 GpsLink gps_link_of(Morb& m) {
-  return GpsLink{m.gps,     transport_of(m.gps.gps_kind), m.serial,   m.io,
-                 m.console, m.clock_record,               m.position, m.gps_state};
+  // gpsd stands in for every kind that reads a receiver.
+  const GpsReceiver& kind = receiver_of(m.gps.gps_kind);
+  const bool gpsd = m.gpsd != nullptr && kind.reads_anything();
+  return GpsLink{m.gps,
+                 gpsd ? gpsd_transport() : transport_of(m.gps.gps_kind),
+                 gpsd ? gpsd_receiver() : kind,
+                 m.serial,
+                 m.io,
+                 m.console,
+                 m.clock_record,
+                 m.position,
+                 m.gps_state,
+                 gpsd ? m.gpsd.get() : nullptr};
 }
 
 void gps_open(Morb& m, int16_t& status) {

@@ -9,6 +9,7 @@
 #include "devices/com_driver.hpp"
 #include "devices/console.hpp"
 #include "devices/dos_paths.hpp"
+#include "devices/gpsd_client.hpp"
 #include "devices/io_ports.hpp"
 #include "devices/line_helpers.hpp"
 #include "devices/printer.hpp"
@@ -79,6 +80,10 @@ struct Morb {
   PositionWork position;  // position work fields, shared by the reports and the GPS reading
   GpsState gps_state;  // fix, satellites, last receiver time, echo row, ... between readings
   IoPorts io{pf.clock, settings};  // the GPS receiver card on the bus (kind 1)
+  // The gpsd that owns the receiver ([gps] source = "gpsd"), else none.
+  std::unique_ptr<GpsdSource> gpsd =
+      settings.gps.kind == GpsSourceSettings::Kind::Gpsd ? make_gpsd_client(settings.gps.host, settings.gps.port)
+                                                         : nullptr;
 
   // Serial ports.
   ComDriver com{pf.clock, settings};

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "console/clock_entry.hpp"
 #include "support/fakes.hpp"
 
 namespace morb {
@@ -76,6 +77,25 @@ TEST(KeptPcClock, ATraceOnTheScreenShowsTheWarningOnce) {
   const size_t first = screen.find(" WARNING: PC clock 3600.0 s behind");
   ASSERT_NE(first, std::string::npos) << screen;
   EXPECT_EQ(screen.find("WARNING", first + 2), std::string::npos) << screen;
+}
+
+// The operator's entry is compared as any other source is, and the session waits
+// a message's time after the time entry so that the difference can be read.
+TEST(KeptPcClock, TheOperatorsEntryIsComparedAndShown) {
+  KeptRig rig;
+  rig.morb.system.word(6) = 700;  // message_delay_ms
+  rig.keyboard.type("12-30-26\r" "12:00:05\r");
+  int16_t status = 9;
+  enter_pc_date(rig.morb.console, status);
+  EXPECT_EQ(status, 0);
+  const int64_t before_time_entry = rig.clock.monotonic_us();
+  enter_pc_time(rig.morb.console, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(rig.clock.set_count, 0);
+  const std::string screen = rig.screen.dump();
+  EXPECT_NE(screen.find(" WARNING: PC clock 86400.0 s ahead of the time read"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" WARNING: PC clock 5.0 s behind the time read"), std::string::npos) << screen;
+  EXPECT_GE(rig.clock.monotonic_us() - before_time_entry, 700000);
 }
 
 TEST(SetPcClock, BothAtOnceSetTheTimeThenTheDate) {

@@ -65,6 +65,21 @@ TEST(Settings, DefaultsWithoutAFile) {
   EXPECT_EQ(s.ports.at(0x2F8), "/dev/ttyS1");
   EXPECT_EQ(s.access_word, "KLOV*");
   EXPECT_EQ(s.clock_mode, Settings::ClockMode::System);
+  EXPECT_EQ(s.gps.kind, GpsSourceSettings::Kind::Port);
+  EXPECT_EQ(s.gps.host, "localhost");
+  EXPECT_EQ(s.gps.port, "2947");
+}
+
+TEST(Settings, GpsdSourceAndAKeptClock) {
+  TempDir d;
+  d.write("morb.toml", "[clock]\nmode = \"external\"\n[gps]\nsource = \"gpsd\"\nhost = \"bridge\"\nport = 3000\n");
+  std::string error;
+  auto s = load_settings(d.file("morb.toml"), error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->clock_mode, Settings::ClockMode::External);
+  EXPECT_EQ(s->gps.kind, GpsSourceSettings::Kind::Gpsd);
+  EXPECT_EQ(s->gps.host, "bridge");
+  EXPECT_EQ(s->gps.port, "3000");
 }
 
 TEST(Settings, ErrorsNameFileLineAndKey) {
@@ -80,6 +95,11 @@ TEST(Settings, ErrorsNameFileLineAndKey) {
       {"[drives]\nCD = \"/\"\n", "t.toml:2: drives.CD: expected a drive letter"},
       {"[banner]\nmotto = \"x\"\n", "t.toml:2: banner.motto: unknown key"},
       {"[banner\n", "t.toml:1:"},
+      {"[gps]\nsource = \"serial\"\n", "t.toml:2: gps.source: expected \"port\" or \"gpsd\""},
+      {"[gps]\nport = \"2947\"\n", "t.toml:2: gps.port: expected a port number from 1 to 65535"},
+      {"[gps]\nport = 70000\n", "t.toml:2: gps.port: expected a port number from 1 to 65535"},
+      {"[gps]\nhost = \"\"\n", "t.toml:2: gps.host: expected a host name"},
+      {"[gps]\nspeed = 1\n", "t.toml:2: gps.speed: unknown key"},
   };
   for (const auto& c : cases) {
     TempDir d;

@@ -18,6 +18,8 @@
 #include "gps/gps_test_rig.hpp"
 #include "base/time_text.hpp"
 #include "support/fakes.hpp"
+#include "support/gps_logs.hpp"
+#include "support/gpsd_process.hpp"
 #include "support/sim_process.hpp"
 #include "support/tmux_session.hpp"
 
@@ -326,6 +328,41 @@ TEST(MorbListing, AFittedGpsReceiverSetsThePcClockBeforeTheStatusRead) {
   // transmitter's clock (the host's) did not take it back.
   const long long offset_us = std::stoll(station.dir.read("morb-clock.state"));
   EXPECT_NEAR(double(offset_us) / 1e6, 77.0, 1.5);
+  EXPECT_EQ(t.screen().find("Setting PC clock"), std::string::npos) << t.screen();
+  t.send("x", true);
+  EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
+}
+
+// The same with gpsd as the source: a real gpsd reads a real receiver's log (a
+// chart plotter, 2018-08-20 from 09:47:36 UTC) and morb takes the time from it.
+TEST(MorbListing, GpsdAsTheSourceSetsThePcClockBeforeTheStatusRead) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::GoesSim sim({"--model", "sutron"});
+  test::SimProcess gps("gps-sim", {"--replay", test::gps_log("bundg_zeus_9.log").string()});
+  test::GpsdProcess gpsd(gps.tty());
+  if (!gpsd.running()) GTEST_SKIP() << "no gpsd to test against: " << gpsd.why();
+  Station station(sim.tty(), stored_goes(kModelSutron));
+  std::string cfsys = station.dir.read("CFSYS.CFG");
+  cfsys[2 * 10] = 1;  // gps_enabled
+  station.dir.write("CFSYS.CFG", cfsys);
+  GpsConfig receiver;
+  test::sample_gps_link(receiver, 2, "Plotter  RMC   ZDA");
+  receiver.gps_port = 1;  // its port is not opened: gpsd owns the receiver
+  const auto cfgps = encode_gps_config(receiver);
+  station.dir.write("CFGPS.CFG", std::string(cfgps.begin(), cfgps.end()));
+  station.dir.write("morb.toml", "[ports]\n\"0x3F8\" = \"" + sim.tty() +
+                                     "\"\n\"0x2F8\" = \"/nonexistent/gps\"\n[clock]\nmode = \"virtual\"\n"
+                                     "[gps]\nsource = \"gpsd\"\nport = " + std::to_string(gpsd.port()) + "\n");
+  // The virtual PC clock a minute behind the log.
+  constexpr int64_t kLogStartS = 1534758456;
+  const int64_t host_us = SystemClock().utc_us();
+  station.dir.write("morb-clock.state", std::to_string((kLogStartS - 60) * 1000000 - host_us) + "\n");
+  test::TmuxSession t(station.dir.path(), kMorb + " 4");
+  ASSERT_TRUE(t.wait_for("Hit any key to continue>", 30000)) << t.screen();
+  const long long offset_us = std::stoll(station.dir.read("morb-clock.state"));
+  const double pc_s = double(host_us + offset_us) / 1e6;
+  EXPECT_GE(pc_s, double(kLogStartS));
+  EXPECT_LE(pc_s, double(kLogStartS + 30));
   EXPECT_EQ(t.screen().find("Setting PC clock"), std::string::npos) << t.screen();
   t.send("x", true);
   EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();

@@ -64,28 +64,34 @@ TEST(LogReplay, LoggerTimestampsOfEachFormPaceTheLines) {
 }
 
 TEST(LogReplay, WithoutTimestampsOneBurstEachSecondOfTheReceiver) {
-  // Sentences without a time join the second of the last time; a new time (whole
-  // seconds: the 2 Hz .50 is the same second) starts the next. Until the first
-  // time, one line a second; comments, blank lines and noise send nothing.
+  // Sentences without a time join the current second (those before the first time
+  // the first); a new time (whole seconds: the 2 Hz .50 is the same second) starts
+  // the next. Comments, blank lines and noise send nothing.
   const std::vector<Sent> sent = replay_text(
       "# header\n$GPHDT,,T*1B\r\n$GPGGA,,,,,,0,,,,M,,M,,*66\r\n\r\nnoise\n"
       "$GPZDA,193913.00,07,09,2018,00,00*63\n$GPVTG,x\n$GPGGA,193913.50,x\n"
       "$GPRMC,193914.00,A\n$GPGLL,4916.45,N,12311.12,W,193914,A\n$GPGLL,4916.45,N,12311.12,W,193915,A\n"
       "!AIVDM,1,1\n");
   const std::vector<Sent> want = {{0, "$GPHDT,,T*1B"},
-                                  {1000, "$GPGGA,,,,,,0,,,,M,,M,,*66"},
-                                  {2000, "$GPZDA,193913.00,07,09,2018,00,00*63"},
-                                  {2000, "$GPVTG,x"},
-                                  {2000, "$GPGGA,193913.50,x"},
-                                  {3000, "$GPRMC,193914.00,A"},
-                                  {3000, "$GPGLL,4916.45,N,12311.12,W,193914,A"},
-                                  {4000, "$GPGLL,4916.45,N,12311.12,W,193915,A"},
-                                  {4000, "!AIVDM,1,1"}};
+                                  {0, "$GPGGA,,,,,,0,,,,M,,M,,*66"},
+                                  {0, "$GPZDA,193913.00,07,09,2018,00,00*63"},
+                                  {0, "$GPVTG,x"},
+                                  {0, "$GPGGA,193913.50,x"},
+                                  {1000, "$GPRMC,193914.00,A"},
+                                  {1000, "$GPGLL,4916.45,N,12311.12,W,193914,A"},
+                                  {2000, "$GPGLL,4916.45,N,12311.12,W,193915,A"},
+                                  {2000, "!AIVDM,1,1"}};
   ASSERT_EQ(sent.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(sent[i].at_ms, want[i].at_ms) << i;
     EXPECT_EQ(sent[i].sentence, want[i].sentence) << i;
   }
+}
+
+TEST(LogReplay, ALogWithoutAnyTimeGoesOneLineASecond) {
+  const std::vector<Sent> sent = replay_text("# no times\n$GPHDT,1\n$GPVTG,2\n\n$GPGGA,,,,\n");
+  ASSERT_EQ(sent.size(), 3u);
+  for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i].at_ms, int64_t(i) * 1000) << sent[i].sentence;
 }
 
 TEST(LogReplay, NothingIsDueBeforeItsTime) {

@@ -2,8 +2,8 @@
 // Replays a recorded receiver log: one sentence a line, optionally after the
 // logger's timestamp. A log with timestamps is paced by them; a log without them
 // goes out as the receiver sent it, one burst a second, a new second beginning at
-// each sentence whose time of day differs from the last one seen (until the first
-// time, and in a log without any, one line a second). Header only, so the tests
+// each sentence whose time of day differs from the last one seen (a log whose
+// sentences carry no time at all: one line a second). Header only, so the tests
 // run it in virtual time.
 #include <charconv>
 #include <cstdint>
@@ -120,7 +120,21 @@ inline std::optional<LogLine> parse_log_line(std::string_view raw) {
 
 class LogReplay {
  public:
-  explicit LogReplay(std::istream& in) : in_(in) { read_next(); }
+  explicit LogReplay(std::istream& in) : in_(in) {
+    // A log whose sentences carry no time is paced one line a second; it is looked
+    // through once (a stream that can not go back is taken as having times).
+    const std::istream::pos_type start = in_.tellg();
+    if (start != std::istream::pos_type(-1)) {
+      timed_ = false;
+      for (std::string raw; !timed_ && std::getline(in_, raw);) {
+        const std::optional<LogLine> line = parse_log_line(raw);
+        timed_ = line && !replay_detail::sentence_time(line->sentence).empty();
+      }
+      in_.clear();
+      in_.seekg(start);
+    }
+    read_next();
+  }
 
   // Every sentence due by elapsed_ms after the start, each with CR LF, in order.
   std::string take_due(int64_t elapsed_ms) {
@@ -163,7 +177,7 @@ class LogReplay {
       return;  // a line without a stamp goes with the one before it
     }
     const std::string time = replay_detail::sentence_time(next_->sentence);
-    if (lines_ > 0 && (last_time_.empty() || (!time.empty() && time != last_time_))) next_due_ += 1000;
+    if (lines_ > 0 && (!timed_ || (!time.empty() && !last_time_.empty() && time != last_time_))) next_due_ += 1000;
     if (!time.empty()) last_time_ = time;
     ++lines_;
   }
@@ -174,6 +188,7 @@ class LogReplay {
   std::optional<bool> stamped_;  // decided by the first sentence
   std::optional<int64_t> first_stamp_, last_stamp_;
   int64_t day_shift_ = 0;
+  bool timed_ = true;      // some sentence of the unstamped log carries a time
   std::string last_time_;  // of the unstamped log's current second
   int64_t lines_ = 0;
 };

@@ -1,0 +1,38 @@
+#pragma once
+// A gpsd that owns the GPS receiver: its reports as plain fixes. The source is an
+// interface so that the GPS reading runs against a scripted one in virtual time.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace morb {
+
+// One gpsd position/time report.
+struct GpsdFix {
+  bool has_time = false;
+  int64_t utc_us = 0;  // the fix's time, UTC microseconds since 1970
+  int mode = 0;        // 0 not seen, 1 no fix, 2 two-dimensional, 3 three-dimensional
+  bool has_position = false;
+  double latitude = 0;   // degrees, south negative
+  double longitude = 0;  // degrees, west negative
+  int satellites = 0;    // used in the fix, 0 when not reported
+};
+
+class GpsdSource {
+ public:
+  enum class Poll { Fix, Nothing, Lost };
+  virtual ~GpsdSource() = default;
+  // Connects and asks for reports; false with why in error_text().
+  virtual bool open() = 0;
+  virtual void close() = 0;
+  virtual bool is_open() const = 0;
+  // Without waiting: the newest report waiting (Fix), none waiting, or the
+  // connection lost (closed; why in error_text()).
+  virtual Poll poll(GpsdFix& fix) = 0;
+  virtual std::string error_text() const = 0;
+};
+
+// The real gpsd at host:port, through libgps.
+std::unique_ptr<GpsdSource> make_gpsd_client(const std::string& host, const std::string& port);
+
+}  // namespace morb
