@@ -3,7 +3,8 @@
 // or the bus card, into one quiet reading of the receiver kind chosen by the
 // first byte. Shared by the libFuzzer target and the normal test that replays
 // the seeds. Beyond "no fault": the reading ends, its status is one the reading
-// may give, the port is closed again, no usable fix leaves the position at 0,
+// may give (kGpsNotSet when it ended without setting the clock), the port is
+// closed again, no usable fix leaves the position at 0,
 // and the echo row stays on its rows.
 #include <array>
 #include <cstdint>
@@ -71,7 +72,8 @@ inline bool gps_reading_fuzz_one(const uint8_t* data, size_t size) {
   if (m.gps_state.echo_row < 2 || m.gps_state.echo_row > 6) return false;
   if (m.gps_state.fix <= 0 && (m.position.latitude != 0.0f || m.position.longitude != 0.0f)) return false;
   const bool nmea = kind == 1 || kind == 2 || kind == 7;
-  if (status == kLineTimeout || status == kLineEscape || status == 0) return true;
+  if (status == kLineTimeout || status == kLineEscape || status == 0 || status == value_of(kGpsNotSet))
+    return true;
   if (nmea) return status > 0 && status <= int16_t(kGpsSentenceLength);
   // A query receiver: -1, or the count of the last reply line read.
   return status >= -600 && status <= 600;

@@ -69,12 +69,13 @@ inline void split(int16_t& degrees, float& minutes) {
 // The parser's steps again, with sscanf doing the scan.
 inline NmeaOutcome reference(Nmea which, std::string bytes) {
   NmeaOutcome o;
+  const bool mode_usable = rmc_mode_usable(std::span<const char>(bytes.data(), bytes.size()));
   const int16_t count = nmea_prepare(std::span<char>(bytes.data(), bytes.size()));
   const std::string text(bytes.c_str());  // up to the first NUL (std::string keeps one after the end)
   std::vector<char> word(text.size() + 1);
   BrokenDownTime& t = o.time;
   PositionWork& p = o.position;
-  int h = t.hour, mi = t.minute, s = t.second, d = t.day, mo = t.month, y = t.year;
+  int h = t.hour, mi = t.minute, d = t.day, mo = t.month, y = t.year;
   int fix = o.fix, sats = o.satellites;
   float sec = 0, speed = 0, course = 0;
   char status = ' ';
@@ -84,9 +85,9 @@ inline NmeaOutcome reference(Nmea which, std::string bytes) {
   };
   if (which == Nmea::kZda) {
     if (count < 5) return o.result = kNmeaFailed, o;
-    const int n = std::sscanf(text.c_str(), kZdaTemplate, word.data(), &h, &mi, &s, &d, &mo, &y);
+    const int n = std::sscanf(text.c_str(), kZdaTemplate, word.data(), &h, &mi, &sec, &d, &mo, &y);
     store_time();
-    t.second = clamp_16(s);
+    if (n >= 4) t.second = clamp_16(std::trunc(double(sec)));
     o.result = kNmeaFailed;
     if (n == 7) t.month = int16_t(t.month - 1), t.year = int16_t(t.year - 1900), o.result = kNmeaParsed;
     return o;
@@ -112,7 +113,7 @@ inline NmeaOutcome reference(Nmea which, std::string bytes) {
     t.second = clamp_16(std::trunc(double(sec)));
   } else {
     t.second = clamp_16(std::trunc(double(sec) + 0.5));
-    o.fix = status == 'A' ? 1 : 0;
+    o.fix = status == 'A' && mode_usable ? 1 : 0;
     t.month = int16_t(t.month - 1);
     if (t.year < 80) t.year = int16_t(t.year + 100);
   }

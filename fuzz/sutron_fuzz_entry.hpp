@@ -98,6 +98,19 @@ struct Quiet : Keyboard, Speaker, Printer, Shell {
   int run(const std::string&) override { return 0; }
 };
 
+// An operator who answers every question "N" and every typed line "N": a key
+// comes only when the program waits for one, so a look for ESC finds none.
+struct AnswersNo : Keyboard {
+  bool waiting() override { return asked; }
+  Key read() override {
+    asked = false;
+    return {(next++ % 2) ? 13 : 'N', false};
+  }
+  bool wait_us(int64_t) override { return asked = true; }
+  bool asked = false;
+  int next = 0;
+};
+
 // A Morb on the scripted line's virtual time, with devices that stay quiet.
 struct ScriptedMorb {
   explicit ScriptedMorb(ScriptedLine& line) : clock(line) {}

@@ -1,6 +1,9 @@
 #include "base/pc_clock.hpp"
 
+#include <cstdlib>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "devices/clock.hpp"
 #include "base/clock_convert.hpp"
@@ -16,6 +19,10 @@ int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 
 }  // namespace
 
 bool PcClock::set_utc(int64_t utc_us) {
+  if (kept_) {
+    kept_(utc_us - clock_.utc_us());
+    return true;
+  }
   if (clock_.set_utc(utc_us)) return true;
   if (refused_) refused_(clock_.error_text());
   return false;
@@ -34,6 +41,28 @@ bool PcClock::set_time(int hours, int minutes, int seconds) {
     return false;
   const int64_t day = floor_div(clock_.utc_us(), kUsPerDay);
   return set_utc(day * kUsPerDay + ((hours * 60 + minutes) * 60 + seconds) * int64_t(1000000));
+}
+
+bool PcClock::set_date_time(int year, int month, int day, int hours, int minutes, int seconds) {
+  if (!kept_) {
+    if (!set_time(hours, minutes, seconds)) return false;
+    set_date(year, month, day);
+    return true;
+  }
+  if (!valid_pc_date(year, month, day) || hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 ||
+      seconds > 59)
+    return false;
+  return set_utc(days_from_civil(year, month, day) * kUsPerDay +
+                 ((hours * 60 + minutes) * 60 + seconds) * int64_t(1000000));
+}
+
+std::string kept_clock_text(int64_t d) {
+  const double s = double(std::llabs(d)) / 1e6;
+  if (std::llabs(d) < 50'000) return " PC clock kept by its daemon, not set: it agrees with the time read";
+  const char* side = d > 0 ? "behind" : "ahead of";
+  if (std::llabs(d) > kKeptClockWarningUs)
+    return fmt::format(" WARNING: PC clock {:.1f} s {} the time read, not set (time daemon)", s, side);
+  return fmt::format(" PC clock kept by its daemon, not set: {:.1f} s {} the time read", s, side);
 }
 
 bool PcClock::set_date(int year, int month, int day) {

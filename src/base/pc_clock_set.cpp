@@ -5,27 +5,24 @@
 
 namespace morb {
 
-namespace {
-
 bool near_midnight(const BrokenDownTime& t) {
   return (t.hour == 23 && t.minute >= 58) || (t.hour == 0 && t.minute <= 2);
 }
 
-}  // namespace
+BrokenDownTime time_to_set(const BrokenDownTime& work_time, const BrokenDownTime& pc_time) {
+  if (work_time.year != 0) return work_time;
+  BrokenDownTime t = pc_time;
+  t.hour = work_time.hour;
+  t.minute = work_time.minute;
+  t.second = work_time.second;
+  return t;
+}
 
 bool set_pc_clock_from_record(PcClock& pc_clock, ClockRecord& c) {
   if (near_midnight(c.pc_time)) return false;
-  BrokenDownTime t = c.pc_time;
-  if (c.work_time.year != 0) {
-    t = c.work_time;
-  } else {
-    t.hour = c.work_time.hour;
-    t.minute = c.work_time.minute;
-    t.second = c.work_time.second;
-  }
+  BrokenDownTime t = time_to_set(c.work_time, c.pc_time);
   const int32_t seconds = utc_to_seconds(t, 1);  // normalised
-  if (!pc_clock.set_time(t.hour, t.minute, t.second)) return false;
-  pc_clock.set_date(t.year + 1900, t.month + 1, t.day);
+  if (!pc_clock.set_date_time(t.year + 1900, t.month + 1, t.day, t.hour, t.minute, t.second)) return false;
   c.work_seconds = seconds;
   pc_clock_now(pc_clock.clock(), c.pc_seconds, c.pc_time);
   return true;

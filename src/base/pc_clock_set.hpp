@@ -5,6 +5,14 @@ namespace morb {
 
 class PcClock;
 struct ClockRecord;
+struct BrokenDownTime;
+
+// The PC time of day lies within two minutes of midnight (23:58:00 to 00:02:59),
+// where a time of day may land on the wrong date: the clock is not set then.
+bool near_midnight(const BrokenDownTime& pc_time);
+// What the PC clock is set from a clock-work value: work_time whole when its year
+// is not 0, else its time of day on the date of pc_time (not yet normalised).
+BrokenDownTime time_to_set(const BrokenDownTime& work_time, const BrokenDownTime& pc_time);
 
 // Sets the PC clock from the clock-work value record.work_time: the whole date
 // and time when its year is not 0, else its time of day on the date of the PC

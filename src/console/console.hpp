@@ -4,6 +4,8 @@
 // that every dialogue shares (colours, the running clock, the clock refusal
 // said once). The program owns one; every dialogue takes it by reference.
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,7 +33,10 @@ struct Console {
       : screen(screen_in), keyboard(keyboard_in), speaker(speaker_in), clock(clock_in),
         printer(printer_in), system(system_in), settings(settings_in),
         trace(screen_in, printer_in), listing(screen_in, printer_in),
-        pc_clock(clock_in, [this](std::string_view why) { show_clock_refusal(why); }) {}
+        pc_clock(clock_in, [this](std::string_view why) { show_clock_refusal(why); },
+                 settings_in.clock_mode == Settings::ClockMode::External
+                     ? std::function<void(int64_t)>([this](int64_t d) { show_kept_clock(d); })
+                     : nullptr) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -48,15 +53,26 @@ struct Console {
   OutputChannel listing;  // status listing on the screen or the printer
   int64_t clock_shown_second = -1;   // the clock of get_key is redrawn when this changes
   bool clock_refusal_shown = false;  // the platform refused to set the clock, said once
-  PcClock pc_clock;                  // setting the PC clock, refusals shown here
+  PcClock pc_clock;                  // setting the PC clock, refusals and kept clocks shown here
 
  private:
+  void show_clock_line(std::string_view text) {
+    screen.new_line();
+    screen.write(text, colours.fg, colours.bg);
+    screen.new_line();
+  }
   void show_clock_refusal(std::string_view why) {
     if (clock_refusal_shown) return;
     clock_refusal_shown = true;
-    screen.new_line();
-    screen.write(" " + std::string(why), colours.fg, colours.bg);
-    screen.new_line();
+    show_clock_line(" " + std::string(why));
+  }
+  // A clock kept by a time daemon: its difference on the screen, and a large one
+  // also in the trace (once, where the trace is the screen).
+  void show_kept_clock(int64_t source_minus_clock_us) {
+    const std::string text = kept_clock_text(source_minus_clock_us);
+    show_clock_line(text);
+    if (std::llabs(source_minus_clock_us) > kKeptClockWarningUs && trace.device() != ChannelDevice::Screen)
+      trace.write_line(text);
   }
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "devices/signals.hpp"
+#include "devices/terminal_text.hpp"
 
 namespace morb {
 
@@ -95,9 +96,7 @@ int CursesTerminal::pair_for(uint8_t attr) {
 }
 
 void CursesTerminal::put_cell(int row, int col, const Cell& cell) {
-  const auto ch = static_cast<unsigned char>(cell.ch);
-  chtype glyph = (ch >= 32 && ch < 127) ? ch : '?';
-  if (ch == 0) glyph = ' ';
+  const chtype glyph = static_cast<unsigned char>(shown_glyph(cell.ch));
   attr_t a = 0;
   if (colours_) {
     a = COLOR_PAIR(pair_for(cell.attr));
@@ -150,10 +149,8 @@ void CursesTerminal::finish(const ScreenBuffer& screen) {
   endwin();
   active_ = false;
   // As on the old PC, what the program last showed stays readable after it ends.
-  std::string text = screen.dump(0);
-  while (text.size() > 1 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n')
-    text.pop_back();
-  std::fputs(text.c_str(), stdout);
+  const std::string text = last_screen_text(screen, 0);
+  std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
 

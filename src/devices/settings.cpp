@@ -96,7 +96,8 @@ struct Loader {
           if (!text(n, name, mode)) return false;
           if (mode == "system") s.clock_mode = Settings::ClockMode::System;
           else if (mode == "virtual") s.clock_mode = Settings::ClockMode::Virtual;
-          else return fail(n, name, "expected \"system\" or \"virtual\"");
+          else if (mode == "external") s.clock_mode = Settings::ClockMode::External;
+          else return fail(n, name, "expected \"system\", \"virtual\" or \"external\"");
           return true;
         });
       else if (section == "shell")

@@ -19,7 +19,8 @@ struct Settings {
   // DOS drive letter (upper case) -> directory.
   std::map<char, std::string> drives;
   PrinterSettings printer;
-  enum class ClockMode { System, Virtual };
+  // External: the system clock, kept by a time daemon; never stepped by the program.
+  enum class ClockMode { System, Virtual, External };
   ClockMode clock_mode = ClockMode::System;
   std::string shell;  // empty: $SHELL, then /bin/sh
   std::string organisation;

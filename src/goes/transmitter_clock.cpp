@@ -27,7 +27,8 @@ bool transmitter_may_set_clock(const TransmitterLink& link) {
 }
 
 void adopt_transmitter_clock(TransmitterLink& link, ClockRecord& clock) {
-  if (set_pc_clock_from_record(link.console.pc_clock, clock))
+  // A clock kept by its daemon shows its difference instead.
+  if (set_pc_clock_from_record(link.console.pc_clock, clock) && !link.console.pc_clock.kept_externally())
     console_line(link.console, " Setting PC clock from " + std::string(trim_right(link.goes.name)) + " clock.");
 }
 

@@ -6,6 +6,8 @@
 // clock, PC clock setting), the clock record and position it fills for the rest
 // of the program, and the little the reading keeps from one reading to the next.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/clock_convert.hpp"
 #include "base/position.hpp"
@@ -28,6 +30,10 @@ constexpr int16_t kGpsQuiet = 1;        // no echo, no key wait, no "PC clock SE
 // parse gives its length (above 0).
 constexpr Status kGpsNoAnswer = status_of(kLineTimeout);  // the receiver did not answer
 constexpr Status kGpsEscape = status_of(kLineEscape);     // the operator pressed ESC
+// The reading ended without setting the clock, with no failure of its own (no
+// usable fix, no wanted sentence, near midnight, not plausible, refused by the
+// system, a kind that reads nothing); the screen or the trace says why.
+constexpr Status kGpsNotSet = status_of(-3);
 // No answer or ESC: the reading failed outright.
 constexpr bool gps_failed(Status s) { return value_of(s) <= kLineTimeout; }
 
@@ -44,6 +50,10 @@ struct GpsFix {
   int16_t satellites = 0;
   PositionWork position;
   bool time_read = true;  // false: the receiver's time was not read whole in this attempt
+  // Why this attempt's time can not be used, when the receiver knows better than
+  // the reading (a wanted sentence missing or unreadable, two times that
+  // disagree): lines for the operator. The reading then ends without a setting.
+  std::vector<std::string> trouble;
 };
 
 // What the GPS reading keeps from one reading to the next.

@@ -1,11 +1,16 @@
 #include "gps/gps_reading.hpp"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "base/pc_clock_set.hpp"
 #include "console/console.hpp"
 #include "console/prompts.hpp"
+#include "gps/clock_judgement.hpp"
 #include "gps/gps_transport.hpp"
 #include "gps/receiver_kind.hpp"
 
@@ -16,8 +21,10 @@ namespace {
 constexpr int kSentenceTries = 10;
 constexpr int kFirstEchoRow = 2;
 constexpr int kLastEchoRow = 6;
-// The receiver time may lag the PC clock by this much and still set it.
-constexpr int32_t kPlausibleLagS = 300;
+constexpr int kFirstNoteRow = 11;
+constexpr size_t kMaxNoteLines = 3;
+constexpr size_t kScreenWidth = 80;
+constexpr size_t kMaxSeenChars = 72;  // "Seen: " and the names within one row
 // Quietly (the status read of an unattended report run) the attempts give up
 // after this long, so a receiver whose clock is off can not hold the run for ever.
 constexpr int64_t kQuietAttemptsUs = int64_t(300) * 1000000;
@@ -66,6 +73,103 @@ void keep_fix(GpsLink& link, const GpsFix& f) {
   link.position = f.position;
 }
 
+// "$", a two-letter talker (not "P", a maker's own sentence), then the type.
+bool is_sentence_of(std::string_view text, std::string_view type) {
+  auto capital = [](char ch) { return ch >= 'A' && ch <= 'Z'; };
+  return text.size() >= 3 + type.size() && text[0] == '$' && capital(text[1]) && text[1] != 'P' &&
+         capital(text[2]) && text.substr(3, type.size()) == type;
+}
+
+// The sentence's name ("GPGSV") added to seen, once.
+void note_seen(std::string& seen, std::string_view text) {
+  if (text.empty() || text[0] != '$') return;
+  std::string_view name = text.substr(1, std::min<size_t>(text.find(','), 6) - 1);
+  if (name.empty() || seen.size() + name.size() + 1 > kMaxSeenChars) return;
+  for (size_t at = 0; (at = seen.find(name, at)) != std::string::npos; at += name.size()) {
+    const bool starts = at == 0 || seen[at - 1] == ' ';
+    const bool ends = at + name.size() == seen.size() || seen[at + name.size()] == ' ';
+    if (starts && ends) return;
+  }
+  if (!seen.empty()) seen += ' ';
+  seen += name;
+}
+
+std::string date_time_text(int64_t seconds) {
+  BrokenDownTime t;
+  seconds_to_utc(int32_t(seconds), t);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year + 1900, t.month + 1, t.day, t.hour,
+                t.minute, t.second);
+  return text;
+}
+
+std::string times_line(int64_t receiver_s, int64_t pc_s) {
+  return "Receiver " + date_time_text(receiver_s) + "  PC " + date_time_text(pc_s) + "  difference " +
+         std::to_string(receiver_s - pc_s) + " s";
+}
+
+std::vector<std::string> implausible_notes(int64_t receiver_s, int64_t pc_s) {
+  return {"PC clock not set: the receiver time is not plausible.", times_line(receiver_s, pc_s)};
+}
+
+std::vector<std::string> unconfirmed_notes(int64_t receiver_s, int64_t pc_s) {
+  return {"PC clock not set: the step ahead was not confirmed by a second reading.",
+          times_line(receiver_s, pc_s)};
+}
+
+std::string rollover_note(int64_t receiver_s, int64_t corrected_s) {
+  const int64_t weeks = (corrected_s - receiver_s) / (7 * 86400);
+  return "Week roll-over: receiver date " + date_time_text(receiver_s).substr(0, 10) + " taken as " +
+         date_time_text(corrected_s).substr(0, 10) + " (" + std::to_string(weeks) + " weeks on).";
+}
+
+// The platform's reason, in lines that fit the screen.
+std::vector<std::string> refusal_notes(const std::string& why) {
+  std::vector<std::string> lines = {"PC clock not set: the system refused to set it."};
+  std::string_view rest = why.empty() ? std::string_view("No reason given.") : std::string_view(why);
+  while (!rest.empty() && lines.size() < kMaxNoteLines) {
+    size_t cut = rest.size();
+    if (cut > kScreenWidth) {
+      cut = rest.rfind(' ', kScreenWidth);
+      if (cut == std::string_view::npos || cut == 0) cut = kScreenWidth;
+    }
+    lines.emplace_back(rest.substr(0, cut));
+    rest.remove_prefix(cut);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  }
+  return lines;
+}
+
+std::vector<std::string> failure_notes(Status status, const std::vector<std::string>& refused) {
+  std::vector<std::string> lines = {status == kGpsEscape ? "PC clock not set: the reading was ended with ESC."
+                                                         : "PC clock not set: the receiver is silent."};
+  // Why the attempts went on, when a time had been read.
+  if (refused.size() > 1) lines.push_back(refused[1]);
+  return lines;
+}
+
+// Lines on rows 11 to 13, each over the whole row; the cursor stays where it was.
+void show_lines(Console& con, const std::vector<std::string>& lines) {
+  int row = 0, col = 0;
+  con.screen.where(row, col);
+  for (size_t i = 0; i < kMaxNoteLines; ++i) {
+    std::string text = i < lines.size() ? lines[i].substr(0, kScreenWidth) : std::string();
+    text.resize(kScreenWidth, ' ');
+    write_normal_at(con, kFirstNoteRow + int(i), 1, text);
+  }
+  con.screen.go_to(row, col);
+}
+
+// The lines on the screen (interactive) or in the trace (quiet).
+void tell(GpsLink& link, int16_t mode, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  if (mode == kGpsInteractive) {
+    show_lines(link.console, lines);
+  } else {
+    for (const std::string& l : lines) link.console.trace.write_line(" GPS: " + l);
+  }
+}
+
 }  // namespace
 
 void gps_open(GpsLink& link, Status& status) { link.transport.open(link, status); }
@@ -79,59 +183,121 @@ void gps_set_clock(GpsLink& link, int16_t mode, Status& status) {
   std::string name = link.config.gps_name;
   name.resize(kGpsNameLength, ' ');
   write_normal_at(con, 7, 1, std::string(kGettingText) + name);
-  gps_read_fix(link, mode, status);
+  const std::vector<std::string> notes = gps_read_fix(link, mode, status);
   const ClockRecord& c = link.clock_record;
   if (gps_failed(status)) {
     write_normal_at(con, 9, 1, kFailedText);
     if (const std::string why = link.transport.device_error(link); !why.empty()) write_normal_at(con, 10, 1, why);
-    if (mode == kGpsInteractive) show_message(con, " ", 0, 1);
+  }
+  tell(link, mode, notes);
+  if (link.state.clock_set && con.pc_clock.kept_externally()) {
+    // The clock's difference stands where its setting would be; time to read it.
+    if (mode != kGpsQuiet) delay_ms(con.clock, con.system.message_delay_ms());
   } else if (link.state.clock_set && c.pc_seconds == c.work_seconds && mode != kGpsQuiet) {
     write_normal_at(con, 7, 65, kClockSetText);
     delay_ms(con.clock, con.system.message_delay_ms());
+  } else if (!link.state.clock_set && mode == kGpsInteractive) {
+    // The key prompt under the failure text, or under the lines that say why.
+    if (!gps_failed(status)) con.screen.go_to(kFirstNoteRow + int(std::min(notes.size(), kMaxNoteLines)), 1);
+    show_message(con, " ", 0, 1);
   }
   clear_esc_hint(con);
 }
 
-void gps_read_fix(GpsLink& link, int16_t mode, Status& status) {
+std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& status) {
   ClockRecord& c = link.clock_record;
   Clock& clock = link.console.clock;
   link.state.fix = 0;
   link.state.clock_set = false;
   c.work_time.year = 0;
   const GpsReceiver& receiver = receiver_of(link.config.gps_kind);
+  std::vector<std::string> notes;
+  auto not_set = [&](std::vector<std::string> why) {
+    if (ok(status)) status = kGpsNotSet;
+    return why;
+  };
+  if (!receiver.reads_anything()) {
+    link.position.latitude = 0.0f;
+    link.position.longitude = 0.0f;
+    return not_set({"PC clock not set: receiver kind " + std::to_string(link.config.gps_kind) +
+                    " reads nothing."});
+  }
   const int64_t started_us = clock.monotonic_us();
+  std::optional<TimedReading> ahead;  // a step ahead that waits for its confirmation
+  std::vector<std::string> refused;   // why the last attempt's time was not taken
   for (;;) {
     pc_clock_now(clock, c.pc_seconds, c.pc_time);
+    const int64_t attempt_us = clock.monotonic_us();
     const GpsFix fix = receiver.read(link, fix_so_far(link), mode, status);
     keep_fix(link, fix);
-    if (!fix.time_read || fix.quality <= 0 || gps_failed(status)) break;
-    if (int64_t(fix.receiver_time) + kPlausibleLagS >= c.pc_seconds) {
-      link.state.clock_set = set_pc_clock_from_record(link.console.pc_clock, c);
-      return;
+    if (gps_failed(status)) {
+      notes = failure_notes(status, refused);
+      break;
     }
+    if (!fix.trouble.empty()) {
+      notes = not_set(fix.trouble);
+      break;
+    }
+    if (!fix.time_read || fix.quality <= 0) {
+      notes = not_set({!fix.time_read ? "PC clock not set: the receiver's reply did not fit its layout."
+                                      : "PC clock not set: the receiver has no usable fix."});
+      break;
+    }
+    const int64_t to_set = seconds_to_set(c.work_time, c.pc_time);
+    std::vector<std::string> taken;
+    const Step step = judge_step(to_set, c.pc_seconds);
+    bool take = step == Step::kTake;
+    if (step == Step::kBehind) {
+      if (const auto corrected = week_rollover_corrected(to_set, c.pc_seconds)) {
+        taken = {rollover_note(to_set, *corrected)};
+        seconds_to_utc(int32_t(*corrected), c.work_time);
+        take = true;
+      } else {
+        refused = implausible_notes(to_set, c.pc_seconds);
+      }
+    } else if (step == Step::kConfirm) {
+      const TimedReading reading{to_set, attempt_us};
+      take = ahead && confirms(*ahead, reading);
+      if (!take) {
+        ahead = reading;
+        refused = unconfirmed_notes(to_set, c.pc_seconds);
+      }
+    }
+    if (take) {
+      if (near_midnight(c.pc_time))
+        return not_set({"PC clock not set: within two minutes of midnight (23:58 to 00:02)."});
+      link.state.clock_set = set_pc_clock_from_record(link.console.pc_clock, c);
+      if (!link.state.clock_set) return not_set(refusal_notes(clock.error_text()));
+      return taken;
+    }
+    if (mode == kGpsInteractive) show_lines(link.console, refused);
     if (mode == kGpsQuiet && clock.monotonic_us() - started_us >= kQuietAttemptsUs) {
       link.state.fix = 0;
+      notes = not_set(refused);
       break;
     }
   }
   link.position.latitude = 0.0f;
   link.position.longitude = 0.0f;
+  return notes;
 }
 
-void gps_read_sentence(GpsLink& link, std::string_view id, GpsSentence& sentence, int16_t& count,
-                       int16_t mode) {
+void gps_read_sentence(GpsLink& link, std::string_view type, GpsSentence& sentence, int16_t& count,
+                       int16_t mode, std::string* seen) {
   const std::span<char> line(sentence.data(), sentence.size());
   for (int tries = 0; tries < kSentenceTries; ++tries) {
     size_t received = 0;
     link.transport.read_line(link, line, count, received);
     if (count <= kLineTimeout) return;
     if (mode == kGpsInteractive) echo_sentence(link, sentence);
-    if (std::string_view(sentence.data() + 1, id.size()) == id) {
+    const std::string_view text(sentence.data(), std::min(received, sentence.size()));
+    if (received <= kNmeaMaxChars && is_sentence_of(text, type)) {
       count = int16_t(std::abs(int(count)));
       // Two NULs end the text for the parsers, where the buffer has room for them.
       for (size_t i = received; i < received + 2 && i < sentence.size(); ++i) sentence[i] = '\0';
       return;
     }
+    if (seen != nullptr) note_seen(*seen, text);
   }
   count = 0;
 }

@@ -4,14 +4,17 @@
 //
 //   gps_open(link, status); gps_set_clock(link, kGpsInteractive, status); gps_close(link);
 //
-// status after gps_set_clock: kGpsEscape (-1000) the operator pressed ESC;
-// kGpsNoAnswer (-999) the receiver did not answer; 0 the reading went through
-// (the clock was set when, in addition, the fix was usable and the receiver time
-// plausible); above 0 the length of a wanted NMEA sentence that failed to parse;
-// -1 a query receiver's reply that did not fit; unchanged for kinds that read
-// nothing (0, 5 and the kinds outside 0-8).
+// status after gps_set_clock: 0 the PC clock was set; kGpsEscape (-1000) the
+// operator pressed ESC; kGpsNoAnswer (-999) the receiver did not answer; above 0
+// the length of a wanted NMEA sentence that failed to parse; -1 a query
+// receiver's reply that did not fit; kGpsNotSet (-3) the reading ended without
+// setting the clock for another reason (kinds 0 and 5 and those outside 0-8
+// included, unless gps_open left a failure).
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "gps/gps_link.hpp"
 #include "gps/nmea.hpp"
@@ -24,15 +27,28 @@ namespace morb {
 void gps_open(GpsLink& link, Status& status);
 // Closes the serial port when gps_open holds it.
 void gps_close(GpsLink& link);
-// The whole GPS reading with its screen messages.
+// The whole GPS reading with its screen messages. A reading that did not set the
+// clock says why: interactively on the screen (rows 11 to 13) until a key,
+// quietly in the transmitter trace.
 void gps_set_clock(GpsLink& link, int16_t mode, Status& status);
 // Reads the receiver until a usable, plausible time is had (and sets the PC clock
-// from it) or the reading fails.
-void gps_read_fix(GpsLink& link, int16_t mode, Status& status);
-// Reads up to 10 sentences until one whose characters 2-6 equal id ("GPRMC",
-// "GPGGA", "GPZDA"). count: its length (also of a line cut short by a time-out),
-// 0 when none of the 10 matched, -999 / -1000 for no answer / ESC.
-void gps_read_sentence(GpsLink& link, std::string_view id, GpsSentence& sentence, int16_t& count,
-                       int16_t mode);
+// from it) or the reading fails. A time within 300 s of the PC clock is taken at
+// once; one further ahead only when the next attempt's reading confirms it; one
+// further behind never, unless it is whole GPS week-number periods back and
+// within the rule once corrected. Returns the lines for the operator: why the
+// clock was not set, or the correction made.
+std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& status);
+// The longest sentence NMEA 0183 allows, "$" to checksum (82 with CR LF).
+constexpr size_t kNmeaMaxChars = 80;
+
+// Reads up to 10 sentences until one of the type ("RMC", "GGA", "ZDA") from any
+// talker: "$", two capital letters (not "P", which marks a maker's own
+// sentences), then the type. A sentence longer than NMEA allows is refused whole
+// (it counts as another sentence). count: its length (also of a line cut short
+// by a time-out), 0 when none of the 10 matched, -999 / -1000 for no answer /
+// ESC. seen, when given, gets the names of the other sentences read
+// ("GPGSV GPGSA"), each once.
+void gps_read_sentence(GpsLink& link, std::string_view type, GpsSentence& sentence, int16_t& count,
+                       int16_t mode, std::string* seen = nullptr);
 
 }  // namespace morb

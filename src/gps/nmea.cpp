@@ -183,8 +183,10 @@ void parse_gpzda(std::span<char> text, BrokenDownTime& t, int16_t& result) {
     result = kNmeaFailed;
     return;
   }
+  float seconds = 0;
   const int items = Scanner(scan_text(text)).scan(
-      kZdaTemplate, {Discard{}, &t.hour, &t.minute, &t.second, &t.day, &t.month, &t.year});
+      kZdaTemplate, {Discard{}, &t.hour, &t.minute, &seconds, &t.day, &t.month, &t.year});
+  if (items >= 4) t.second = truncate_16(seconds);
   if (items != 7) {
     result = kNmeaFailed;
     return;
@@ -208,8 +210,25 @@ void parse_gpgga(std::span<char> text, BrokenDownTime& t, PositionWork& p, int16
   result = kNmeaParsed;
 }
 
+bool rmc_mode_usable(std::span<const char> text) {
+  std::string_view s = scan_text(text);
+  s = s.substr(0, s.find('*'));
+  std::string_view field;
+  for (int n = 0; n <= 13; ++n) {
+    const size_t comma = s.find(',');
+    field = s.substr(0, comma);
+    if (n == 12 && !field.empty() && std::string_view("EMSN").find(field[0]) != std::string_view::npos)
+      return false;
+    if (n == 13 && field == "V") return false;
+    if (comma == std::string_view::npos) break;
+    s.remove_prefix(comma + 1);
+  }
+  return true;
+}
+
 void parse_gprmc(std::span<char> text, BrokenDownTime& t, PositionWork& p, int16_t& fix,
                  int16_t& result) {
+  const bool mode_usable = rmc_mode_usable(text);
   result = nmea_prepare(text);
   if (result < 9) return;
   float seconds = 0, speed = 0, course = 0;
@@ -221,7 +240,7 @@ void parse_gprmc(std::span<char> text, BrokenDownTime& t, PositionWork& p, int16
   if (items < 14) return;
   t.second = truncate_16(double(seconds) + 0.5);
   split_position(p);
-  fix = status == 'A' ? 1 : 0;
+  fix = status == 'A' && mode_usable ? 1 : 0;
   t.month = int16_t(t.month - 1);
   if (t.year < 80) t.year = int16_t(t.year + 100);  // 80-99 are 1980-1999, 00-79 2000-2079
   result = kNmeaParsed;

@@ -29,13 +29,13 @@ constexpr int16_t kNmeaFailed = -1;
 int16_t nmea_prepare(std::span<char> text);
 
 // The scan templates, as C's formatted scan reads them.
-inline constexpr const char* kZdaTemplate = "%s%2d%2d%2d %d %d %d";
+inline constexpr const char* kZdaTemplate = "%s%2d%2d%f %d %d %d";
 inline constexpr const char* kGgaTemplate = "%s%2d%2d%f %f %c %f %c %d %d";
 inline constexpr const char* kRmcTemplate = "%s%2d%2d%f %c %f %c %f %c %f %f %2d%2d%2d";
 
-// $GPZDA,201530,04,07,2002,00,00*60 -> pc_time 20:15:30, 4 July 2002.
-// result 0 when all seven items were read (a decimal fraction in the time ends
-// the scan: failure), else -1. Items read before a failure stay stored.
+// $GPZDA,201530.00,04,07,2002,00,00*60 -> pc_time 20:15:30, 4 July 2002 (the
+// seconds, with any fraction, truncated). result 0 when all seven items were
+// read, else -1. Items read before a failure stay stored.
 void parse_gpzda(std::span<char> text, BrokenDownTime& pc_time, int16_t& result);
 
 // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47 -> work_time
@@ -46,8 +46,16 @@ void parse_gpgga(std::span<char> text, BrokenDownTime& work_time, PositionWork& 
                  int16_t& fix, int16_t& satellites, int16_t& result);
 
 // $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A ->
-// work_time 23 March 1994 12:35:19 (seconds rounded), fix 1 for status "A", else 0;
-// two-digit years below 80 are 20xx. result as for GGA (14 items).
+// work_time 23 March 1994 12:35:19 (seconds rounded), fix 1 for status "A" (and a
+// usable mode and navigational status, below), else 0; two-digit years below 80
+// are 20xx. result as for GGA (14 items).
+// The fields NMEA 2.3 and 4.1 add to RMC after the magnetic variation: the mode
+// indicator (field 12: A autonomous, D differential, P precise, R and F RTK;
+// E estimated, M manual, S simulated and N not valid give no usable fix) and the
+// navigational status (field 13: V not valid). True when neither says the fix is
+// unusable, also when the sentence is older and has neither.
+bool rmc_mode_usable(std::span<const char> text);
+
 void parse_gprmc(std::span<char> text, BrokenDownTime& work_time, PositionWork& position,
                  int16_t& fix, int16_t& result);
 

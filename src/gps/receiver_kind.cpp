@@ -14,6 +14,7 @@ namespace {
 class NoReceiver : public GpsReceiver {
  public:
   GpsFix read(GpsLink&, GpsFix fix, int16_t, Status&) const override { return fix; }
+  bool reads_anything() const override { return false; }
 };
 
 }  // namespace

@@ -18,6 +18,8 @@ class GpsReceiver {
   // receiver's time could not be read whole, so the clock must not be set from
   // it; true when the reading loop's own rules (fix, status, plausibility) decide.
   virtual GpsFix read(GpsLink& link, GpsFix fix, int16_t mode, Status& status) const = 0;
+  // False for the kinds that have no receiver to read.
+  virtual bool reads_anything() const { return true; }
 };
 
 // The receiver of a kind: 1, 2 and 7 NMEA, 3, 4, 6 and 8 their query protocols;

@@ -13,6 +13,7 @@
 #include "devices/file_system.hpp"
 #include "devices/signals.hpp"
 #include "devices/station_lock.hpp"
+#include "devices/terminal_text.hpp"
 #include "program/driver_flow.hpp"
 #include "program/driver_steps.hpp"
 #include "program/startup.hpp"
@@ -130,7 +131,8 @@ int run_program(int argc, char** argv) {
   if (!settings_path.empty()) {
     auto loaded = load_settings(settings_path, error);
     if (!loaded) {
-      std::fprintf(stderr, "morb: %s\n", error.c_str());
+      // The line may quote the file's own keys: only printable text reaches the terminal.
+      std::fprintf(stderr, "morb: %s\n", shown_text(error).c_str());
       return kUsageError;
     }
     settings = std::move(*loaded);
@@ -184,8 +186,9 @@ int run_program(int argc, char** argv) {
     printer->end_job();
   }
   terminal.finish(screen);
+  // After the screen, its text rules hold too: no raw byte of a file reaches the terminal.
   if (!clock->error_text().empty())
-    std::fprintf(stderr, "morb: %s\n", clock->error_text().c_str());
+    std::fprintf(stderr, "morb: %s\n", shown_text(clock->error_text()).c_str());
   // A termination asked for during the last steps (after the last wait that
   // looks for it) still ends the program with its status.
   if (const int sig = termination_signal(); sig != 0) {

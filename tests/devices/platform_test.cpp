@@ -72,7 +72,7 @@ TEST(Settings, ErrorsNameFileLineAndKey) {
     std::string text;
     std::string error;
   } cases[] = {
-      {"[clock]\nmode = \"fast\"\n", "t.toml:2: clock.mode: expected \"system\" or \"virtual\""},
+      {"[clock]\nmode = \"fast\"\n", "t.toml:2: clock.mode: expected \"system\", \"virtual\" or \"external\""},
       {"\n[ports]\nCOM1 = \"/dev/ttyS0\"\n", "t.toml:3: ports.COM1: expected an I/O address"},
       {"[ports]\n\"0x3F8\" = 5\n", "t.toml:2: ports.0x3F8: expected a text in quotes"},
       {"[printer]\ndevice = \"/dev/lp0\"\nfile = \"x\"\n", "t.toml:3: printer.file: give only one"},

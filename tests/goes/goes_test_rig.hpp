@@ -11,7 +11,7 @@
 namespace morb::test {
 
 struct GoesRig {
-  GoesRig() {
+  explicit GoesRig(Settings settings = {}) : rig(std::move(settings)) {
     GoesConfig& g = morb().goes;
     sample_sutron_link(g);
     morb().com.plug(0x3F8, peer);

@@ -187,7 +187,7 @@ class FakeGps : public GpsClockLink {
 
 // A Sutron that answers the four status commands; PC clock at 14:05:09.
 struct StatusBench {
-  StatusBench() {
+  explicit StatusBench(Settings settings = {}) : r(std::move(settings)) {
     r.peer->answers = {{"G", "14:05:07"}, {"S2", kMetReply}, {"S1", kBathyReply}, {"?", kStatusReply}};
     GoesConfig& g = r.morb().goes;
     g.bathy_physical_buffer_size = 500;
@@ -247,6 +247,19 @@ TEST_F(StatusReadTest, ClockThreeSecondsOffSetsThePcClock) {
   EXPECT_EQ(difference, 0);
   EXPECT_GT(r.rig.clock.set_count, 0);
   EXPECT_TRUE(shown(" Setting PC clock from SUTRON clock."));
+}
+
+TEST(StatusReadKeptClock, ClockThreeSecondsOffIsShownAndWarnedNeverSet) {
+  Settings kept;
+  kept.clock_mode = Settings::ClockMode::External;
+  StatusBench b(kept);
+  EXPECT_EQ(b.read(), 0);
+  EXPECT_EQ(b.difference, 0);
+  EXPECT_EQ(b.r.rig.clock.set_count, 0);
+  EXPECT_FALSE(b.shown("Setting PC clock"));
+  const std::string warning = " WARNING: PC clock 3.0 s ahead of the time read, not set (time daemon)";
+  EXPECT_TRUE(b.shown(warning)) << b.r.screen();
+  EXPECT_NE(b.r.trace().find(warning), std::string::npos) << b.r.trace();
 }
 
 TEST_F(StatusReadTest, ClockTwoSecondsOffIsLeftAlone) {

@@ -46,7 +46,7 @@ TEST(GpsReadingFromLogs, TheClockAndPositionFromRealReceivers) {
     while (std::getline(in, line))
       if (!line.empty() && line[0] != '#') all += line + "\r\n";
     r.port->send_after(100000, all, 500);  // about 19200 bit/s
-    EXPECT_EQ(r.read(kGpsQuiet, 9), 0) << c.log << c.name;
+    EXPECT_EQ(r.read(kGpsQuiet, 9), c.set_to != 0 ? 0 : value_of(kGpsNotSet)) << c.log << c.name;
     EXPECT_EQ(r.morb().gps_state.fix > 0, c.set_to != 0) << c.log << c.name;
     if (c.set_to != 0) {
       EXPECT_EQ(r.morb().clock_record.work_seconds, c.set_to) << c.log << c.name;

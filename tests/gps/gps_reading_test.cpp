@@ -25,6 +25,8 @@ constexpr const char* kFailed = "GPS failed, is not tracking or user abort.  ";
 
 std::vector<std::string> all_three(int64_t s) { return {rmc(s), gga(s), zda(s)}; }
 
+std::string trimmed(std::string row) { return row.erase(row.find_last_not_of(' ') + 1); }
+
 void read_gps(GpsRig& r, int16_t mode, int16_t& status) {
   gps_open(r.morb(), status);
   gps_set_clock(r.morb(), mode, status);
@@ -96,38 +98,80 @@ TEST(GpsSetClock, RmcAndZdaSetTheSlowPcClockAndSayPcClockSet) {
   EXPECT_FALSE(r.port->is_open);
 }
 
-TEST(GpsSetClock, GgaWithoutZdaRepeatsTheAttemptsUntilEsc) {
+// A clock kept by a time daemon: the reading ends as a setting would, the clock
+// is never stepped, and its difference from the receiver stands in the place of
+// "PC clock SET"; beyond 2 s it is a warning.
+TEST(GpsSetClock, AKeptClockIsNeverSetAndShowsItsDifference) {
+  // The difference is taken when the setting would be made, a little after the
+  // receiver's second began: the whole seconds and the words are sure.
+  const struct {
+    int64_t receiver_ahead_s;
+    const char* before;  // the text up to the fraction of the difference
+    const char* after;
+  } cases[] = {
+      {20, " WARNING: PC clock 19.", " s behind the time read, not set (time daemon)"},
+      {2, " PC clock kept by its daemon, not set: 1.", " s behind the time read"},
+      {-120, " WARNING: PC clock 120.", " s ahead of the time read, not set (time daemon)"},
+  };
+  for (const auto& c : cases) {
+    Settings kept;
+    kept.clock_mode = Settings::ClockMode::External;
+    GpsRig r(2, kRmcName, kept);
+    r.morb().console.trace.open(ChannelDevice::Printer);
+    const int64_t pc_us = r.clock().utc_us();
+    r.feed(10, -c.receiver_ahead_s, all_three);
+    int16_t status = 9;
+    read_gps(r, kGpsInteractive, status);
+    EXPECT_EQ(status, 0) << c.receiver_ahead_s;
+    EXPECT_EQ(r.clock().set_count, 0) << c.receiver_ahead_s;
+    EXPECT_TRUE(r.morb().gps_state.clock_set) << c.receiver_ahead_s;
+    EXPECT_GT(r.clock().utc_us(), pc_us) << "only the time spent reading";
+    EXPECT_LT(r.clock().utc_us(), pc_us + 2 * kSecondUs);
+    // On the row under the reading's own line, in place of "PC clock SET".
+    const std::string row8 = r.row(8);
+    EXPECT_EQ(row8.substr(0, std::string(c.before).size()), c.before) << row8;
+    EXPECT_EQ(row8.substr(std::string(c.before).size() + 1, std::string(c.after).size()), c.after) << row8;
+    EXPECT_EQ(r.rig.screen.dump().find("PC clock SET"), std::string::npos);
+    const bool warned = r.rig.printer.output.find(c.after) != std::string::npos;
+    EXPECT_EQ(warned, c.before[1] == 'W') << r.rig.printer.output;
+  }
+}
+
+TEST(GpsSetClock, GgaWithoutZdaEndsTheReadingNamingWhatCame) {
   GpsRig r(2, kGgaName);
-  r.feed(60, 0, [](int64_t s) { return std::vector<std::string>{gga(s)}; });
+  r.feed(60, 0, [](int64_t s) { return std::vector<std::string>{gga(s), "$GPGSV,1,1,00*79"}; });
   const int64_t start = r.clock().monotonic_us();
-  r.press_esc_at(start + 25 * kSecondUs);
   r.rig.keyboard.press('x', false, start + 40 * kSecondUs);
   int16_t status = 0;
   read_gps(r, kGpsInteractive, status);
-  EXPECT_EQ(status, kLineEscape);
+  EXPECT_EQ(status, value_of(kGpsNotSet));
   EXPECT_EQ(r.clock().set_count, 0);
   EXPECT_EQ(r.morb().gps_state.last_time, 0);  // never renewed without a ZDA
-  EXPECT_EQ(r.row(9).substr(0, 44), kFailed);
-  EXPECT_EQ(r.rig.speaker.tones, 1);
+  EXPECT_EQ(r.row(9).substr(0, 10), std::string(10, ' '));
+  EXPECT_EQ(trimmed(r.row(11)), "PC clock not set: no ZDA sentence among the 10 read.");
+  EXPECT_EQ(trimmed(r.row(12)), "Seen: GPGSV GPGGA");
+  EXPECT_EQ(r.rig.speaker.tones, 1);  // and the key wait
+  EXPECT_EQ(r.rig.keyboard.left(), 0u);
   EXPECT_EQ(r.morb().position.latitude, 0.0f);
   EXPECT_EQ(r.morb().position.longitude, 0.0f);
-  // 1 GGA + 10 tries for the ZDA per attempt, one sentence a second.
-  EXPECT_GE(r.clock().monotonic_us() - start, 25 * kSecondUs);
+  // 1 GGA + 10 tries for the ZDA, two sentences a second: one attempt only.
+  EXPECT_LT(r.clock().monotonic_us() - start, 41 * kSecondUs);
 }
 
 TEST(GpsSetClock, GgaTimeOfDayGoesOnTheZdaDateOrThePcDate) {
   // The receiver is a day less a minute ahead: 2027-01-01 11:59:00 against the
-  // PC's 2026-12-31 12:00:00.
+  // PC's 2026-12-31 12:00:00. A step that far ahead is taken from the second
+  // reading that confirms the first, one second later.
   const int64_t ahead = 86400 - 60;
   const struct {
     int16_t kind;
     const char* name;
     int64_t set_to;  // seconds after the PC clock at the start
   } cases[] = {
-      {2, kGgaName, ahead},      // kind 2 always reads ZDA
-      {7, kGgaName, ahead},      // kind 7 with "ZDA" in the name
-      {7, "Receiver GGA", -60},  // kind 7 without: the PC's own date
-      {7, "Receiver RMC", ahead},  // RMC carries its own date
+      {2, kGgaName, ahead + 1},      // kind 2 always reads ZDA
+      {7, kGgaName, ahead + 1},      // kind 7 with "ZDA" in the name
+      {7, "Receiver GGA", -60},      // kind 7 without: the PC's own date, taken at once
+      {7, "Receiver RMC", ahead + 1},  // RMC carries its own date
   };
   for (const auto& c : cases) {
     GpsRig r(c.kind, c.name);
@@ -141,7 +185,7 @@ TEST(GpsSetClock, GgaTimeOfDayGoesOnTheZdaDateOrThePcDate) {
   }
 }
 
-TEST(GpsSetClock, NoUsableFixSetsNothingAndSaysNothing) {
+TEST(GpsSetClock, NoUsableFixSetsNothingAndSaysSo) {
   const struct {
     const char* name;
     std::string sentence;
@@ -155,15 +199,18 @@ TEST(GpsSetClock, NoUsableFixSetsNothingAndSaysNothing) {
     r.morb().position.latitude = 12.0f;
     r.morb().position.longitude = 34.0f;
     r.send(r.clock().monotonic_us() + 100000, {c.sentence});
+    r.rig.keyboard.press('x', false, r.clock().monotonic_us() + 30 * kSecondUs);
     int16_t status = 9;
     read_gps(r, kGpsInteractive, status);
-    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_EQ(status, value_of(kGpsNotSet)) << c.name;
     EXPECT_EQ(r.morb().gps_state.fix, 0) << c.name;
     EXPECT_EQ(r.clock().set_count, 0) << c.name;
     EXPECT_EQ(r.morb().position.latitude, 0.0f) << c.name;
     EXPECT_EQ(r.morb().position.longitude, 0.0f) << c.name;
     EXPECT_EQ(r.row(9).substr(0, 10), std::string(10, ' ')) << c.name;
     EXPECT_EQ(r.row(7).substr(64, 12), std::string(12, ' ')) << c.name;
+    EXPECT_EQ(trimmed(r.row(11)), "PC clock not set: the receiver has no usable fix.") << c.name;
+    EXPECT_EQ(r.rig.keyboard.left(), 0u) << c.name;
   }
 }
 
@@ -200,11 +247,17 @@ TEST(GpsSetClock, PcClockTenMinutesAheadRepeatsUntilEscInteractively) {
 
 TEST(GpsSetClock, QuietlyTheImplausibleReceiverIsGivenUpAfterFiveMinutes) {
   GpsRig r(2, kRmcName);
+  r.morb().console.trace.open(ChannelDevice::Printer);
   r.feed(400, 600, all_three);
   const int64_t start = r.clock().monotonic_us();
   int16_t status = 9;
   read_gps(r, kGpsQuiet, status);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, value_of(kGpsNotSet));
+  // Why, in the trace: the last reading against the PC clock.
+  const std::string& trace = r.rig.printer.output;
+  EXPECT_NE(trace.find(" GPS: PC clock not set: the receiver time is not plausible.\r\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" GPS: Receiver 2026-12-31 11:55:0"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("difference -599 s\r\n"), std::string::npos) << trace;  // a second passed
   EXPECT_EQ(r.morb().gps_state.fix, 0);
   EXPECT_EQ(r.clock().set_count, 0);
   const int64_t took = r.clock().monotonic_us() - start;
@@ -219,20 +272,25 @@ TEST(GpsSetClock, NotSetWithinTwoMinutesOfMidnight) {
   r.clock().set_utc((test::kDayStartS + 23 * 3600 + 59 * 60) * kSecondUs);  // 23:59:00
   r.clock().set_count = 0;
   r.feed(5, -10, all_three);  // the receiver says 23:59:10
+  r.rig.keyboard.press('x', false, r.clock().monotonic_us() + 30 * kSecondUs);
   int16_t status = 0;
   read_gps(r, kGpsInteractive, status);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, value_of(kGpsNotSet));
   EXPECT_EQ(r.clock().set_count, 0);
   EXPECT_EQ(r.row(7).substr(64, 12), std::string(12, ' '));
+  EXPECT_EQ(trimmed(r.row(11)), "PC clock not set: within two minutes of midnight (23:58 to 00:02).");
+  EXPECT_EQ(r.rig.keyboard.left(), 0u);
 }
 
 TEST(GpsSetClock, KindFiveOpensAndClosesThePortAndReadsNothing) {
   GpsRig r(5, kRmcName);
   r.morb().position.latitude = 5.0f;
   r.feed(5, -20, all_three);
+  r.rig.keyboard.press('x', false, r.clock().monotonic_us() + 30 * kSecondUs);
   int16_t status = 3;
   read_gps(r, kGpsInteractive, status);
-  EXPECT_EQ(status, 0);  // what gps_open left
+  EXPECT_EQ(status, value_of(kGpsNotSet));  // gps_open left 0: the clock was not set
+  EXPECT_EQ(trimmed(r.row(11)), "PC clock not set: receiver kind 5 reads nothing.");
   EXPECT_EQ(r.port->opens, 1);
   EXPECT_FALSE(r.port->is_open);
   EXPECT_EQ(r.morb().gps_state.fix, 0);
@@ -241,13 +299,16 @@ TEST(GpsSetClock, KindFiveOpensAndClosesThePortAndReadsNothing) {
   EXPECT_EQ(r.row(2).substr(0, 6), "      ");
 }
 
-TEST(GpsSetClock, KindsWithoutAReceiverLeaveTheStatus) {
+TEST(GpsSetClock, KindsWithoutAReceiverSayTheClockWasNotSet) {
   for (int16_t kind : {0, -1, 9}) {
     GpsRig r(kind, kRmcName);
-    int16_t status = 42;
+    int16_t status = 42;  // a failure already there stays
     gps_set_clock(r.morb(), kGpsQuiet, status);
     EXPECT_EQ(status, 42) << kind;
     EXPECT_EQ(r.morb().gps_state.fix, 0) << kind;
+    status = 0;
+    gps_set_clock(r.morb(), kGpsQuiet, status);
+    EXPECT_EQ(status, value_of(kGpsNotSet)) << kind;
   }
 }
 
@@ -275,7 +336,7 @@ TEST(GpsSetClock, SilentReceiverFailsWithTheMessageAndAKeyWait) {
   // The GGA read and then the ZDA read each wait 3 s.
   EXPECT_EQ(r.row(9).substr(0, 44), kFailed);
   EXPECT_EQ(r.rig.speaker.tones, 1);
-  EXPECT_NE(r.rig.screen.dump().find("Hit any key to continue>"), std::string::npos);
+  EXPECT_NE(r.rig.screen.dump().find("Hit any key to continue>"), std::string::npos) << r.rig.screen.dump();
   EXPECT_EQ(r.rig.keyboard.left(), 0u);
 }
 
@@ -319,7 +380,7 @@ TEST(GpsReadSentence, TenOtherSentencesGiveZero) {
   gps_open(r.morb(), count);
   GpsLink link = r.link();
   GpsSentence s{};
-  gps_read_sentence(link, "GPZDA", s, count, kGpsQuiet);
+  gps_read_sentence(link, "ZDA", s, count, kGpsQuiet);
   EXPECT_EQ(count, 0);
   EXPECT_GT(r.port->pending(), 0u);  // the eleventh is not read
 }
@@ -332,7 +393,7 @@ TEST(GpsReadSentence, LinesWithoutDollarAreSkippedAndTheTextEndsInTwoNuls) {
   gps_open(r.morb(), count);
   GpsLink link = r.link();
   GpsSentence s{};
-  gps_read_sentence(link, "GPZDA", s, count, kGpsQuiet);
+  gps_read_sentence(link, "ZDA", s, count, kGpsQuiet);
   EXPECT_EQ(count, int16_t(z.size()));
   EXPECT_EQ(std::string(s.data(), z.size()), z);
   EXPECT_EQ(s[z.size()], '\0');
@@ -340,7 +401,7 @@ TEST(GpsReadSentence, LinesWithoutDollarAreSkippedAndTheTextEndsInTwoNuls) {
   EXPECT_EQ(s[z.size() + 2], ' ');
 }
 
-TEST(GpsReadSentence, ALineCutShortOrTooLongIsTakenWithinTheBuffer) {
+TEST(GpsReadSentence, ALineCutShortIsTakenATooLongOneRefused) {
   {
     GpsRig r(2);
     r.port->send_after(1000, "$GPZDA,1200");  // then silence
@@ -348,21 +409,25 @@ TEST(GpsReadSentence, ALineCutShortOrTooLongIsTakenWithinTheBuffer) {
     gps_open(r.morb(), count);
     GpsLink link = r.link();
     GpsSentence s{};
-    gps_read_sentence(link, "GPZDA", s, count, kGpsQuiet);
+    gps_read_sentence(link, "ZDA", s, count, kGpsQuiet);
     EXPECT_EQ(count, 11);
     EXPECT_EQ(s[11], '\0');
   }
-  {
+  // A sentence longer than NMEA allows (80 characters from "$") is refused whole,
+  // never parsed from a cut; the next one is taken.
+  for (size_t length : {80, 81, 106}) {
     GpsRig r(2);
-    r.port->send_after(1000, "$GPZDA," + std::string(100, '1') + "\r\n");
+    const std::string z = zda(test::kDayStartS);
+    const std::string sentence = z + std::string(length - z.size(), '0');
+    r.port->send_after(1000, sentence + "\r\n" + z + "\r\n");
     int16_t count = 0;
     gps_open(r.morb(), count);
     GpsLink link = r.link();
     GpsSentence s{};
-    gps_read_sentence(link, "GPZDA", s, count, kGpsQuiet);
-    EXPECT_EQ(count, int16_t(kGpsSentenceLength));  // the buffer filled up
-    EXPECT_EQ(s[80], '1');
-    EXPECT_EQ(s[81], '\0');  // its last position, never filled, ends the text
+    gps_read_sentence(link, "ZDA", s, count, kGpsQuiet);
+    const std::string& want = length <= kNmeaMaxChars ? sentence : z;
+    EXPECT_EQ(count, int16_t(want.size())) << length;
+    EXPECT_EQ(std::string(s.data(), want.size()), want) << length;
   }
 }
 

@@ -125,7 +125,8 @@ inline void sample_gps_link(GpsConfig& g, int16_t kind, std::string name) {
 }
 
 struct GpsRig {
-  explicit GpsRig(int16_t kind = 2, std::string name = "Demo GPS RMC   ZDA") {
+  explicit GpsRig(int16_t kind = 2, std::string name = "Demo GPS RMC   ZDA", Settings settings = {})
+      : rig(std::move(settings)) {
     sample_gps_link(morb().gps, kind, name);
     morb().system.word(10) = 1;   // gps_enabled
     morb().system.word(6) = 500;  // message_delay_ms

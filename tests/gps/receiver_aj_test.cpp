@@ -47,7 +47,7 @@ TEST(GpsQueryAj, AnUnusableAReplySetsNothing) {
                                std::string("A 0;,07,04,0,011,31,00,1,0,2026,12,31,12,00\x9C"),   // no degrees
                                std::string("A 0;48,07,04,0,011,31,00,1,0,2026,12\x9C")}) {      // no fix time
     AjRig q(a);
-    EXPECT_EQ(q.r.read(kGpsQuiet), 0) << a;
+    EXPECT_EQ(q.r.read(kGpsQuiet), value_of(kGpsNotSet)) << a;
     EXPECT_EQ(q.r.morb().gps_state.fix, -1) << a;
     EXPECT_EQ(q.r.clock().set_count, 0) << a;
   }

@@ -68,7 +68,7 @@ TEST(GpsQueryInf, TimeOfDayFromUtcOnThePcDateWhenTheDteValueIsNegative) {
 
 TEST(GpsQueryInf, AFixStateOtherThanZeroSetsNothing) {
   InfRig q(1, 4);
-  EXPECT_EQ(q.r.read(kGpsQuiet), 0);
+  EXPECT_EQ(q.r.read(kGpsQuiet), value_of(kGpsNotSet));
   EXPECT_EQ(q.r.morb().gps_state.fix, -1);
   EXPECT_EQ(q.r.clock().set_count, 0);
   EXPECT_EQ(q.r.morb().position.latitude, 0.0f);

@@ -47,7 +47,7 @@ TEST(GpsQueryXt, AMissingLetterLeavesTheFixUnusable) {
   for (const std::string& x : {std::string("X;1;;48,7.04,011,31.00W;0\x9C"),  // no N or S in 11-15
                                std::string("X;1;;48,7.04N,011,31.00;0\x9C")}) {
     XtRig q(x);
-    EXPECT_EQ(q.r.read(kGpsQuiet), 0) << x;
+    EXPECT_EQ(q.r.read(kGpsQuiet), value_of(kGpsNotSet)) << x;
     EXPECT_EQ(q.r.morb().gps_state.fix, -1) << x;
     EXPECT_EQ(q.r.clock().set_count, 0) << x;
   }

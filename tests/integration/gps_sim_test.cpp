@@ -81,8 +81,8 @@ TEST(GpsSimIntegration, NoFixOrSilenceLeavesThePcClock) {
     std::vector<std::string> args;
     int16_t status;
   } cases[] = {
-      {2, {"--kind", "2", "--no-fix"}, 0},
-      {8, {"--kind", "8", "--no-fix"}, 0},
+      {2, {"--kind", "2", "--no-fix"}, value_of(kGpsNotSet)},
+      {8, {"--kind", "8", "--no-fix"}, value_of(kGpsNotSet)},
       {6, {"--kind", "6", "--silent"}, -999},
   };
   for (const auto& c : cases) {
