@@ -10,6 +10,7 @@
 #include <string>
 
 #include "devices/curses_terminal.hpp"
+#include "devices/file_system.hpp"
 #include "devices/signals.hpp"
 #include "devices/station_lock.hpp"
 #include "devices/terminal_text.hpp"
@@ -125,7 +126,8 @@ int run_program(int argc, char** argv) {
 
   Settings settings;
   std::string settings_path = o.settings;
-  if (settings_path.empty() && std::filesystem::exists(kSettingsName)) settings_path = kSettingsName;
+  if (FileInfo info; settings_path.empty() && posix_file_system().stat(kSettingsName, info) == 0)
+    settings_path = kSettingsName;
   if (!settings_path.empty()) {
     auto loaded = load_settings(settings_path, error);
     if (!loaded) {

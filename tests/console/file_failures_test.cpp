@@ -1,6 +1,10 @@
 // Every way opening, reading or writing a file on the file channel can fail, and
 // the error dialog each one shows.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -166,6 +170,39 @@ TEST(AbortAnswer, YesEndsTheProgramEvenWhenCfsysCanNotBeWritten) {
     EXPECT_EQ(screen.find("Stop - Program terminated.", stop + 1), std::string::npos);
     EXPECT_EQ(fs.contents(rig.dir.file("CFSYS.CFG")), std::string(72, '\1'));
   }
+}
+
+// The same on a real read-only mount (a private bind mount in a child process,
+// where the system allows one): the old file opens, a write says EROFS.
+TEST(ReadOnlyMount, OldFileOpensForReadingAndAWriteSaysEROFS) {
+  Rig rig;
+  rig.dir.write("X.DAT", "line one\r\n");
+  const std::string dir = rig.dir.path();
+  constexpr int kNoMount = 77;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      _exit(kNoMount);
+    rig.keyboard.type("n\r");
+    std::string name = "X.DAT", line;
+    int16_t status = 0;
+    FileChannel channel;
+    if (!open_file(rig.morb.files, file_kind::kText, name, status, "OLD", true, channel)) _exit(1);
+    if (channel.read_line(line) != 0 || line != "line one") _exit(2);
+    status = channel.write_all("x", 1);
+    if (status != EROFS || !check_write(rig.morb.files, name, status)) _exit(3);
+    if (rig.screen.row_text(12).rfind(" File I/O err.    30  writing  X.DAT", 0) != 0) _exit(4);
+    _exit(0);
+  }
+  int wstatus = 0;
+  ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  if (WEXITSTATUS(wstatus) == kNoMount) GTEST_SKIP() << "no private read-only mount can be made here";
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+  EXPECT_EQ(rig.dir.read("X.DAT"), "line one\r\n");
 }
 
 }  // namespace

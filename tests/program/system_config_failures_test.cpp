@@ -6,6 +6,7 @@
 
 #include "devices/program_exit.hpp"
 #include "goes/goes_config.hpp"
+#include "gps/gps_config.hpp"
 #include "program/startup.hpp"
 #include "support/fakes.hpp"
 #include "support/memory_file_system.hpp"
@@ -106,6 +107,40 @@ TEST(SystemConfigRead, ReadOnlyStationIsReadNotMissing) {
   startup(rig.morb, "1");
   EXPECT_EQ(rig.morb.system.word(35), 0x0101);
   EXPECT_EQ(rig.screen.dump().find("file missing"), std::string::npos);
+}
+
+// The transmitter's and the GPS receiver's configurations: a read error fails
+// the read (their callers stop the program), and short reads read the same.
+TEST(BinaryConfigReads, IoErrorFailsAndShortReadsReadTheSame) {
+  std::string goes_bytes(kGoesConfigFileSize, '\0'), gps_bytes(kGpsConfigFileSize, '\0');
+  for (size_t i = 0; i < goes_bytes.size(); ++i) goes_bytes[i] = char(i * 5 + 1);
+  for (size_t i = 0; i < gps_bytes.size(); ++i) gps_bytes[i] = char(i * 3 + 2);
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails);
+    MemoryFileSystem fs;
+    Rig rig(fs);
+    fs.put(rig.dir.file("CFGOES.CFG"), goes_bytes);
+    fs.put(rig.dir.file("CFGPS.CFG"), gps_bytes);
+    if (fails) fs.fail(FileOp::kRead, "", EIO);
+    else fs.short_reads("", 3);
+    GoesConfig goes;
+    GpsConfig gps;
+    Status gps_status = Status::kFailed;
+    const Status goes_status = read_goes_config(rig.morb.files, goes);
+    read_gps_config(rig.morb.files, gps, gps_status);
+    if (fails) {
+      EXPECT_EQ(value_of(goes_status), EIO);
+      EXPECT_EQ(value_of(gps_status), EIO);
+    } else {
+      ASSERT_TRUE(ok(goes_status));
+      ASSERT_TRUE(ok(gps_status));
+      const auto goes_again = encode_goes_config(goes);
+      const auto gps_again = encode_gps_config(gps);
+      EXPECT_EQ(std::string(goes_again.begin(), goes_again.end()), goes_bytes);
+      EXPECT_EQ(std::string(gps_again.begin(), gps_again.end()), gps_bytes);
+    }
+    EXPECT_EQ(rig.screen.dump(), std::string(25, '\n'));  // both are read quietly
+  }
 }
 
 TEST(SystemConfigRead, ShortReadsGiveEveryWord) {

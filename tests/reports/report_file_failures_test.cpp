@@ -156,5 +156,69 @@ TEST(FindDropFailures, ShortReadsFindTheSameDrop) {
   EXPECT_EQ(d.rig.morb.drop.samples[149], 1149);
 }
 
+// The text files read at start and for a report: a read error shows its dialog.
+TEST(TextFileFailures, ReadErrorsShowTheirDialog) {
+  struct Case {
+    const char* file;
+    const char* line;
+  } cases[] = {
+      {"xbtmet.cfg", " File I/O err.     5  reading  xbtmet.cfg"},
+      {"SDATA/TESAC.DAT", " File I/O err.     5  reading  SDATA\\TESAC.DAT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    MemoryFileSystem fs;
+    Rig rig(fs);
+    fs.put(rig.dir.file(c.file), "KKXX 07129 1234/ 325\r\n\r\n\r\n\r\n");
+    fs.fail(FileOp::kRead, "", EIO);
+    rig.keyboard.type("n\r");
+    int16_t status = 0;
+    if (std::string(c.file) == "xbtmet.cfg") read_xbtmet_config(rig.morb, status);
+    else read_coded_message(rig.morb, "sdata\\tesac.dat", status);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(rig.keyboard.left(), 0u);
+    EXPECT_EQ(rig.screen.row_text(12).substr(0, std::string(c.line).size()), c.line);
+  }
+}
+
+// A file system that hands over a few bytes at a time gives the same TESAC
+// message, bufrs.cfg values and installation drive as one that gives it whole.
+TEST(TextFileFailures, ShortReadsReadTheSame) {
+  struct Outcome {
+    std::string screen;
+    int16_t status;
+    ReportValues values;
+    char drive;
+  };
+  auto run = [](bool short_reads) {
+    MemoryFileSystem fs;
+    Rig rig(fs);
+    fs.put(rig.dir.file("SDATA/TESAC.DAT"), "KKXX 07129 1234/ 325   \r\n30 14515 88870\r\n20000 31500 KAOU\r\n\x1a");
+    fs.put(rig.dir.file("bufrs.cfg"), bufrs_value(364, 23) + bufrs_value(-5, 0) + bufrs_text(11, "CALL"));
+    fs.put(rig.dir.file("xbtmet.cfg"), "DATA\\\r\n\r\n\r\nNAME             1   2     3  4F\r\n");
+    fs.put(rig.dir.file("install.cfg"), "d:\r\n");
+    if (short_reads) fs.short_reads("", 1);
+    rig.keyboard.type("\r");
+    Outcome o{};
+    read_coded_message(rig.morb, "sdata\\tesac.dat", o.status);
+    read_bufrs_config(rig.morb);
+    int16_t status = 0;
+    read_xbtmet_config(rig.morb, status);
+    o.screen = rig.screen.dump();
+    o.values = rig.morb.report;
+    o.drive = rig.morb.install_drive;
+    return o;
+  };
+  const Outcome whole = run(false), bytewise = run(true);
+  EXPECT_NE(whole.screen.find("30 14515 88870"), std::string::npos) << whole.screen;
+  EXPECT_EQ(bytewise.screen, whole.screen);
+  EXPECT_EQ(bytewise.status, whole.status);
+  EXPECT_EQ(whole.values.requested_drop(), 23);
+  EXPECT_EQ(bytewise.values.values, whole.values.values);
+  EXPECT_EQ(bytewise.values.texts, whole.values.texts);
+  EXPECT_EQ(whole.drive, 'D');
+  EXPECT_EQ(bytewise.drive, 'D');
+}
+
 }  // namespace
 }  // namespace morb::test

@@ -122,6 +122,7 @@ int MemoryFileSystem::injected(FileOp op, const std::string& path) {
 
 size_t MemoryFileSystem::read_limit(const std::string& path) const {
   auto it = short_reads_.find(upper(base_name(path)));
+  if (it == short_reads_.end()) it = short_reads_.find("");
   return it == short_reads_.end() ? SIZE_MAX : it->second;
 }
 

@@ -31,8 +31,8 @@ class MemoryFileSystem : public FileSystem {
   // case; empty: every file) fail with error once `after` of them have
   // succeeded, `times` times (-1: from then on).
   void fail(FileOp op, std::string name, int error, int after = 0, int times = -1);
-  // Each read of name gives at most bytes bytes: a short read, as a pipe or a
-  // network file system may give.
+  // Each read of name (empty: of every file) gives at most bytes bytes: a short
+  // read, as a pipe or a network file system may give.
   void short_reads(std::string name, size_t bytes);
   // Another program holds a lock on name.
   void hold_lock(std::string name) { held_.insert(upper(name)); }
