@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,24 @@ TEST(PacedSimulator, NmeaBurstTakesItsLineTime) {
     EXPECT_GE(seconds(bytes[end + 1].first - tick), double(n * 10) / std::stoi(rate))
         << text.substr(start, n);
   }
+}
+
+// A program closes the port and opens it again at once, then sends its command:
+// when the simulator reads the close and the reopen together, the command
+// belongs to the new opening and is answered there.
+TEST(SimulatorLine, ACommandRightAfterAReopenIsAnsweredOnTheNewOpening) {
+  SimProcess sim("goes-sim", {"--model", "synergetics"});
+  Clock::time_point first, last;
+  auto first_opening = std::make_unique<Terminal>(sim.tty());
+  first_opening->write_all("\r");
+  ASSERT_EQ(first_opening->read_until("[R]>\r\n", 1, first, last), "[R]>\r\n");
+  // Held still, the simulator finds the close, the open and the command waiting together.
+  ASSERT_EQ(kill(sim.pid(), SIGSTOP), 0);
+  first_opening.reset();
+  Terminal reopened(sim.tty());
+  reopened.write_all("\r");
+  ASSERT_EQ(kill(sim.pid(), SIGCONT), 0);
+  EXPECT_EQ(reopened.read_until("[R]>\r\n", 1, first, last), "[R]>\r\n");
 }
 
 }  // namespace
