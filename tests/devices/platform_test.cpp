@@ -76,24 +76,9 @@ TEST(Settings, ErrorsNameFileLineAndKey) {
       {"[drives]\nCD = \"/\"\n", "t.toml:2: drives.CD: expected a drive letter"},
       {"[banner]\nmotto = \"x\"\n", "t.toml:2: banner.motto: unknown key"},
       {"[banner\n", "t.toml:1:"},
-  };
-  for (const auto& c : cases) {
-    TempDir d;
-    d.write("t.toml", c.text);
-    std::string error;
-    EXPECT_FALSE(load_settings(d.file("t.toml"), error)) << c.text;
-    EXPECT_EQ(error.find(d.file(c.error)), 0u) << error;
-  }
-}
-
-TEST(Settings, AnErrorIsOneLineWhateverTheFileHolds) {
-  struct Case {
-    std::string text;
-    std::string error;
-  } cases[] = {
-      // The parser quotes the character it met, here a line end.
+      // One line whatever the file holds: the parser quotes the character it met
+      // (here a line end), and a quoted key holds what its escapes say.
       {"[x]\na =i\n t\n", "t.toml:2: Error while parsing floating-point: expected 'inf', saw 'i\\n'"},
-      // A quoted key holds what its escapes say.
       {"[ports]\n\"1\\n2\\u001b[2J\" = \"x\"\n", "t.toml:2: ports.1\\n2\\x1B[2J: expected an I/O address"},
   };
   for (const auto& c : cases) {
