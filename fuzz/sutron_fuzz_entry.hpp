@@ -111,16 +111,29 @@ struct AnswersNo : Keyboard {
   int next = 0;
 };
 
-// A Morb on the scripted line's virtual time, with devices that stay quiet.
+// A Morb on the scripted line's virtual time, with devices that stay quiet; with
+// answers_no an operator answers every prompt, so a message that waits for a key ends.
 struct ScriptedMorb {
-  explicit ScriptedMorb(ScriptedLine& line) : clock(line) {}
+  explicit ScriptedMorb(ScriptedLine& line, bool answers_no = false) : clock(line), answering(answers_no) {}
   LineClock clock;
+  bool answering;
   ScreenBuffer screen;
   Quiet quiet;
+  AnswersNo keys;
   DosPaths paths{"/nonexistent", {}};
-  Platform platform{clock, screen, quiet, quiet, quiet, quiet, paths};
+  Platform platform{clock, screen, answering ? static_cast<Keyboard&>(keys) : quiet, quiet, quiet, quiet, paths};
   Morb m{platform};
 };
+
+// The transmitter of the given model on port 0, at rate bit/s, 8N1.
+inline void transmitter_on_port_0(Morb& m, int16_t model, int16_t rate, std::shared_ptr<SerialDevice> line) {
+  m.goes.model = model;
+  m.goes.line_rate = rate;
+  m.goes.parity = 4;
+  m.goes.stop_bits = 1;
+  m.goes.data_bits = 8;
+  m.com.plug(0x3F8, std::move(line));
+}
 
 inline bool sutron_exchange_fuzz_one(const uint8_t* data, size_t size) {
   if (size == 0) return true;
@@ -141,12 +154,7 @@ inline bool sutron_exchange_fuzz_one(const uint8_t* data, size_t size) {
 
   ScriptedMorb bench(*line);
   Morb& m = bench.m;
-  m.goes.model = kModelSutron;
-  m.goes.line_rate = 9600;
-  m.goes.parity = 4;
-  m.goes.stop_bits = 1;
-  m.goes.data_bits = 8;
-  m.com.plug(0x3F8, line);
+  transmitter_on_port_0(m, kModelSutron, 9600, line);
 
   std::array<char, 82> buffer;
   buffer.fill('#');

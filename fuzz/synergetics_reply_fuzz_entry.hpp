@@ -37,18 +37,6 @@ class RepliesLine : public ScriptedLine {
   }
 };
 
-// Answers every prompt with "N" and Enter, so a message that waits for a key ends.
-struct RepliesMorb {
-  explicit RepliesMorb(RepliesLine& line) : clock(line) {}
-  LineClock clock;
-  ScreenBuffer screen;
-  AnswersNo keys;
-  Quiet quiet;
-  DosPaths paths{"/nonexistent", {}};
-  Platform platform{clock, screen, keys, quiet, quiet, quiet, paths};
-  Morb m{platform};
-};
-
 // Far beyond the longest dialogue's waits (two rounds of resets, drains of 30 s).
 constexpr int64_t kLongestDialogueUs = int64_t(30) * 60 * 1000000;
 constexpr int16_t kUnmarkedState = 7;  // only a mode line changes it
@@ -73,15 +61,10 @@ inline ReplyOutcome run_synergetics_dialogue(const uint8_t* data, size_t size) {
   line->queue(1000, line->replies.front(), line->gap_us);
   line->replies.pop_front();
 
-  RepliesMorb bench(*line);
+  ScriptedMorb bench(*line, true);
   Morb& m = bench.m;
-  m.goes.model = kModelSynergetics;
-  m.goes.line_rate = 1200;
-  m.goes.parity = 4;
-  m.goes.stop_bits = 1;
-  m.goes.data_bits = 8;
+  transmitter_on_port_0(m, kModelSynergetics, 1200, line);
   m.goes.transmitter_state = kUnmarkedState;
-  m.com.plug(0x3F8, line);
 
   TransmitterLink link = transmitter_link(m);
   ReplyOutcome o;

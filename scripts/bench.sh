@@ -2,31 +2,38 @@
 # Wall time, CPU and memory of MORB runs against the line-paced simulators, set
 # beside the time the protocol prescribes. Run by hand: bash scripts/bench.sh [--runs N]
 #
-# Each case gets its own station directory (build/make-station), its own goes-sim
-# (and gps-sim) paced at the station's line rates, and runs morb on a pseudo-
-# terminal of 80x25 (Python's pty: a terminal of its own, nothing shared). Cases
-# run in parallel. Exit 1 when a median wall exceeds 1.02 x prescribed or the
-# program's CPU (user + sys from wait4) exceeds 1% of its wall.
+# Cases: the automatic selectors 0 to 4 for both transmitter models, and the
+# interactive session up to its first question. Each run gets its own station
+# directory (build/make-station, with a MET record, a drop, a TESAC message and a
+# bufrs.cfg asking for MET by message type and for the drop), its own goes-sim and
+# gps-sim paced at the station's line rates, and runs morb on a pseudo-terminal of
+# 80x25. Runs go in parallel, six at a time. Prints per case the prescribed time,
+# the median wall, their ratio, the highest CPU share of wall (user + sys from
+# wait4) and the highest peak RSS. Exit 1 when a ratio exceeds 1.02, a CPU share
+# exceeds 1% or a run did not end as it should.
 #
 # Prescribed time, computed per run from what the simulators logged (--log: bytes
-# received, --sent-log: bytes sent), with b = the line time of one byte (10 bits
-# at 1200 bit/s for the transmitter, at 4800 bit/s for the receiver):
-#  Sutron: every command is one exchange. The program opens the port and looks for
-#    the prompt every 500 ms; the prompt (100 ms after the open, 9 bytes) is in by
-#    the first look, so that costs 500 ms. The command (n bytes with its CR) and
-#    the answer with the returning prompt (m bytes, from the sent log between two
-#    prompts) take (n + m) b; the program looks every 500 ms, so that part costs
-#    500 ms x ceil((n + m) b / 500 ms).
-#  Synergetics: each mode query (a bare CR) is answered by a line, then the line is
-#    drained: 1000 ms without new bytes. Other commands cost the line time of their
-#    bytes and answers; in all, every byte exchanged costs b once, plus 1000 ms per
-#    mode query. The status read ("l") waits for the PC second to lie in 3..55.
+# received, --sent-log: bytes sent, --events: the port's openings), with b the line
+# time of one byte (10 bits, 8N1, at 1200 bit/s for the transmitter and 4800 bit/s
+# for the receiver):
+#  Sutron, per command: the prompt is looked for every 500 ms after the port opens
+#    (it is in by the first look), then the command, the answer and the returning
+#    prompt take their bytes' b, seen at the next 500 ms look.
+#  Synergetics: a mode query (a bare CR) costs the bytes of the CR and the mode line
+#    up to its CR, then the drain: 1 s in which the line feed comes, 1 s without a
+#    new byte, the line read of the line feed ending on its 3 s time-out, 1 s. The
+#    status command "l" waits for the PC second to lie in 3..55, then costs its bytes
+#    and those of the seven answer lines. A load costs its bytes and the waits after
+#    ENTER.*.TEXT and "DATA " (100 ms), each item (100 ms) and the ETX (500 ms).
+#  GPS (kind 2, read quietly in every status read and first in the session): the
+#    wait from the opening to the next burst (20 ms into a second), then the bytes
+#    up to the end of its ZDA sentence; the session then shows "PC clock SET" for
+#    message_delay_ms.
 #  Report mode (selectors 0-3) waits message_delay_ms (3000 ms in make-station's
-#    CFSYS.CFG) after the listing before it ends.
-#  The session starts by reading the NMEA receiver, which speaks 20 ms into each
-#    second: the wait to the first whole burst after the open plus its line time.
+#    CFSYS.CFG) before the load and after the last listing.
 # The figure stops where the run ends by itself (report mode), at the listing's
-# "Hit any key" (selector 4) or at the first question (the session).
+# "Hit any key" (selector 4) or at the first question (the session). The TESAC run's
+# pause for a DOS command is answered with Enter as soon as it shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=3
@@ -39,30 +46,46 @@ done
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j8 --target morb goes-sim gps-sim make-station >/dev/null
 work="$(mktemp -d /tmp/morb-bench.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
-exec python3 - "$runs" "$work" <<'PY'
-import concurrent.futures as cf, os, pty, re, signal, statistics, struct, subprocess, sys, time, fcntl, termios, select
+# MORB_BENCH_KEEP=1 keeps the runs' station directories (and the simulators' logs).
+[ -n "${MORB_BENCH_KEEP:-}" ] && echo "runs in $work" >&2 || trap 'rm -rf "$work"' EXIT
+fuzz_drop=fuzz/corpus/drop_file/extended_10_samples
+python3 - "$runs" "$work" "$fuzz_drop" <<'PY'
+import concurrent.futures as cf, fcntl, os, pty, re, select, signal, statistics, struct, subprocess, sys, termios, time
 
-runs, work = int(sys.argv[1]), sys.argv[2]
+runs, work, drop_seed = int(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
 build = os.path.abspath("build")
-GOES_RATE, GPS_RATE, BITS = 1200, 4800, 10
+GOES_RATE, GPS_RATE, BITS = 1200, 4800, 10  # make-station's lines, both 8N1
+B, B_GPS = BITS / GOES_RATE, BITS / GPS_RATE
 PROMPT = b"\r\nCmd: \x11"
-MESSAGE_DELAY = 3.0
+MESSAGE_DELAY = 3.0                          # make-station's message_delay_ms
+DRAIN = 1.0 + 1.0 + 3.0 + 1.0                # Synergetics drain after a mode line ending CR LF
 
 def met_record(date_time12, call7):
     return (date_time12 + call7 + "31234" "99123" "51234" "41598" "31012" "00///" "10123" "21001" "40123"
             "52010" "70222" "81234" "22214" "01234" "20101" "31212" "40101" "50202" "61234" "81111" "12345"
             "XYZ" "  " "  1 22333-12")
 
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data if isinstance(data, bytes) else data.encode("latin-1"))
+
+def report_data(d):
+    # bufrs.cfg: message type 8 (MET, for selector 0) and drop 23; the call sign.
+    write(f"{d}/bufrs.cfg", struct.pack("<hi", 47, 8) + struct.pack("<hi", 364, 23) + struct.pack("<hi", 9999, 0)
+          + struct.pack("<h", 0) + b"KAOU".ljust(30))
+    write(f"{d}/DATA/MET.DAT", met_record("261231120005", "ABCD   ") + "\r\n" + met_record("2612311400  ", "ABCD   ") + "\r\n")
+    # The drop of the drop-file fuzz seed (probe 5, drop 23, 1999-03-07 12:34, 4010 samples) and its PROBE.DIR line.
+    probe = "%02d%03d%02d%02d%02d%02d%02d%04d%7s%8s%02d%-3.3s" % (5, 23, 99, 3, 7, 12, 34, 4010, "-12.508", " 145.250", 0, "ABC")
+    write(f"{d}/DATA/PROBE.DIR", probe.ljust(50) + "\r\n")
+    write(f"{d}/DATA/05990307.023", open(drop_seed, "rb").read())
+    write(f"{d}/SDATA/TESAC.DAT", "KKXX 07129 1234/ 32530 14515 8887\r\n1 20000 31500 43500 55555 14321 WTEC\r\n")
+
 def clear_of_window(now):
     # make-station's slots are every three hours from 00:15 (BATHY) and 00:45 (MET);
     # the guard holds the program from 30 s before a slot to 75 s after it.
     s = now % 10800
     return all(not (t - 90 <= s <= t + 120) for t in (900, 2700, 900 + 10800))
-
-def start(cmd, out):
-    p = subprocess.Popen(cmd, stdout=open(out, "w"), stderr=subprocess.STDOUT)
-    return p
 
 def wait_link(path):
     for _ in range(100):
@@ -73,92 +96,140 @@ def wait_link(path):
 def run_case(model, selector, index):
     d = os.path.join(work, f"{model}-{selector or 'session'}-{index}")
     subprocess.run([f"{build}/make-station", "--model", model, d], check=True, stdout=subprocess.DEVNULL)
-    os.makedirs(f"{d}/data", exist_ok=True)
-    with open(f"{d}/data/MET.DAT", "w", newline="") as f:
-        f.write(met_record("261231120005", "ABCD   ") + "\r\n")
-    sims = [start([f"{build}/goes-sim", "--model", model, "--pace", f"{GOES_RATE}:8N1", "--link", f"{d}/goes.tty",
-                   "--log", f"{d}/goes.in", "--sent-log", f"{d}/goes.out"], f"{d}/goes-sim.txt"),
-            start([f"{build}/gps-sim", "--kind", "2", "--pace", f"{GPS_RATE}:8N1", "--link", f"{d}/gps.tty",
-                   "--log", f"{d}/gps.in", "--sent-log", f"{d}/gps.out"], f"{d}/gps-sim.txt")]
+    report_data(d)
+    sims = [subprocess.Popen([f"{build}/goes-sim", "--model", model, "--pace", f"{GOES_RATE}:8N1", "--link", f"{d}/goes.tty",
+                              "--log", f"{d}/goes.in", "--sent-log", f"{d}/goes.out"], stdout=open(f"{d}/goes-sim.txt", "w"),
+                             stderr=subprocess.STDOUT),
+            subprocess.Popen([f"{build}/gps-sim", "--kind", "2", "--pace", f"{GPS_RATE}:8N1", "--link", f"{d}/gps.tty",
+                              "--log", f"{d}/gps.in", "--sent-log", f"{d}/gps.out", "--events", f"{d}/gps.events"],
+                             stdout=open(f"{d}/gps-sim.txt", "w"), stderr=subprocess.STDOUT)]
     wait_link(f"{d}/goes.tty"); wait_link(f"{d}/gps.tty")
-    with open(f"{d}/morb.toml", "w") as f:
-        f.write(f'[ports]\n"0x3F8" = "{d}/goes.tty"\n"0x2F8" = "{d}/gps.tty"\n[drives]\nC = "{d}"\n'
-                f'[printer]\nfile = "{d}/printer.txt"\n[clock]\nmode = "virtual"\n')
+    write(f"{d}/morb.toml", f'[ports]\n"0x3F8" = "{d}/goes.tty"\n"0x2F8" = "{d}/gps.tty"\n[drives]\nC = "{d}"\n'
+                            f'[printer]\nfile = "{d}/printer.txt"\n[clock]\nmode = "virtual"\n')
     while not clear_of_window(int(time.time()) + 60):
         time.sleep(5)
     end_text = {None: b"Do you want to check", "4": b"Hit any key to continue>"}.get(selector)
-    refusal = b"Hit any key to continue>"  # in report mode: a refusal, the case failed
+    pause = b"Pause - Please enter a blank line"
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(d)
         os.execv(f"{build}/morb", [f"{build}/morb"] + ([selector] if selector else []))
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     t0 = time.monotonic(); t0_wall = time.time()
-    screen, t_end, failed = b"", None, False
+    screen, t_end, ended, answered = b"", None, True, False
     while True:
+        if time.monotonic() - t0 > 120: ended = False; break
         r, _, _ = select.select([fd], [], [], 0.5)
-        if time.monotonic() - t0 > 60: failed = True; break
         if not r: continue
         try: chunk = os.read(fd, 65536)
         except OSError: break
         if not chunk: break
         screen += chunk
-        if end_text and end_text in screen[-4096:]:
-            t_end = time.monotonic()
-            break
-        if not end_text and refusal in screen[-4096:]:
-            t_end, failed = time.monotonic(), True
-            break
-    if t_end is not None or failed: os.kill(pid, signal.SIGTERM)
-    _, status, ru = os.wait4(pid, 0)
+        tail = screen[-8192:]
+        if end_text and end_text in tail:
+            t_end = time.monotonic(); break
+        if not end_text and pause in tail and not answered:
+            os.write(fd, b"\r"); answered = True
+        if not end_text and b"Hit any key to continue>" in tail:  # a refusal: the run failed
+            ended = False; break
     if t_end is None: t_end = time.monotonic()
+    write(f"{d}/screen.out", screen)
+    if end_text or not ended: os.kill(pid, signal.SIGTERM)
+    _, status, ru = os.wait4(pid, 0)
     os.close(fd)
     for p in sims: p.send_signal(signal.SIGTERM); p.wait()
+    if not end_text and status != 0: ended = False
     wall = t_end - t0
-    cpu = ru.ru_utime + ru.ru_stime
-    return dict(wall=wall, cpu=cpu, rss=ru.ru_maxrss, prescribed=prescribed(d, model, selector, t0_wall),
-                ended=not failed)
+    return dict(wall=wall, cpu=ru.ru_utime + ru.ru_stime, rss=ru.ru_maxrss, ended=ended,
+                prescribed=prescribed(d, model, selector, t0_wall))
 
 def read(path):
     try: return open(path, "rb").read()
     except FileNotFoundError: return b""
 
-def prescribed(d, model, selector, t0_wall):
-    b = BITS / GOES_RATE
+class Gps:
+    # The receiver's bursts as sent, one per opening of its port: each read costs the
+    # wait to the burst after the opening and the bytes up to the end of its ZDA.
+    def __init__(self, d):
+        self.bursts = [x for x in re.split(b"(?=\\$GPRMC)", read(f"{d}/gps.out")) if x.startswith(b"$GPRMC")]
+        self.next = 0
+    def read_at(self, t_wall):
+        burst = self.bursts[self.next] if self.next < len(self.bursts) else b""
+        self.next += 1
+        end = burst.find(b"\r", burst.find(b"$GPZDA")) + 1
+        return (int(t_wall) + 1 + 0.020 - t_wall) + end * B_GPS
+
+def second_wait(t_wall, low=3, high=55):
+    # Until the PC second lies in low..high (the virtual PC clock runs on the host's).
+    sec = t_wall % 60
+    return 0.0 if low <= int(sec) <= high else (low - sec) % 60
+
+def sutron_time(d, selector, t0_wall, gps):
+    commands = [c + b"\r" for c in read(f"{d}/goes.in").split(b"\r")[:-1]]
+    # The sent log: per exchange, the prompt at the opening, then the answer and the returning prompt.
+    pieces = re.split(re.escape(PROMPT) + b".", read(f"{d}/goes.out"), flags=re.S)
+    answers = pieces[1::2]
+    t = 0.0
+    for i, c in enumerate(commands):
+        if c.startswith(b"L"): t += MESSAGE_DELAY              # the wait before the load
+        m = len(answers[i]) + len(PROMPT) if i < len(answers) else 0
+        t += 0.5 + 0.5 * max(1, -(-((len(c) + m) * B) // 0.5))
+        if c == b"?\r" and i + 1 < len(commands) and commands[i + 1] == b"G\r":
+            t += gps.read_at(t0_wall + t)                      # the status read sets the clock first
+    return t
+
+def synergetics_time(d, selector, t0_wall, gps):
     got, sent = read(f"{d}/goes.in"), read(f"{d}/goes.out")
-    total = 0.0
-    if model == "sutron":
-        commands = [c + b"\r" for c in got.split(b"\r")[:-1]]
-        answers = [a for a in re.split(re.escape(PROMPT) + b".", sent, flags=re.S) if a]
-        for i, c in enumerate(commands):
-            m = len(answers[i]) + len(PROMPT) + 1 if i < len(answers) else 0
-            total += 0.5 + 0.5 * -(-((len(c) + m) * b) // 0.5)
-    else:
-        total += (len(got) + len(sent)) * b + 1.0 * got.count(b"\r\r") + (1.0 if got.startswith(b"\r") else 0)
-        if b"l\r" in got:
-            sec = int(t0_wall + total) % 60
-            if sec < 3 or sec > 55: total += (63 - sec) % 60
+    # Commands as the program ended them: CR, or the ETX of a load (after "DATA " and its items).
+    commands = re.findall(b"DATA [^\x03]*\x03|[^\r]*\r", got)
+    # Lines as sent; the line feed of the last one never goes out when the port closes on its CR.
+    answers = re.findall(b"[^\n]*\n|[^\n]+$", sent)
+    t = 0.0
+    a = 0
+    for i, c in enumerate(commands):
+        if c == b"\r":
+            line = answers[a] if a < len(answers) else b""; a += 1
+            t += (1 + line.find(b"\r") + 1) * B + DRAIN
+            nxt = commands[i + 1:i + 3]
+            if nxt == [b"\r", b"l\r"]:
+                t += gps.read_at(t0_wall + t)                  # readiness, then the quiet GPS read
+        elif c == b"l\r":
+            t += second_wait(t0_wall + t)
+            status = b"".join(answers[a:a + 7]); a += 7
+            t += (2 + status.rfind(b"\r") + 1) * B
+        elif c.startswith(b"ENTER."):
+            t += MESSAGE_DELAY + len(c) * B + 0.1              # the wait before the load, then the selection
+            a += 1                                             # its "ENTER TEXT" is not read
+        elif c.startswith(b"DATA "):
+            items = c[5:-1].split(b" ")
+            t += 5 * B + 0.1 + len(c[5:]) * B + 0.1 * len(items) + 0.5
+        else:
+            t += len(c) * B
+    return t
+
+def prescribed(d, model, selector, t0_wall):
+    gps = Gps(d)
+    if selector is None:                                       # the session: the GPS, "PC clock SET"
+        return gps.read_at(t0_wall) + MESSAGE_DELAY
+    t = (sutron_time if model == "sutron" else synergetics_time)(d, selector, t0_wall, gps)
     if selector in ("0", "1", "2", "3"):
-        total += MESSAGE_DELAY
-    if selector is None:  # the NMEA burst read first
-        gps = read(f"{d}/gps.out")
-        first_tick = int(t0_wall) + 1.02 - t0_wall
-        burst = gps.find(b"$GPZDA")
-        line = gps.find(b"\r\n", burst) + 2 if burst >= 0 else 0
-        total += first_tick + line * BITS / GPS_RATE
-    return total
+        t += MESSAGE_DELAY                                     # after the last listing
+    return t
 
 cases = [(m, s) for m in ("sutron", "synergetics") for s in ("0", "1", "2", "3", "4", None)]
+if os.environ.get("MORB_BENCH_CASES"):  # e.g. "sutron:4 synergetics:session", to look at a few
+    want = os.environ["MORB_BENCH_CASES"].split()
+    cases = [(m, s) for m, s in cases if f"{m}:{s or 'session'}" in want]
 jobs = {}
-with cf.ThreadPoolExecutor(max_workers=12) as pool:
-    for m, s in cases:
-        for i in range(runs):
+with cf.ThreadPoolExecutor(max_workers=6) as pool:
+    for i in range(runs):
+        for m, s in cases:
             jobs[pool.submit(run_case, m, s, i)] = (m, s)
     results = {}
     for f in cf.as_completed(jobs):
         results.setdefault(jobs[f], []).append(f.result())
 bad = False
-print(f"{'case':<22}{'prescribed s':>13}{'median wall s':>15}{'wall/presc':>11}{'CPU % wall':>11}{'peak RSS kB':>12}")
+print(f"{'case':<24}{'prescribed s':>13}{'median wall s':>15}{'ratio':>8}{'CPU % wall':>12}{'peak RSS kB':>13}")
 for m, s in cases:
     rs = results[(m, s)]
     wall = statistics.median(r["wall"] for r in rs)
@@ -166,8 +237,9 @@ for m, s in cases:
     cpu = max(100 * r["cpu"] / r["wall"] for r in rs)
     rss = max(r["rss"] for r in rs)
     ratio = wall / pres if pres > 0 else float("inf")
-    flag = "" if ratio <= 1.02 and cpu <= 1.0 and all(r["ended"] for r in rs) else "  <-- over"
-    bad |= bool(flag)
-    print(f"{m + ' ' + (('morb ' + s) if s else 'session'):<22}{pres:>13.2f}{wall:>15.2f}{ratio:>11.3f}{cpu:>11.2f}{rss:>12}{flag}")
+    ok = ratio <= 1.02 and cpu <= 1.0 and all(r["ended"] for r in rs)
+    bad |= not ok
+    name = f"{m} " + (f"morb {s}" if s else "session")
+    print(f"{name:<24}{pres:>13.2f}{wall:>15.2f}{ratio:>8.3f}{cpu:>12.2f}{rss:>13}" + ("" if ok else "  <-- over"))
 sys.exit(1 if bad else 0)
 PY

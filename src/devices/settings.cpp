@@ -9,12 +9,32 @@ namespace morb {
 
 namespace {
 
+// An error is one line: the parser quotes the offending character as it is, and
+// a quoted key may hold any byte; control bytes are written as escapes.
+std::string one_line(std::string_view text) {
+  std::string out;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (ch == '\n')
+      out += "\\n";
+    else if (ch == '\r')
+      out += "\\r";
+    else if (ch == '\t')
+      out += "\\t";
+    else if (c < 0x20 || c == 0x7F)
+      out += fmt::format("\\x{:02X}", c);
+    else
+      out += ch;
+  }
+  return out;
+}
+
 struct Loader {
   const std::string& path;
   std::string& error;
 
   bool fail(const toml::node& node, std::string_view key, std::string_view what) {
-    error = fmt::format("{}:{}: {}: {}", path, node.source().begin.line, key, what);
+    error = one_line(fmt::format("{}:{}: {}: {}", path, node.source().begin.line, key, what));
     return false;
   }
 
@@ -155,7 +175,7 @@ std::optional<Settings> load_settings(const std::string& path, std::string& erro
   try {
     root = toml::parse_file(path);
   } catch (const toml::parse_error& e) {
-    error = fmt::format("{}:{}: {}", path, e.source().begin.line, e.description());
+    error = one_line(fmt::format("{}:{}: {}", path, e.source().begin.line, e.description()));
     return std::nullopt;
   }
   Settings s;

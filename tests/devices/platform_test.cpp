@@ -100,6 +100,10 @@ TEST(Settings, ErrorsNameFileLineAndKey) {
       {"[gps]\nport = 70000\n", "t.toml:2: gps.port: expected a port number from 1 to 65535"},
       {"[gps]\nhost = \"\"\n", "t.toml:2: gps.host: expected a host name"},
       {"[gps]\nspeed = 1\n", "t.toml:2: gps.speed: unknown key"},
+      // One line whatever the file holds: the parser quotes the character it met
+      // (here a line end), and a quoted key holds what its escapes say.
+      {"[x]\na =i\n t\n", "t.toml:2: Error while parsing floating-point: expected 'inf', saw 'i\\n'"},
+      {"[ports]\n\"1\\n2\\u001b[2J\" = \"x\"\n", "t.toml:2: ports.1\\n2\\x1B[2J: expected an I/O address"},
   };
   for (const auto& c : cases) {
     TempDir d;
@@ -107,6 +111,7 @@ TEST(Settings, ErrorsNameFileLineAndKey) {
     std::string error;
     EXPECT_FALSE(load_settings(d.file("t.toml"), error)) << c.text;
     EXPECT_EQ(error.find(d.file(c.error)), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
 }
 

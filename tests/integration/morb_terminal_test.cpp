@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "support/fakes.hpp"
+#include "support/test_user.hpp"
 #include "support/tmux_session.hpp"
 
 namespace morb {
@@ -105,6 +106,7 @@ TEST(MorbTerminal, RelativeSettingsPathIsTakenFromTheCurrentDirectory) {
   test::TempDir here;
   test::TempDir station;
   here.write("ship.toml", "[banner]\norganisation = \"Settings Beside The User\"\n");
+  test::give_to_test_user(station.path());
   test::TmuxSession t(here.path(), kMorb + " --station " + station.path() + " --settings ship.toml 1");
   ASSERT_TRUE(t.wait_for("Settings Beside The User")) << t.screen();
   t.send("Enter");

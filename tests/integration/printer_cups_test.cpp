@@ -56,7 +56,7 @@ struct PrintingStation {
   }
   // "morb <tail>" as a client of server; what it says on stderr goes to a file.
   std::string command(const std::string& server, const std::string& tail) const {
-    return "CUPS_SERVER=" + test::shell_quote(server) + " " + kMorb + " " + tail + " 2>" +
+    return "env CUPS_SERVER=" + test::shell_quote(server) + " " + kMorb + " " + tail + " 2>" +
            test::shell_quote(dir.file("stderr.txt"));
   }
   std::string stderr_text() const { return dir.read("stderr.txt"); }

@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include "support/test_user.hpp"
+
 namespace morb::test {
 
 SimProcess::SimProcess(const std::string& name, const std::vector<std::string>& args) {
@@ -39,6 +41,8 @@ SimProcess::SimProcess(const std::string& name, const std::vector<std::string>& 
   close(out[0]);
   if (line.find('\n') == std::string::npos) throw std::runtime_error(name + " did not start: " + line);
   tty_ = line.substr(0, line.find('\n'));
+  // The program under test opens it as the test user.
+  give_to_test_user(tty_);
 }
 
 SimProcess::~SimProcess() {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/shell_command.hpp"
+#include "support/test_user.hpp"
 
 namespace morb::test {
 
@@ -19,8 +20,11 @@ TmuxSession::TmuxSession(const std::string& dir, const std::string& command, int
   socket_ = "morb-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
   status_file_ = "/tmp/" + socket_ + ".status";
   std::remove(status_file_.c_str());
+  // The command runs as the test user, in a directory that user may write.
+  give_to_test_user(dir);
   // The pane stays after the command ends, so its last screen can still be read.
-  const std::string inner = "cd " + shell_quote(dir) + " && " + command + "; echo $? > " + shell_quote(status_file_);
+  const std::string inner =
+      "cd " + shell_quote(dir) + " && " + as_test_user(command) + "; echo $? > " + shell_quote(status_file_);
   tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
        " -e TERM=xterm-256color " + shell_quote("TERM=xterm-256color; " + inner + "; sleep 600"));
 }

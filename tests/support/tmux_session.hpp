@@ -8,7 +8,8 @@ namespace morb::test {
 
 class TmuxSession {
  public:
-  // Runs command (a shell command line) in dir.
+  // Runs command (a program and its arguments, or "sh -c '...'") in dir as the
+  // test user (see test_user.hpp), dir and all in it given to that user first.
   TmuxSession(const std::string& dir, const std::string& command, int cols = 80, int rows = 25);
   ~TmuxSession();
 

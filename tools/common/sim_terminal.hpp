@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morb::sim {
 
@@ -54,6 +55,32 @@ inline bool open_sim_terminal(const char* prog, const std::string& link_path, Si
       std::fprintf(stderr, "%s: cannot link %s: %s\n", prog, link_path.c_str(), std::strerror(errno));
   }
   return true;
+}
+
+// One open or close of the far end, as the watch reported it.
+struct FarEndEvent {
+  bool open = false;
+  // A close after which the terminal was opened again before the events were
+  // read: the bytes waiting on the master may already be the new opening's.
+  bool reopened = false;
+};
+
+// The opens and closes waiting on the watch, in order.
+inline std::vector<FarEndEvent> far_end_events(int watch) {
+  alignas(inotify_event) char ev[4096];
+  const ssize_t len = read(watch, ev, sizeof ev);
+  std::vector<FarEndEvent> events;
+  for (ssize_t off = 0; off < len;) {
+    auto* e = reinterpret_cast<inotify_event*>(ev + off);
+    off += ssize_t(sizeof(inotify_event) + e->len);
+    if (e->mask & (IN_OPEN | IN_CLOSE)) events.push_back({(e->mask & IN_OPEN) != 0, false});
+  }
+  bool opened_later = false;
+  for (auto it = events.rbegin(); it != events.rend(); ++it) {
+    if (!it->open) it->reopened = opened_later;
+    opened_later |= it->open;
+  }
+  return events;
 }
 
 // A log file opened for appending; -1 (and a message) when it can not be.

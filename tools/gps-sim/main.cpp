@@ -242,20 +242,17 @@ int run(int argc, char** argv) {
     const int n = poll(fds, opens > 0 ? 2 : 1, int(std::min<int64_t>(wait, 1000)));
     if (n < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
-      alignas(inotify_event) char ev[4096];
-      const ssize_t len = read(watch, ev, sizeof ev);
-      for (ssize_t off = 0; off < len;) {
-        auto* e = reinterpret_cast<inotify_event*>(ev + off);
-        off += ssize_t(sizeof(inotify_event) + e->len);
-        if ((e->mask & IN_OPEN) && opens++ == 0) {
+      for (const morb::sim::FarEndEvent& e : morb::sim::far_end_events(watch)) {
+        if (e.open && opens++ == 0) {
           morb::sim::append(events_fd, "open\n");
           tick_at = next_tick();
           if (replay && replay_start_ns) replay->take_due(replay_elapsed_ms());
           if (replay && !replay_start_ns) replay_start_ns = morb::sim::monotonic_ns();
-        } else if ((e->mask & IN_CLOSE) && opens > 0 && --opens == 0) {
-          read_master();
+        } else if (!e.open && opens > 0 && --opens == 0) {
+          // As goes-sim: after a reopen the bytes waiting are the new opening's.
+          if (!e.reopened && !morb::sim::far_end_open(master)) read_master();
           hand_on(input.take_all());
-          if (!morb::sim::far_end_open(master)) queue.clear();
+          queue.clear();
           morb::sim::append(events_fd, "close\n");
         }
       }
