@@ -2,7 +2,7 @@
 # Wall time, CPU and memory of MORB runs against the line-paced simulators, set
 # beside the time the protocol prescribes. Run by hand: bash scripts/bench.sh [--runs N]
 #
-# Each case gets its own station directory (build/make-station), its own goes-sim
+# Each case gets its own station directory (morb-config init), its own goes-sim
 # (and gps-sim) paced at the station's line rates, and runs morb on a pseudo-
 # terminal of 80x25 (Python's pty: a terminal of its own, nothing shared). Cases
 # run in parallel. Exit 1 when a median wall exceeds 1.02 x prescribed or the
@@ -21,7 +21,7 @@
 #    drained: 1000 ms without new bytes. Other commands cost the line time of their
 #    bytes and answers; in all, every byte exchanged costs b once, plus 1000 ms per
 #    mode query. The status read ("l") waits for the PC second to lie in 3..55.
-#  Report mode (selectors 0-3) waits message_delay_ms (3000 ms in make-station's
+#  Report mode (selectors 0-3) waits message_delay_ms (3000 ms in the default station's
 #    CFSYS.CFG) after the listing before it ends.
 #  The session starts by reading the NMEA receiver, which speaks 20 ms into each
 #    second: the wait to the first whole burst after the open plus its line time.
@@ -37,7 +37,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j8 --target morb goes-sim gps-sim make-station >/dev/null
+cmake --build build -j8 --target morb goes-sim gps-sim morb-config >/dev/null
 work="$(mktemp -d /tmp/morb-bench.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 exec python3 - "$runs" "$work" <<'PY'
@@ -55,7 +55,7 @@ def met_record(date_time12, call7):
             "XYZ" "  " "  1 22333-12")
 
 def clear_of_window(now):
-    # make-station's slots are every three hours from 00:15 (BATHY) and 00:45 (MET);
+    # the default station's slots are every three hours from 00:15 (BATHY) and 00:45 (MET);
     # the guard holds the program from 30 s before a slot to 75 s after it.
     s = now % 10800
     return all(not (t - 90 <= s <= t + 120) for t in (900, 2700, 900 + 10800))
@@ -72,7 +72,7 @@ def wait_link(path):
 
 def run_case(model, selector, index):
     d = os.path.join(work, f"{model}-{selector or 'session'}-{index}")
-    subprocess.run([f"{build}/make-station", "--model", model, d], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([f"{build}/morb-config", "init", d, f"goes.model={model}"], check=True, stdout=subprocess.DEVNULL)
     os.makedirs(f"{d}/data", exist_ok=True)
     with open(f"{d}/data/MET.DAT", "w", newline="") as f:
         f.write(met_record("261231120005", "ABCD   ") + "\r\n")

@@ -12,12 +12,12 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" >/dev/null
 
 station="$(pwd)/build/demo-station"
-# The simulators take the line time of the station's ports (make-station sets the
-# transmitter to 1200 bit/s and the NMEA receiver to 4800 bit/s, both 8N1).
+# The simulators take the line time of the station's ports (the default station has
+# the transmitter at 1200 bit/s and the NMEA receiver at 4800 bit/s, both 8N1).
 goes_pace="${MORB_DEMO_GOES_PACE:-1200:8N1}"
 gps_pace="${MORB_DEMO_GPS_PACE:-4800:8N1}"
 rm -rf "$station"
-build/make-station --model "${MORB_DEMO_MODEL:-sutron}" "$station" >/dev/null
+build/morb-config init "$station" goes.model="${MORB_DEMO_MODEL:-sutron}" >/dev/null
 
 sim_pid=""
 if [ -x build/goes-sim ]; then
