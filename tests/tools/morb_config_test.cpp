@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -158,6 +159,18 @@ TEST(MorbConfig, EveryFieldRoundTripsThroughInitShowSetShow) {
     for (const auto& name : {"CFSYS.CFG", "CFGOES.CFG", "CFGPS.CFG"})
       EXPECT_EQ(after_files.at(name).size(), before_files.at(name).size()) << key;
     EXPECT_EQ(shown(morb_config({"show", dir.path(), key}).out).at(key), value.shown) << key;
+  }
+}
+
+TEST(MorbConfig, EveryKeyIsDocumented) {
+  std::ifstream in(std::string(MORB_SOURCE_DIR) + "/docs/station-files.md");
+  const std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(doc.empty());
+  for (const Field& f : all_fields()) {
+    const bool word = f.key.rfind("system.word_", 0) == 0;  // documented as ranges of words
+    if (!word) {
+      EXPECT_NE(doc.find("`" + f.key + "`"), std::string::npos) << f.key;
+    }
   }
 }
 
