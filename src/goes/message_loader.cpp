@@ -37,6 +37,7 @@ bool load_item(Morb& m, std::string_view item, bool last, int16_t& status) {
   }
   m.pf.screen.write_plain(text);
   if (!last) m.pf.screen.write_plain(" ");
+  m.load_attempt.text += std::string(m.load_attempt.text.empty() ? "" : " ") + std::string(text);
   return true;
 }
 
@@ -44,6 +45,7 @@ bool load_item(Morb& m, std::string_view item, bool last, int16_t& status) {
 
 void goes_prepare_send(Morb& m, std::string_view label, int16_t message_number, int16_t length,
                        int16_t& status) {
+  m.load_attempt = {std::string(label), message_number == kMetMessage ? "MET" : "BATHY", length, "", true};
   show_banner(m.console);
   m.pf.screen.write_plain(fmt::format(" Setting up to send {} data to {}", label, m.goes.name));
   m.pf.screen.new_line();

@@ -20,6 +20,7 @@
 #include "console/file_access.hpp"
 #include "base/system_config.hpp"
 #include "base/message_text.hpp"
+#include "base/transmission_log.hpp"
 #include "base/clock_convert.hpp"
 #include "gps/gps_config.hpp"
 #include "gps/nmea.hpp"
@@ -71,6 +72,7 @@ struct Morb {
   GoesConfig goes;
   MessageText message;
   LineBuffer line_buffer;
+  LoadAttempt load_attempt;  // the report being loaded, for the transmission log
   GpsClockLink* gps_clock = nullptr;  // the GPS reading, once it is plugged in
   GpsSessionLink* gps_session = nullptr;  // a test's stand-in for the session's GPS reading
 

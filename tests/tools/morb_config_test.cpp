@@ -381,3 +381,22 @@ TEST(MorbConfig, CheckFindsEachKindOfProblem) {
 
 }  // namespace
 }  // namespace morb::config
+
+namespace morb::config {
+namespace {
+
+TEST(MorbConfigLog, ShowsTheEntriesOrTheLastFew) {
+  test::TempDir dir;
+  EXPECT_EQ(morb_config({"log", dir.path()}).out,
+            dir.path() + ": no load attempt yet (morb-transmissions.log is made by the first)\n");
+  dir.write("morb-transmissions.log", "one\ntwo\nthree\n");
+  EXPECT_EQ(morb_config({"log", dir.path()}).out, "one\ntwo\nthree\n");
+  EXPECT_EQ(morb_config({"log", dir.path(), "-n", "2"}).out, "two\nthree\n");
+  const Result bad = morb_config({"log", dir.path(), "-n", "zero"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "morb-config: -n zero: not a count of entries\n");
+  EXPECT_EQ(morb_config({"log", dir.file("nowhere")}).status, 1);
+}
+
+}  // namespace
+}  // namespace morb::config

@@ -16,6 +16,7 @@ int init_command(const Args& args, std::ostream& out, std::ostream& err);
 int show_command(const Args& args, std::ostream& out, std::ostream& err);
 int set_command(const Args& args, std::ostream& out, std::ostream& err);
 int check_command(const Args& args, std::ostream& out, std::ostream& err);
+int log_command(const Args& args, std::ostream& out, std::ostream& err);
 
 // The commented morb.toml of a new station whose drive C is station_dir.
 std::string sample_settings(const std::string& station_dir);
