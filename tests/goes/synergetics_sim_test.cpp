@@ -110,6 +110,35 @@ TEST(SynergeticsSimulator, SetUpSlotsAndClockThenReadThemBack) {
   EXPECT_EQ(r.clock.offset_us(), 0) << "no PC clock setting was needed";
 }
 
+// Started with a station's CFGOES.CFG, the simulator is set up as that station's
+// transmitter already is: the status read brings the station's slots back.
+TEST(SynergeticsSimulator, StartsWithTheSlotsOfAStation) {
+  TempDir station;
+  GoesConfig want;
+  {
+    SimRig probe({"--mode", "R"});
+    probe.set_up_slots();
+    want = probe.morb.goes;
+  }
+  const auto bytes = encode_goes_config(want);
+  station.write("CFGOES.CFG", std::string(bytes.begin(), bytes.end()));
+  SimRig r({"--mode", "R", "--slots", station.file("CFGOES.CFG")});
+  r.morb.goes.bathy_physical_buffer_size = 500;
+  r.morb.goes.met_physical_buffer_size = 426;
+  int16_t status = 7, difference = 0;
+  goes_query_status(r.morb, status, difference);
+  ASSERT_EQ(status, 0) << r.printer.output;
+  const GoesConfig& g = r.morb.goes;
+  EXPECT_EQ(g.bathy_id, "1234ABCD");
+  EXPECT_EQ(g.bathy_channel, 97);
+  EXPECT_EQ(g.bathy_interval, 240000);
+  EXPECT_EQ(g.bathy_time, want.bathy_time);
+  EXPECT_EQ(g.bathy_enabled, 1);
+  EXPECT_EQ(g.met_channel, 101);
+  EXPECT_EQ(g.met_preamble, 1);
+  EXPECT_EQ(g.met_enabled, 0);
+}
+
 TEST(SynergeticsSimulator, FaultsEndInTheirStatusWithThePortClosed) {
   struct Case {
     std::vector<std::string> args;
