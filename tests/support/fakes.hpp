@@ -107,8 +107,7 @@ class TempDir {
 };
 
 struct Rig {
-  Rig() : Rig(Settings{}) {}
-  explicit Rig(Settings s)
+  explicit Rig(Settings s = Settings())
       : keyboard(clock),
         paths(dir.path(), s.drives),
         platform{clock, screen, keyboard, speaker, printer, shell, paths},
