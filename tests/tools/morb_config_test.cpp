@@ -158,6 +158,14 @@ TEST(MorbConfig, EveryFieldRoundTripsThroughInitShowSetShow) {
     const auto after_files = contents(dir);
     for (const auto& name : {"CFSYS.CFG", "CFGOES.CFG", "CFGPS.CFG"})
       EXPECT_EQ(after_files.at(name).size(), before_files.at(name).size()) << key;
+    // The value went to the offset that show names.
+    const Field field = *find_field(key);
+    if (const size_t at = field.about.find("offset "); at != std::string::npos && record_size(field.file) != 0) {
+      const std::string& was = before_files.at(file_name(field.file));
+      const std::string& now = after_files.at(file_name(field.file));
+      const size_t first = size_t(std::mismatch(was.begin(), was.end(), now.begin()).first - was.begin());
+      EXPECT_EQ(first, std::stoul(field.about.substr(at + 7))) << key;
+    }
     EXPECT_EQ(shown(morb_config({"show", dir.path(), key}).out).at(key), value.shown) << key;
   }
 }

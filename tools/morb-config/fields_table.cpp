@@ -137,7 +137,7 @@ void add_goes_slot(std::vector<Field>& f, int i) {
 }
 
 void add_goes(std::vector<Field>& f) {
-  f.push_back(choice("goes.model", kGoes, "transmitter model (offset 104)", {{"synergetics", kModelSynergetics}, {"sutron", kModelSutron}},
+  f.push_back(choice("goes.model", kGoes, "offset 104: transmitter model", {{"synergetics", kModelSynergetics}, {"sutron", kModelSutron}},
                      [](auto& s) -> auto& { return s.goes.model; }));
   f.push_back(text("goes.name", kGoes, "transmitter name shown to the operator, 20 characters", kGoesNameLength,
                    [](auto& s) -> auto& { return s.goes.name; }, printable_rule));
@@ -254,6 +254,22 @@ void add_files(std::vector<Field>& f) {
   f.push_back(drive);
 }
 
+// Where each field of CFGOES.CFG and CFGPS.CFG lies, for show's comments (the
+// codecs in goes/ and gps/ hold the layout itself).
+const std::vector<std::pair<std::string_view, int>> kOffsets = {
+    {"goes.port", 0}, {"goes.board_channel", 2}, {"goes.line_rate", 4}, {"goes.parity", 6},
+    {"goes.stop_bits", 8}, {"goes.data_bits", 10}, {"goes.transmitter_state", 12}, {"goes.name", 14},
+    {"goes.bathy.id", 34}, {"goes.bathy.channel", 42}, {"goes.bathy.buffer_space", 44},
+    {"goes.bathy.interval", 46}, {"goes.bathy.time", 50}, {"goes.met.id", 54}, {"goes.met.channel", 62},
+    {"goes.met.buffer_space", 64}, {"goes.met.interval", 66}, {"goes.met.time", 70}, {"goes.status.date", 74},
+    {"goes.status.time", 78}, {"goes.status.battery", 82}, {"goes.status.temperature", 84},
+    {"goes.status.forward_power", 86}, {"goes.status.reflected_power", 88}, {"goes.status.last_error_code", 90},
+    {"goes.met.physical_buffer_size", 92}, {"goes.bathy.physical_buffer_size", 94}, {"goes.bathy.preamble", 96},
+    {"goes.bathy.enabled", 98}, {"goes.met.preamble", 100}, {"goes.met.enabled", 102},
+    {"gps.kind", 0}, {"gps.port", 2}, {"gps.board_channel", 4}, {"gps.line_rate", 6}, {"gps.parity", 8},
+    {"gps.stop_bits", 10}, {"gps.data_bits", 12}, {"gps.card_base", 14}, {"gps.name", 16}, {"gps.reserved", 36},
+};
+
 std::vector<Field> make_fields() {
   std::vector<Field> f;
   add_system(f);
@@ -261,6 +277,9 @@ std::vector<Field> make_fields() {
   add_gps(f);
   add_bufrs(f);
   add_files(f);
+  for (Field& field : f)
+    for (const auto& [key, offset] : kOffsets)
+      if (field.key == key) field.about = fmt::format("offset {}: {}", offset, field.about);
   return f;
 }
 
