@@ -3,6 +3,12 @@
 // thread and the simulator's own clock.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <ctime>
 
 #include "program/morb.hpp"
@@ -137,6 +143,36 @@ TEST(SynergeticsSimulator, StartsWithTheSlotsOfAStation) {
   EXPECT_EQ(g.met_channel, 101);
   EXPECT_EQ(g.met_preamble, 1);
   EXPECT_EQ(g.met_enabled, 0);
+}
+
+// A port closed and opened again before the simulator looks (a busy machine): what
+// was sent after the new opening is answered there, not lost with the old one.
+TEST(SynergeticsSimulator, BytesAfterAQuickReopeningAreAnsweredThere) {
+  GoesSim sim({"--model", "synergetics"});
+  ASSERT_EQ(kill(sim.pid(), SIGSTOP), 0);
+  int first = open(sim.tty().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(first, 0);
+  ASSERT_EQ(write(first, "\r", 1), 1);
+  close(first);
+  int second = open(sim.tty().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(second, 0);
+  termios t{};
+  tcgetattr(second, &t);
+  cfmakeraw(&t);
+  tcsetattr(second, TCSANOW, &t);
+  ASSERT_EQ(write(second, "\r", 1), 1);
+  ASSERT_EQ(kill(sim.pid(), SIGCONT), 0);
+  std::string got;
+  for (int waited = 0; waited < 3000 && got.find("[R]>") == std::string::npos; waited += 20) {
+    pollfd p{second, POLLIN, 0};
+    if (poll(&p, 1, 20) > 0) {
+      char buf[256];
+      const ssize_t n = read(second, buf, sizeof buf);
+      if (n > 0) got.append(buf, size_t(n));
+    }
+  }
+  close(second);
+  EXPECT_NE(got.find("[R]>"), std::string::npos) << got;
 }
 
 TEST(SynergeticsSimulator, FaultsEndInTheirStatusWithThePortClosed) {

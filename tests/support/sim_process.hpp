@@ -18,6 +18,7 @@ class SimProcess {
   SimProcess& operator=(const SimProcess&) = delete;
 
   const std::string& tty() const { return tty_; }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

@@ -4,6 +4,7 @@
 // opening it stands for the line coming up), optionally linked under a fixed name.
 // Header only, so tools/common builds no program of its own.
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/inotify.h>
 #include <termios.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morb::sim {
 
@@ -53,6 +55,33 @@ inline bool open_sim_terminal(const char* prog, const std::string& link_path, Si
       std::fprintf(stderr, "%s: cannot link %s: %s\n", prog, link_path.c_str(), std::strerror(errno));
   }
   return true;
+}
+
+// The far end's opens and closes waiting on the watch, in order: true for an
+// open. A close carries whether the terminal was opened again before we looked:
+// an open later in the same read, or an event still waiting after it (a busy
+// machine). The bytes waiting then may be the new opening's, and are to be
+// answered there instead of being thrown away with the old opening's output.
+struct FarEndEvent {
+  bool open = false;
+  bool reopened = false;
+};
+inline std::vector<FarEndEvent> read_far_end_events(int watch) {
+  alignas(inotify_event) char ev[4096];
+  const ssize_t len = read(watch, ev, sizeof ev);
+  std::vector<FarEndEvent> events;
+  for (ssize_t off = 0; off < len;) {
+    auto* e = reinterpret_cast<inotify_event*>(ev + off);
+    off += ssize_t(sizeof(inotify_event) + e->len);
+    if (e->mask & (IN_OPEN | IN_CLOSE)) events.push_back({(e->mask & IN_OPEN) != 0, false});
+  }
+  pollfd more{watch, POLLIN, 0};
+  bool later_open = poll(&more, 1, 0) > 0;
+  for (size_t k = events.size(); k-- > 0;) {
+    events[k].reopened = !events[k].open && later_open;
+    later_open = later_open || events[k].open;
+  }
+  return events;
 }
 
 // A log file opened for appending; -1 (and a message) when it can not be.

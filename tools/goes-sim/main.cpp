@@ -171,24 +171,18 @@ int run(int argc, char** argv) {
     int n = poll(fds, up ? 2 : 1, timeout);
     if (n < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
-      alignas(inotify_event) char ev[4096];
-      ssize_t len = read(watch, ev, sizeof ev);
-      for (ssize_t off = 0; off < len;) {
-        auto* e = reinterpret_cast<inotify_event*>(ev + off);
-        off += ssize_t(sizeof(inotify_event) + e->len);
-        if (e->mask & IN_OPEN) {
+      for (const morb::sim::FarEndEvent& e : morb::sim::read_far_end_events(watch)) {
+        if (e.open) {
           if (opens++ == 0) {
             morb::sim::append(events_fd, "open\n");
             model->line_up(line);
           }
-        } else if (e->mask & IN_CLOSE) {
-          if (opens > 0 && --opens == 0) {
-            read_master();  // what was written before the close still counts
-            hand_on(input.take_all());
-            line.clear();
-            morb::sim::append(events_fd, "close\n");
-            model->line_down();
-          }
+        } else if (opens > 0 && --opens == 0) {
+          read_master();  // what was written before the close still counts
+          if (!e.reopened) hand_on(input.take_all());
+          line.clear();
+          morb::sim::append(events_fd, "close\n");
+          model->line_down();
         }
       }
     }

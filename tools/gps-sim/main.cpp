@@ -216,17 +216,13 @@ int run(int argc, char** argv) {
     const int n = poll(fds, opens > 0 ? 2 : 1, int(std::min<int64_t>(wait, 1000)));
     if (n < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
-      alignas(inotify_event) char ev[4096];
-      const ssize_t len = read(watch, ev, sizeof ev);
-      for (ssize_t off = 0; off < len;) {
-        auto* e = reinterpret_cast<inotify_event*>(ev + off);
-        off += ssize_t(sizeof(inotify_event) + e->len);
-        if ((e->mask & IN_OPEN) && opens++ == 0) {
+      for (const morb::sim::FarEndEvent& e : morb::sim::read_far_end_events(watch)) {
+        if (e.open && opens++ == 0) {
           morb::sim::append(events_fd, "open\n");
           tick_at = next_tick();
-        } else if ((e->mask & IN_CLOSE) && opens > 0 && --opens == 0) {
-          read_master();
-          hand_on(input.take_all());
+        } else if (!e.open && opens > 0 && --opens == 0) {
+          read_master();  // what was written before the close still counts
+          if (!e.reopened) hand_on(input.take_all());
           queue.clear();
           morb::sim::append(events_fd, "close\n");
         }
