@@ -4,7 +4,7 @@
 #
 # Cases: the automatic selectors 0 to 4 for both transmitter models, and the
 # interactive session up to its first question. Each run gets its own station
-# directory (build/make-station, with a MET record, a drop, a TESAC message and a
+# directory (morb-config init, with a MET record, a drop, a TESAC message and a
 # bufrs.cfg asking for MET by message type and for the drop), its own goes-sim and
 # gps-sim paced at the station's line rates, and runs morb on a pseudo-terminal of
 # 80x25. Runs go in parallel, six at a time. Prints per case the prescribed time,
@@ -29,7 +29,7 @@
 #    wait from the opening to the next burst (20 ms into a second), then the bytes
 #    up to the end of its ZDA sentence; the session then shows "PC clock SET" for
 #    message_delay_ms.
-#  Report mode (selectors 0-3) waits message_delay_ms (3000 ms in make-station's
+#  Report mode (selectors 0-3) waits message_delay_ms (3000 ms in the default station.s
 #    CFSYS.CFG) before the load and after the last listing.
 # The figure stops where the run ends by itself (report mode), at the listing's
 # "Hit any key" (selector 4) or at the first question (the session). The TESAC run's
@@ -44,7 +44,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j8 --target morb goes-sim gps-sim make-station >/dev/null
+cmake --build build -j8 --target morb goes-sim gps-sim morb-config >/dev/null
 work="$(mktemp -d /tmp/morb-bench.XXXXXX)"
 # MORB_BENCH_KEEP=1 keeps the runs' station directories (and the simulators' logs).
 [ -n "${MORB_BENCH_KEEP:-}" ] && echo "runs in $work" >&2 || trap 'rm -rf "$work"' EXIT
@@ -54,10 +54,10 @@ import concurrent.futures as cf, fcntl, os, pty, re, select, signal, statistics,
 
 runs, work, drop_seed = int(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
 build = os.path.abspath("build")
-GOES_RATE, GPS_RATE, BITS = 1200, 4800, 10  # make-station's lines, both 8N1
+GOES_RATE, GPS_RATE, BITS = 1200, 4800, 10  # the default station's lines, both 8N1
 B, B_GPS = BITS / GOES_RATE, BITS / GPS_RATE
 PROMPT = b"\r\nCmd: \x11"
-MESSAGE_DELAY = 3.0                          # make-station's message_delay_ms
+MESSAGE_DELAY = 3.0                          # the default station's message_delay_ms
 DRAIN = 1.0 + 1.0 + 3.0 + 1.0                # Synergetics drain after a mode line ending CR LF
 
 def met_record(date_time12, call7):
@@ -82,7 +82,7 @@ def report_data(d):
     write(f"{d}/SDATA/TESAC.DAT", "KKXX 07129 1234/ 32530 14515 8887\r\n1 20000 31500 43500 55555 14321 WTEC\r\n")
 
 def clear_of_window(now):
-    # make-station's slots are every three hours from 00:15 (BATHY) and 00:45 (MET);
+    # the default station's slots are every three hours from 00:15 (BATHY) and 00:45 (MET);
     # the guard holds the program from 30 s before a slot to 75 s after it.
     s = now % 10800
     return all(not (t - 90 <= s <= t + 120) for t in (900, 2700, 900 + 10800))
@@ -95,7 +95,7 @@ def wait_link(path):
 
 def run_case(model, selector, index):
     d = os.path.join(work, f"{model}-{selector or 'session'}-{index}")
-    subprocess.run([f"{build}/make-station", "--model", model, d], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([f"{build}/morb-config", "init", d, f"goes.model={model}"], check=True, stdout=subprocess.DEVNULL)
     report_data(d)
     sims = [subprocess.Popen([f"{build}/goes-sim", "--model", model, "--pace", f"{GOES_RATE}:8N1", "--link", f"{d}/goes.tty",
                               "--log", f"{d}/goes.in", "--sent-log", f"{d}/goes.out"], stdout=open(f"{d}/goes-sim.txt", "w"),

@@ -3,7 +3,7 @@
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 packages=(cmake g++ make libncurses-dev libtomlplusplus-dev libfmt-dev libcups2-dev
-          libgps-dev pkg-config libgtest-dev libgmock-dev tmux cups-daemon cups-client gpsd)
+          libgps-dev pkg-config libgtest-dev libgmock-dev tmux cups-daemon cups-client gpsd dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

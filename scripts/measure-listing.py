@@ -15,7 +15,8 @@ build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
 tick = os.sysconf("SC_CLK_TCK")
 station = tempfile.mkdtemp(prefix="morb-measure-")
-subprocess.run([build + "/make-station", "--no-gps", station], check=True, stdout=subprocess.DEVNULL)
+subprocess.run([build + "/morb-config", "init", "--force", station, "system.gps_enabled=false", "gps.kind=0"],
+               check=True, stdout=subprocess.DEVNULL)
 # The simulator answers every command at once; its prompt follows the opening of
 # the port after PROMPT_DELAY_MS (its default 100 ms, well inside the first poll).
 sim_args = [build + "/goes-sim", "--model", "sutron"]

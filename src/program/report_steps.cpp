@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/clock_convert.hpp"
+#include "base/transmission_log.hpp"
 #include "console/prompts.hpp"
 #include "goes/goes_config.hpp"
 #include "goes/message_loader.hpp"
@@ -56,6 +57,20 @@ std::vector<LoadItem> load_items(const Report& report) {
   return items;
 }
 
+// Every load attempt goes to the station's transmission log, sent or not.
+void log_load(Morb& m, const Report& report, const LoadResult& result) {
+  LoadAttempt attempt{report.label, report.slot == kMetSlot ? "MET" : "BATHY", report.length(), {}, true};
+  for (const ReportItem& item : report.items) {
+    if (!attempt.text.empty()) attempt.text += ' ';
+    attempt.text += trim_right(item.text);
+  }
+  std::string why = result.error_text.empty() ? m.com.com_error(m.goes.port) : result.error_text;
+  why.erase(0, why.find_first_not_of(' '));
+  const std::string line =
+      transmission_log_line(m.pf.clock.utc_us() / 1000000, attempt, load_result_text(value_of(result.status), why));
+  append_transmission_log(m.pf.paths.resolve(kTransmissionLogName), line);
+}
+
 }  // namespace
 
 int16_t room_needed(const Report& report, const GoesConfig& goes) {
@@ -64,7 +79,10 @@ int16_t room_needed(const Report& report, const GoesConfig& goes) {
 
 void load_report(Morb& m, const Report& report, int16_t& status) {
   TransmitterLink link = transmitter_link(m);
-  status = value_of(load_message(link, report.label, report.slot, load_items(report)).status);
+  const std::vector<LoadItem> items = load_items(report);
+  const LoadResult result = load_message(link, report.label, report.slot, items);
+  status = value_of(result.status);
+  log_load(m, report, result);
 }
 
 void init_report_values(Morb& m) { m.report.reset(); }

@@ -27,24 +27,30 @@ void text_upper(std::string& text) {
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
 }
 
-std::string encode_system_config(const Morb& m) {
+std::string encode_system_config(int16_t leading_word, const SystemConfig& system) {
   std::string bytes;
   auto put = [&](int16_t w) {
     bytes += char(uint16_t(w) & 0xFF);
     bytes += char(uint16_t(w) >> 8);
   };
-  put(m.cfsys_leading_word);
-  for (int16_t w : m.system.words) put(w);
+  put(leading_word);
+  for (int16_t w : system.words) put(w);
   return bytes;
 }
 
-void decode_system_config(Morb& m, std::string_view bytes) {
+void decode_system_config(std::string_view bytes, int16_t& leading_word, SystemConfig& system) {
   auto word = [&](size_t i) {
     return int16_t(uint8_t(bytes[2 * i]) | (uint16_t(uint8_t(bytes[2 * i + 1])) << 8));
   };
   const size_t words = bytes.size() / 2;
-  if (words > 0) m.cfsys_leading_word = word(0);
-  for (size_t k = 1; k < words && k <= m.system.words.size(); ++k) m.system.words[k - 1] = word(k);
+  if (words > 0) leading_word = word(0);
+  for (size_t k = 1; k < words && k <= system.words.size(); ++k) system.words[k - 1] = word(k);
+}
+
+std::string encode_system_config(const Morb& m) { return encode_system_config(m.cfsys_leading_word, m.system); }
+
+void decode_system_config(Morb& m, std::string_view bytes) {
+  decode_system_config(bytes, m.cfsys_leading_word, m.system);
 }
 
 void read_system_config(Morb& m, int16_t& status) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/system_config.hpp"
+
 namespace morb {
 
 struct Morb;
@@ -17,6 +19,9 @@ std::string get_command_tail(std::string_view tail);
 void text_upper(std::string& text);
 
 // CFSYS.CFG <-> the leading word and SystemConfig (36 little-endian words).
+// decode takes the whole words of bytes and leaves the rest as it was.
+std::string encode_system_config(int16_t leading_word, const SystemConfig& system);
+void decode_system_config(std::string_view bytes, int16_t& leading_word, SystemConfig& system);
 std::string encode_system_config(const Morb& m);
 void decode_system_config(Morb& m, std::string_view bytes);
 

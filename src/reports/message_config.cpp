@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "devices/file_system.hpp"
 #include "devices/le_bytes.hpp"
@@ -20,6 +21,8 @@ constexpr size_t kValueRecordSize = 6;
 constexpr size_t kTextRecordSize = 32;
 constexpr size_t kBufrsTextLength = 30;
 constexpr int16_t kEndOfValuesAbove = 370;
+// The end record the suite's programs write (any index above 370 ends section 1).
+constexpr int16_t kEndOfBufrsValues = 9999;
 
 int16_t le16(const char* p) {
   int16_t v = 0;
@@ -55,6 +58,30 @@ void apply_bufrs_bytes(std::string_view bytes, ReportValues& values) {
     if (index >= 0 && index < kReportTextCount) values.set_text(index, bytes.substr(pos + 2, kBufrsTextLength));
     pos += kTextRecordSize;
   }
+}
+
+std::string encode_bufrs_bytes(const ReportValues& values) {
+  std::vector<uint8_t> out;
+  LeWriter w(out);
+  for (int i = 0; i < kReportValueCount; ++i)
+    if (values.values[size_t(i)] != MISSING_INT) {
+      w.i16(int16_t(i));
+      w.i32(values.values[size_t(i)]);
+    }
+  const size_t texts_at = out.size();
+  for (int k = 0; k < kReportTextCount; ++k)
+    if (values.texts[size_t(k)].find_first_not_of(' ') != std::string::npos) {
+      w.i16(int16_t(k));
+      w.text(values.texts[size_t(k)].substr(0, kBufrsTextLength), kBufrsTextLength);
+    }
+  if (out.empty()) return "";
+  // The end record goes between the two sections.
+  std::vector<uint8_t> end;
+  LeWriter e(end);
+  e.i16(kEndOfBufrsValues);
+  e.i32(0);
+  out.insert(out.begin() + std::ptrdiff_t(texts_at), end.begin(), end.end());
+  return std::string(out.begin(), out.end());
 }
 
 ReportValues read_bufrs_config(DosPaths& paths, ReportValues values) {

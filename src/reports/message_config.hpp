@@ -77,6 +77,12 @@ struct XbtMetConfig {
 // section 1, or beyond 31 in section 2).
 void apply_bufrs_bytes(std::string_view bytes, ReportValues& values);
 
+// The bytes of a bufrs.cfg that apply_bufrs_bytes reads back as values: a record
+// for every value that is not MISSING_INT, in index order, the end record, then a
+// record for every text that is not blank (its first 30 characters). Empty when
+// there is nothing to give, like the file the program creates.
+std::string encode_bufrs_bytes(const ReportValues& values);
+
 // Reads bufrs.cfg from the current directory over values, creating an empty
 // file when there is none (so the values keep their no-value marks).
 ReportValues read_bufrs_config(DosPaths& paths, ReportValues values);

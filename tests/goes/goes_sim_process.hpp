@@ -18,6 +18,7 @@ class GoesSim {
   // it does not print its terminal's path within 5 s.
   explicit GoesSim(const std::vector<std::string>& args);
   const std::string& tty() const { return process_.tty(); }
+  pid_t pid() const { return process_.pid(); }
   // Every byte the simulator received, and its "open"/"close" lines.
   std::string log() const { return dir_.read("sim.log"); }
   // Every byte the simulator sent, as written to its terminal.

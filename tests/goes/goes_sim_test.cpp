@@ -97,6 +97,28 @@ TEST_F(SimTest, InitialisationThenStatusReadBack) {
   EXPECT_LE(std::abs(pc - tx), 6) << g.transmitter_time;
 }
 
+// Started with a station's CFGOES.CFG, the simulator reports the station's slots
+// at once, as a transmitter set up earlier does.
+TEST_F(SimTest, StartsWithTheSlotsOfAStation) {
+  TempDir station;
+  GoesConfig want;
+  {
+    GoesSim probe({"--model", "sutron"});
+    RealTimeRig r(probe.tty());
+    configure_slots(r);
+    want = r.morb.goes;
+  }
+  const auto bytes = encode_goes_config(want);
+  station.write("CFGOES.CFG", std::string(bytes.begin(), bytes.end()));
+  GoesSim sim({"--model", "sutron", "--slots", station.file("CFGOES.CFG")});
+  RealTimeRig r(sim.tty());
+  ASSERT_EQ(query(r), 0) << r.screen.dump();
+  const GoesConfig& g = r.morb.goes;
+  EXPECT_EQ(slot_line(g, 1), slot_line(want, 1));
+  EXPECT_EQ(slot_line(g, 2), slot_line(want, 2));
+  EXPECT_EQ(g.met().channel, 123);
+}
+
 TEST_F(SimTest, LoadedMessageTakesRoomInItsBuffer) {
   GoesSim sim({"--model", "sutron"});
   RealTimeRig r(sim.tty());

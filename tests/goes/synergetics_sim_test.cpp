@@ -3,6 +3,12 @@
 // thread and the simulator's own clock.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <ctime>
 
 #include "program/morb.hpp"
@@ -99,6 +105,65 @@ TEST(SynergeticsSimulator, SetUpSlotsAndClockThenReadThemBack) {
   EXPECT_EQ(g.temperature, 25);
   EXPECT_LE(std::abs(difference), 2) << "the transmitter clock was set from the PC clock";
   EXPECT_EQ(r.clock.offset_us(), 0) << "no PC clock setting was needed";
+}
+
+// Started with a station's CFGOES.CFG, the simulator is set up as that station's
+// transmitter already is: the status read brings the station's slots back.
+TEST(SynergeticsSimulator, StartsWithTheSlotsOfAStation) {
+  TempDir station;
+  GoesConfig want;
+  {
+    SimRig probe({"--mode", "R"});
+    probe.set_up_slots();
+    want = probe.morb.goes;
+  }
+  const auto bytes = encode_goes_config(want);
+  station.write("CFGOES.CFG", std::string(bytes.begin(), bytes.end()));
+  SimRig r({"--mode", "R", "--slots", station.file("CFGOES.CFG")});
+  r.morb.goes.bathy_physical_buffer_size = 500;
+  r.morb.goes.met_physical_buffer_size = 426;
+  int16_t status = 7, difference = 0;
+  goes_query_status(r.link, status, difference);
+  ASSERT_EQ(status, 0) << r.printer.output;
+  const GoesConfig& g = r.morb.goes;
+  EXPECT_EQ(g.bathy().id, "1234ABCD");
+  EXPECT_EQ(g.bathy().channel, 97);
+  EXPECT_EQ(g.bathy().interval, 240000);
+  EXPECT_EQ(g.bathy().time, want.bathy().time);
+  EXPECT_EQ(g.bathy().enabled, 1);
+  EXPECT_EQ(g.met().channel, 101);
+  EXPECT_EQ(g.met().preamble, 1);
+  EXPECT_EQ(g.met().enabled, 0);
+}
+
+// A port closed and opened again before the simulator looks (a busy machine): what
+// was sent after the new opening is answered there, not lost with the old one.
+TEST(SynergeticsSimulator, BytesAfterAQuickReopeningAreAnsweredThere) {
+  GoesSim sim({"--model", "synergetics"});
+  ASSERT_EQ(kill(sim.pid(), SIGSTOP), 0);
+  int first = open(sim.tty().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(first, 0);
+  ASSERT_EQ(write(first, "\r", 1), 1);
+  close(first);
+  int second = open(sim.tty().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(second, 0);
+  termios t{};
+  tcgetattr(second, &t);
+  cfmakeraw(&t);
+  tcsetattr(second, TCSANOW, &t);
+  ASSERT_EQ(write(second, "\r", 1), 1);
+  ASSERT_EQ(kill(sim.pid(), SIGCONT), 0);
+  std::string got;
+  for (int waited = 0; waited < 3000 && got.find("[R]>") == std::string::npos; waited += 20) {
+    pollfd p{second, POLLIN, 0};
+    if (poll(&p, 1, 20) > 0) {
+      char buf[256];
+      const ssize_t n = read(second, buf, sizeof buf);
+      if (n > 0) got.append(buf, size_t(n));
+    }
+  }
+  close(second);
+  EXPECT_NE(got.find("[R]>"), std::string::npos) << got;
 }
 
 TEST(SynergeticsSimulator, FaultsEndInTheirStatusWithThePortClosed) {

@@ -30,6 +30,24 @@ TEST(BufrsConfig, BothSectionsAndTheEndRecord) {
   for (int k = 1; k < kReportTextCount; ++k) EXPECT_EQ(v.texts[size_t(k)], std::string(64, ' ')) << k;
 }
 
+TEST(BufrsConfig, WrittenInIndexOrderAndReadBack) {
+  ReportValues v;
+  EXPECT_EQ(encode_bufrs_bytes(v), "");  // nothing to give: the empty file the program makes
+  v.values[364] = 23;
+  v.values[47] = 9;
+  v.set_text(5, "TEXT FIVE");
+  v.set_text(0, "KAOU");
+  EXPECT_EQ(encode_bufrs_bytes(v), bufrs_value(47, 9) + bufrs_value(364, 23) + kEnd + bufrs_text(0, "KAOU") +
+                                       bufrs_text(5, "TEXT FIVE"));
+  ReportValues back;
+  apply_bufrs_bytes(encode_bufrs_bytes(v), back);
+  EXPECT_EQ(back.values, v.values);
+  EXPECT_EQ(back.texts, v.texts);
+  ReportValues texts_only;
+  texts_only.set_text(31, "LAST");
+  EXPECT_EQ(encode_bufrs_bytes(texts_only), kEnd + bufrs_text(31, "LAST"));
+}
+
 TEST(BufrsConfig, RecordRules) {
   struct Case {
     const char* legend;

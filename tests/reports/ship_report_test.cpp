@@ -7,9 +7,11 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/transmission_log.hpp"
 #include "program/driver_flow.hpp"
 #include "program/driver_steps.hpp"
 #include "console/file_access.hpp"
@@ -575,6 +577,60 @@ INSTANTIATE_TEST_SUITE_P(
         MetFailure{"StampIoError", FileOp::kWrite, EIO, false, false, true,
                    " File I/O err.     5  writing  DATA\\MET.DAT"}),
     [](const auto& info) { return std::string(info.param.legend); });
+
+}  // namespace
+}  // namespace morb::test
+
+namespace morb::test {
+namespace {
+
+std::vector<std::string> log_lines(const TempDir& dir) {
+  std::vector<std::string> lines;
+  if (!dir.exists(std::string(kTransmissionLogName))) return lines;
+  std::istringstream in(dir.read(std::string(kTransmissionLogName)));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Each attempt of the driver's report step goes to the station's transmission
+// log, the failed one with its reason; a run that loads nothing adds nothing.
+TEST(MetRunFlow, EveryLoadAttemptIsLogged) {
+  MetBench b;
+  Morb& m = b.r.morb();
+  TempDir& dir = b.r.rig.dir;
+  const std::string last = met_line("2612311400", "  ", "ABCD");
+  b.met_dat(kEarlier + "\r\n" + last + "\r\n");
+  int16_t status = 42;
+  product_steps().ship_report(m, status);
+  ASSERT_EQ(status, 0);
+  auto lines = log_lines(dir);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 18), "2026-12-31 14:05:1");  // the PC clock, seconds as the load took
+  EXPECT_EQ(lines[0].substr(19), " MET slot=MET length=" + std::to_string(kReportItems.size()) +
+                                     " result=sent text=|" + kReportItems + "|");
+
+  b.room(10);  // too little room: refused before any item, still an attempt
+  b.met_dat(kEarlier + "\r\n" + last + "\r\n");
+  b.r.rig.keyboard.type(" ");  // the key after "Transmission aborted."
+  product_steps().ship_report(m, status);
+  lines = log_lines(dir);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1].find(" result=failed: not enough room in the transmitter buffer text=|BBXX ABCD"),
+            std::string::npos)
+      << lines[1];
+
+  b.room(426);
+  b.met_dat(kEarlier + "\r\n" + last + "\r\n");
+  b.on_load([] { return false; });  // the transmitter says nothing to the load
+  b.r.rig.keyboard.type(" ");       // the key after "Transmission aborted."
+  product_steps().ship_report(m, status);
+  EXPECT_NE(status, 0);
+  lines = log_lines(dir);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[2].find(" MET slot=MET length="), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find(" result=failed: Load not confirmed: Sutron GOES failed to respond with valid prompt. text=|BBXX ABCD"), std::string::npos)
+      << lines[2];
+}
 
 }  // namespace
 }  // namespace morb::test

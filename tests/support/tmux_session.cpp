@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <sstream>
 #include <thread>
 
@@ -16,26 +18,31 @@ namespace morb::test {
 bool tmux_available() { return system("command -v tmux >/dev/null 2>&1") == 0; }
 
 TmuxSession::TmuxSession(const std::string& dir, const std::string& command, int cols, int rows) {
-  static int counter = 0;
-  socket_ = "morb-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-  status_file_ = "/tmp/" + socket_ + ".status";
-  std::remove(status_file_.c_str());
+  // A server of its own on a socket in a directory of its own, both gone at the end.
+  char where[] = "/tmp/morb-tmux-XXXXXX";
+  if (mkdtemp(where) == nullptr) throw std::runtime_error("no directory for the tmux socket");
+  dir_ = where;
+  socket_ = dir_ + "/socket";
+  status_file_ = dir_ + "/status";
   // The command runs as the test user, in a directory that user may write.
   give_to_test_user(dir);
-  // The pane stays after the command ends, so its last screen can still be read.
+  // The pane stays after the command ends, so its last screen can still be read,
+  // but no longer than this test process lives: a crashed test leaves no server.
+  const std::string keep = "while kill -0 " + std::to_string(getpid()) + " 2>/dev/null; do sleep 1; done";
   const std::string inner =
       "cd " + shell_quote(dir) + " && " + as_test_user(command) + "; echo $? > " + shell_quote(status_file_);
   tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
-       " -e TERM=xterm-256color " + shell_quote("TERM=xterm-256color; " + inner + "; sleep 600"));
+       " -e TERM=xterm-256color " + shell_quote("TERM=xterm-256color; " + inner + "; " + keep));
 }
 
 TmuxSession::~TmuxSession() {
   tmux("kill-server");
-  std::remove(status_file_.c_str());
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
 }
 
 std::string TmuxSession::tmux(const std::string& args) const {
-  return command_output("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+  return command_output("tmux -S " + shell_quote(socket_) + " " + args + " 2>/dev/null");
 }
 
 void TmuxSession::send(const std::string& keys, bool literal) {

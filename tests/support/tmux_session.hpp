@@ -1,5 +1,6 @@
 #pragma once
-// A real terminal for integration tests: tmux on a private server socket, 80x25,
+// A real terminal for integration tests: tmux on a private server socket (in a
+// directory of its own, removed at the end with the server), 80x25,
 // running one command in a given directory. Keys go in with send-keys, the
 // screen comes out with capture-pane, and the command's exit status is kept.
 #include <string>
@@ -26,6 +27,7 @@ class TmuxSession {
 
  private:
   std::string tmux(const std::string& args) const;
+  std::string dir_;
   std::string socket_;
   std::string status_file_;
 };

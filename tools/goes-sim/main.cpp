@@ -18,9 +18,11 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "goes/goes_config.hpp"
 #include "sim_model.hpp"
 #include "../common/sim_terminal.hpp"
 #include "../common/timed_output.hpp"
@@ -32,6 +34,23 @@ const ModelEntry kModels[] = {
     {"sutron", kSutronUsage, make_sutron_model},
     {"synergetics", kSynergeticsUsage, make_synergetics_model},
 };
+
+// The slots of a CFGOES.CFG, read with the program's own decoder. False when the
+// file can not be read or is shorter than its record.
+bool read_start_slots(const std::string& path, StartSlots& out) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) return false;
+  if (bytes.size() < morb::kGoesConfigFileSize) return false;
+  morb::GoesConfig g;
+  morb::decode_goes_config(reinterpret_cast<const uint8_t*>(bytes.data()), g);
+  out.given = true;
+  for (size_t i = 0; i < 2; ++i) {
+    const morb::MessageSlot& m = g.slots[i];
+    out.slots[i] = {m.id, m.channel, m.preamble, m.time, m.interval, m.enabled != 0};
+  }
+  return true;
+}
 
 volatile sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
@@ -52,6 +71,8 @@ void usage(FILE* out) {
       "  --events FILE          append \"open\" and \"close\" lines for the far end's port\n"
       "  --link PATH            also make PATH a symbolic link to the terminal\n"
       "  --clock-offset S       the transmitter clock runs S seconds ahead of the host clock\n"
+      "  --slots FILE           start with the message slots (IDs, channels, times, intervals,\n"
+      "                         enable flags) of FILE, a station's CFGOES.CFG, as after its set-up\n"
       "  --help                 this text\n"
       "Models:",
       out);
@@ -76,7 +97,7 @@ class QueuedLine : public Line {
 int run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   OptionReader r(args);
-  std::string model_name = "sutron", log_path, sent_log_path, events_path, link_path, pace_text;
+  std::string model_name = "sutron", log_path, sent_log_path, events_path, link_path, pace_text, slots_path;
   int64_t offset = 0;
   std::vector<std::string> model_args;
   while (!r.done() && r.ok()) {
@@ -86,7 +107,7 @@ int run(int argc, char** argv) {
     }
     if (r.text("--model", model_name) || r.text("--log", log_path) ||
         r.text("--sent-log", sent_log_path) || r.text("--pace", pace_text) || r.text("--events", events_path) ||
-        r.text("--link", link_path) || r.number("--clock-offset", offset, -10LL * 365 * 86400, 10LL * 365 * 86400))
+        r.text("--link", link_path) || r.text("--slots", slots_path) || r.number("--clock-offset", offset, -10LL * 365 * 86400, 10LL * 365 * 86400))
       continue;
     model_args.push_back(r.take());
   }
@@ -96,9 +117,11 @@ int run(int argc, char** argv) {
   if (r.ok() && !entry) r.bad_value("--model", model_name);
   const auto pace = pace_text.empty() ? morb::sim::LinePace{} : morb::sim::parse_pace(pace_text);
   if (r.ok() && !pace) r.bad_value("--pace", pace_text);
+  StartSlots slots;
+  if (r.ok() && !slots_path.empty() && !read_start_slots(slots_path, slots)) r.bad_value("--slots", slots_path);
   SimClock clock(offset);
   OptionReader mr(model_args);
-  std::unique_ptr<Model> model = r.ok() ? entry->make(mr, clock) : nullptr;
+  std::unique_ptr<Model> model = r.ok() ? entry->make(mr, clock, slots) : nullptr;
   if (!model) {
     std::fprintf(stderr, "goes-sim: %s\n", (r.ok() ? mr.error() : r.error()).c_str());
     usage(stderr);

@@ -78,17 +78,32 @@ class OptionReader {
   std::string error_;
 };
 
+// The message slots a transmitter starts with (--slots): as a set-up would have
+// left them. Times and intervals are HHMMSS.
+struct SlotSetting {
+  std::string id;
+  int channel = 0;
+  int preamble = 0;
+  int32_t time_hhmmss = 0;
+  int32_t interval_hhmmss = 0;
+  bool enabled = false;
+};
+struct StartSlots {
+  bool given = false;
+  SlotSetting slots[2];  // BATHY, MET
+};
+
 // A model as main.cpp knows it: its --model name, its option help and its factory
 // (which reads the model's own options and returns null with error set on a bad one).
 struct ModelEntry {
   std::string_view name;
   std::string_view usage;
-  std::function<std::unique_ptr<Model>(OptionReader&, SimClock&)> make;
+  std::function<std::unique_ptr<Model>(OptionReader&, SimClock&, const StartSlots&)> make;
 };
 
-std::unique_ptr<Model> make_sutron_model(OptionReader& options, SimClock& clock);
+std::unique_ptr<Model> make_sutron_model(OptionReader& options, SimClock& clock, const StartSlots& slots);
 extern const std::string_view kSutronUsage;
-std::unique_ptr<Model> make_synergetics_model(OptionReader& options, SimClock& clock);
+std::unique_ptr<Model> make_synergetics_model(OptionReader& options, SimClock& clock, const StartSlots& slots);
 extern const std::string_view kSynergeticsUsage;
 
 }  // namespace goes_sim

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 
+#include "goes/sutron_setup.hpp"
 #include "sim_model.hpp"
 
 namespace goes_sim {
@@ -54,8 +55,17 @@ std::string two(int v) {
 
 class SutronModel : public Model {
  public:
-  SutronModel(const SutronOptions& o, SimClock& clock) : o_(o), clock_(clock), enabled_(o.enabled) {
+  SutronModel(const SutronOptions& o, SimClock& clock, const StartSlots& start)
+      : o_(o), clock_(clock), enabled_(o.enabled) {
     for (auto& s : slots_) s = "00000000" "00 00 00" "00 00" "000" "0" "0";
+    if (!start.given) return;
+    // Buffer 1 is the BATHY slot, buffer 2 the MET slot; held as the S command set them.
+    for (int b = 0; b < 2; ++b) {
+      const SlotSetting& t = start.slots[b];
+      slots_[size_t(b)] = morb::sutron_buffer_line(b + 1, t.id, t.time_hhmmss, t.interval_hhmmss, int16_t(t.channel),
+                                                   int16_t(t.preamble), int16_t(t.enabled ? 1 : 0))
+                              .substr(2);
+    }
   }
 
   void line_up(Line& line) override {
@@ -192,7 +202,7 @@ class SutronModel : public Model {
 
 }  // namespace
 
-std::unique_ptr<Model> make_sutron_model(OptionReader& r, SimClock& clock) {
+std::unique_ptr<Model> make_sutron_model(OptionReader& r, SimClock& clock, const StartSlots& slots) {
   SutronOptions o;
   std::string t;
   int64_t n = 0;
@@ -218,7 +228,7 @@ std::unique_ptr<Model> make_sutron_model(OptionReader& r, SimClock& clock) {
     else r.unknown();
   }
   if (!r.ok()) return nullptr;
-  return std::make_unique<SutronModel>(o, clock);
+  return std::make_unique<SutronModel>(o, clock, slots);
 }
 
 }  // namespace goes_sim

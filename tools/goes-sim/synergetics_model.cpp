@@ -111,8 +111,22 @@ std::optional<int> parse_digits(std::string_view t) {
 
 class SynergeticsModel : public Model {
  public:
-  SynergeticsModel(const SynergeticsOptions& o, SimClock& clock)
-      : o_(o), clock_(clock), mode_(o.mode), clock_set_(o.clock_set), asks_left_(o.press_escape) {}
+  SynergeticsModel(const SynergeticsOptions& o, SimClock& clock, const StartSlots& start)
+      : o_(o), clock_(clock), mode_(o.mode), clock_set_(o.clock_set), asks_left_(o.press_escape) {
+    if (!start.given) return;
+    auto seconds = [](int32_t hhmmss) { return hhmmss / 10000 * 3600 + hhmmss / 100 % 100 * 60 + hhmmss % 100; };
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      const SlotSetting& t = start.slots[i];
+      Slot& s = slots_[i];
+      s.configured = true;
+      s.on = t.enabled;
+      s.id = t.id;
+      s.channel = t.channel;
+      s.preamble = t.preamble;
+      s.interval_s = seconds(t.interval_hhmmss);
+      s.time_s = seconds(t.time_hhmmss);
+    }
+  }
 
   void line_up(Line& line) override {
     line_.clear();
@@ -403,7 +417,7 @@ class SynergeticsModel : public Model {
 
 }  // namespace
 
-std::unique_ptr<Model> make_synergetics_model(OptionReader& r, SimClock& clock) {
+std::unique_ptr<Model> make_synergetics_model(OptionReader& r, SimClock& clock, const StartSlots& slots) {
   SynergeticsOptions o;
   std::string t;
   int64_t n = 0;
@@ -436,7 +450,7 @@ std::unique_ptr<Model> make_synergetics_model(OptionReader& r, SimClock& clock) 
     else r.unknown();
   }
   if (!r.ok()) return nullptr;
-  return std::make_unique<SynergeticsModel>(o, clock);
+  return std::make_unique<SynergeticsModel>(o, clock, slots);
 }
 
 }  // namespace goes_sim
