@@ -116,16 +116,8 @@ int main(int argc, char** argv) {
   g.transmitter_state = morb::kTransmitterEnabled;
   g.model = model;
   g.name = pad(model == morb::kModelSutron ? "Sutron demo" : "Synergetics demo", morb::kGoesNameLength);
-  g.bathy().id = "CE1234A6";
-  g.bathy().channel = 95;
-  g.bathy().interval = 30000;  // every three hours
-  g.bathy().time = 1500;       // from 00:15:00
-  g.bathy().enabled = 1;
-  g.met().id = "CE1234B2";
-  g.met().channel = 95;
-  g.met().interval = 30000;
-  g.met().time = 4500;
-  g.met().enabled = 1;
+  // Both slots every three hours, BATHY from 00:15:00, MET from 00:45:00.
+  g.slots = {morb::MessageSlot{"CE1234A6", 95, 0, 30000, 1500, 1}, morb::MessageSlot{"CE1234B2", 95, 0, 30000, 4500, 1}};
   g.bathy_physical_buffer_size = morb::kBathyUsableSize;
   g.met_physical_buffer_size = morb::kMetUsableSize;
   g.bathy_buffer_space = morb::kBathyUsableSize;
