@@ -6,11 +6,11 @@
 
 namespace morb {
 
-void goes_setup(TransmitterLink& link, int16_t& status) { transmitter_of(link).setup(link, status); }
+void goes_setup(TransmitterLink& link, int16_t& status) { status = value_of(transmitter_of(link).setup(link)); }
 
 void goes_initialise(TransmitterLink& link, int16_t& status) {
   for (;;) {
-    if (transmitter_of(link).begin_initialise(link, status)) {
+    if (transmitter_of(link).begin_initialise(link)) {
       goes_setup(link, status);
       if (status != -1) {
         show_banner(link.console);

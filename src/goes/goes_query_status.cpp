@@ -17,7 +17,7 @@ void goes_query_status(TransmitterLink& link, int16_t& status, int16_t& clock_di
   link.console.listing.write_line("");
 
   BufferRoom room;
-  transmitter_of(link).read_status(link, room, clock_difference, status);
+  status = value_of(transmitter_of(link).read_status(link, room, clock_difference));
   if (status == 0) {
     apply_buffer_room(link.goes, room.bathy, room.met);
   } else {

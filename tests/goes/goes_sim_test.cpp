@@ -103,9 +103,9 @@ TEST_F(SimTest, LoadedMessageTakesRoomInItsBuffer) {
   r.morb.goes.met_buffer_space = kMetUsableSize;
   Transmitter& t = transmitter_of(r.link);
   int16_t status = 0;
-  t.start_message(r.link, 1, status);
-  t.put_item(r.link, "BBXX", false, status);
-  t.put_item(r.link, "12345", true, status);
+  status = value_of(t.start_message(r.link, 1));
+  status = value_of(t.put_item(r.link, "BBXX", false));
+  status = value_of(t.put_item(r.link, "12345", true));
   ASSERT_EQ(status, 0);
   EXPECT_TRUE(t.end_message(r.link, 1, 10).confirmed);
   EXPECT_EQ(sim.log(), "L2BBXX 12345\r");

@@ -131,10 +131,10 @@ TEST(SynergeticsSimulator, AMessageGoesIntoItsBufferAfterTheEscapeAsk) {
   r.morb.goes.bathy_physical_buffer_size = 500;
   Transmitter& tx = transmitter_of(r.link);
   int16_t status = 0;
-  tx.start_message(r.link, 1, status);
+  status = value_of(tx.start_message(r.link, 1));
   ASSERT_EQ(status, 0);
-  tx.put_item(r.link, "BBXX", false, status);
-  tx.put_item(r.link, "ABCDEFG", true, status);
+  status = value_of(tx.put_item(r.link, "BBXX", false));
+  status = value_of(tx.put_item(r.link, "ABCDEFG", true));
   EXPECT_TRUE(tx.end_message(r.link, 1, 12).confirmed) << r.printer.output;
   r.morb.com.com_close(0, 0);
   // The free room read back after ETX confirms the text.
