@@ -110,7 +110,7 @@ void goes_status_listing(TransmitterLink& link, int16_t destination, int16_t& st
       close_listing(link.console, dest, pause);
       return;
     }
-    goes_query_status(link, read_status, clock_difference);
+    read_status = value_of(goes_query_status(link, clock_difference));
     g.adopt_buffer_sizes = 0;
     list_directed(link, std::string(27, ' ') + "GOES SYSTEM STATUS");
     list_directed(link, "");

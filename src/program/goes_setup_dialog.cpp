@@ -239,7 +239,7 @@ void goes_setup_dialog(Morb& m, int16_t& status) {
         m.goes.adopt_buffer_sizes = 1;
         if (m.system.goes_enabled() == 1) {
           TransmitterLink link = transmitter_link(m);
-          goes_initialise(link, status);
+          status = value_of(goes_initialise(link));
         }
         return;
       case Answer::Edit:

@@ -39,7 +39,7 @@ struct SimTest : ::testing::Test {
   }
   static int16_t query(RealTimeRig& r) {
     int16_t status = -5, difference = -5;
-    goes_query_status(r.link, status, difference);
+    status = value_of(goes_query_status(r.link, difference));
     return status;
   }
   static int16_t ready(RealTimeRig& r) {
@@ -55,7 +55,7 @@ TEST_F(SimTest, InitialisationThenStatusReadBack) {
   RealTimeRig r(sim.tty());
   configure_slots(r);
   int16_t status = -5;
-  goes_initialise(r.link, status);
+  status = value_of(goes_initialise(r.link));
   ASSERT_EQ(status, 0) << r.screen.dump();
   const GoesConfig set = r.morb.goes;
 

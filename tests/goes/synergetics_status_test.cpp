@@ -244,7 +244,7 @@ TEST_F(SynergeticsStatusTest, QueryStatusAppliesTheBufferArithmetic) {
   r.morb().console.listing.open(ChannelDevice::Screen);
   int16_t status = 7;
   int16_t diff = 99;
-  goes_query_status(r.link(), status, diff);
+  status = value_of(goes_query_status(r.link(), diff));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(g.bathy_buffer_space, 480 - 20);
   EXPECT_EQ(g.met_buffer_space, 400);
