@@ -4,6 +4,8 @@
 // and a TESAC report loaded.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -220,6 +222,31 @@ TEST(MorbListing, SynergeticsStatusListingEndToEnd) {
 
 // A transmitter that never offers its prompt: the exchange gives up after 60
 // polls (30 s), the listing says so, and the run still ends in order.
+// A transmitter port whose device is not there does not come right by restarting
+// it: the listing says why at once.
+TEST(MorbListing, AMissingTransmitterDeviceIsNamedAtOnce) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir gone;
+  const std::string missing = gone.file("ttyGOES");
+  Station station(missing, stored_goes(kModelSutron));
+  const auto start = std::chrono::steady_clock::now();
+  test::TmuxSession t(station.dir.path(), kMorb + " 4");
+  ASSERT_TRUE(t.wait_for("Hit any key to continue>", 45000)) << t.screen();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  const std::string screen = screen_from(t.screen(), " Serial device");
+  EXPECT_EQ(screen,
+            " Serial device " + missing + " does not exist\n"
+            " Sutron GOES failed to respond with valid prompt.\n"
+            "\n"
+            "\n"
+            " Transmitter in mode=  status flag=-1\n"
+            " You should re-initialize GOES immediately\n"
+            "Hit any key to continue>")
+      << t.screen();
+  t.send("x", true);
+  EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
+}
+
 TEST(MorbListing, SilentSutronShowsTheFailureAndEndsInOrder) {
   if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
   test::GoesSim sim({"--model", "sutron", "--silent"});
