@@ -104,7 +104,8 @@ LoadResult goes_load_items(TransmitterLink& link, int16_t message_number, std::s
   for (size_t i = 0; i < items.size(); ++i) {
     const bool last = i + 1 == items.size();
     const std::string_view text = trim_right(items[i].text);
-    if (!ok(transmitter.put_item(link, text, last))) return refuse(link, fmt::format(" Report item refused: {}  Load stopped.", kDoesNotFitText));
+    if (!ok(transmitter.put_item(link, text, last)))
+      return refuse(link, fmt::format(" Report item refused: {}  Load stopped.", kDoesNotFitText));
     link.screen().write_plain(text);
     if (!last) link.screen().write_plain(" ");
     if (!last && items[i].new_line_after) link.screen().new_line();
