@@ -5,6 +5,7 @@
 #include "program/morb.hpp"
 #include "goes/goes_error_text.hpp"
 #include "goes/goes_test_rig.hpp"
+#include "goes/message_loader.hpp"
 
 namespace morb::test {
 namespace {
@@ -55,6 +56,17 @@ TEST_F(SutronTransmitterTest, ModelCodesChooseTheImplementation) {
   EXPECT_EQ(transmitter_for(0).model(), 0);
   EXPECT_EQ(transmitter_for(3).model(), 0);
   EXPECT_EQ(&transmitter_of(r.link()), &t);
+}
+
+TEST_F(SutronTransmitterTest, AnUnsupportedModelLoadsNothingAndSendsNothing) {
+  r.morb().goes.model = 3;
+  const std::vector<LoadItem> items{{"BBXX"}, {"12345"}};
+  const LoadResult result = goes_load_items(r.link(), 1, items);
+  EXPECT_EQ(result.status, Status::kFailed);
+  EXPECT_FALSE(result.confirmed);
+  EXPECT_EQ(r.peer->port->written_text(), "");
+  EXPECT_EQ(r.peer->dtr_rises, 0);
+  EXPECT_EQ(r.screen().find("BBXX"), std::string::npos);
 }
 
 TEST_F(SutronTransmitterTest, ReadinessFromPosition31OfTheStatusAnswer) {
@@ -127,9 +139,8 @@ TEST_F(SutronTransmitterTest, LoadCommandStartsWithTheBufferAndABlankOnlyWhenItH
 }
 
 TEST_F(SutronTransmitterTest, ControlBytesInAnItemNeverReachTheLine) {
-  int16_t status = 0;
-  status = value_of(t.start_message(r.link(), 1));
-  status = value_of(t.put_item(r.link(), "AB\rE1\x03", true));
+  EXPECT_EQ(t.start_message(r.link(), 1), Status::kOk);
+  EXPECT_EQ(t.put_item(r.link(), "AB\rE1\x03", true), Status::kOk);
   t.end_message(r.link(), 1, 7);
   EXPECT_EQ(r.peer->port->written_text(), "L2 AB E1\r");
 }
@@ -165,9 +176,8 @@ TEST_F(SutronTransmitterTest, ItemsFillTheTextToItsLastPosition) {
 
 TEST_F(SutronTransmitterTest, FailedLoadExchangeFailsTheLoad) {
   r.peer->silent = true;
-  int16_t status = 0;
-  status = value_of(t.start_message(r.link(), 2));
-  status = value_of(t.put_item(r.link(), "JJXX", true));
+  EXPECT_EQ(t.start_message(r.link(), 2), Status::kOk);
+  EXPECT_EQ(t.put_item(r.link(), "JJXX", true), Status::kOk);
   const LoadOutcome outcome = t.end_message(r.link(), 2, 4);
   EXPECT_FALSE(outcome.confirmed);
   EXPECT_EQ(outcome.error_text, "Sutron GOES failed to respond with valid prompt.");

@@ -132,9 +132,8 @@ TEST_F(SynergeticsMessageTest, ControlBytesOfAnItemCanNotEndTheText) {
 }
 
 TEST_F(SynergeticsMessageTest, AnEtxTheLineDoesNotTakeFailsTheLoad) {
-  int16_t status = 0;
-  status = value_of(tx().start_message(r.link(), 1));
-  status = value_of(tx().put_item(r.link(), "BBXX", true));
+  EXPECT_EQ(tx().start_message(r.link(), 1), Status::kOk);
+  EXPECT_EQ(tx().put_item(r.link(), "BBXX", true), Status::kOk);
   r.peer->port->refuse_writes = true;
   const LoadOutcome outcome = tx().end_message(r.link(), 1, 4);
   EXPECT_FALSE(outcome.confirmed);
