@@ -220,8 +220,15 @@ TEST(MorbListing, SynergeticsStatusListingEndToEnd) {
   EXPECT_EQ(format_hms(g.transmitter_time), row.substr(3, 8));
 }
 
-// A transmitter that never offers its prompt: the exchange gives up after 60
-// polls (30 s), the listing says so, and the run still ends in order.
+// How the listing ends when the Sutron gave no prompt.
+const std::string kNoPromptListingEnd =
+    " Sutron GOES failed to respond with valid prompt.\n"
+    "\n"
+    "\n"
+    " Transmitter in mode=  status flag=-1\n"
+    " You should re-initialize GOES immediately\n"
+    "Hit any key to continue>";
+
 // A transmitter port whose device is not there does not come right by restarting
 // it: the listing says why at once.
 TEST(MorbListing, AMissingTransmitterDeviceIsNamedAtOnce) {
@@ -235,18 +242,14 @@ TEST(MorbListing, AMissingTransmitterDeviceIsNamedAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   const std::string screen = screen_from(t.screen(), " Serial device");
   EXPECT_EQ(screen,
-            " Serial device " + missing + " does not exist\n"
-            " Sutron GOES failed to respond with valid prompt.\n"
-            "\n"
-            "\n"
-            " Transmitter in mode=  status flag=-1\n"
-            " You should re-initialize GOES immediately\n"
-            "Hit any key to continue>")
+            " Serial device " + missing + " does not exist\n" + kNoPromptListingEnd)
       << t.screen();
   t.send("x", true);
   EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
 }
 
+// A transmitter that never offers its prompt: the exchange gives up after 60
+// polls (30 s), the listing says so, and the run still ends in order.
 TEST(MorbListing, SilentSutronShowsTheFailureAndEndsInOrder) {
   if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
   test::GoesSim sim({"--model", "sutron", "--silent"});
@@ -262,13 +265,8 @@ TEST(MorbListing, SilentSutronShowsTheFailureAndEndsInOrder) {
             " Restarted port 0 (Hit ESC to abort)\n"
             " Restarted port 0 (Hit ESC to abort)\n"
             " Restarted port 0 (Hit ESC to abort)\n"
-            " Restarted port 0 (Hit ESC to abort)\n"
-            " Sutron GOES failed to respond with valid prompt.\n"
-            "\n"
-            "\n"
-            " Transmitter in mode=  status flag=-1\n"
-            " You should re-initialize GOES immediately\n"
-            "Hit any key to continue>")
+            " Restarted port 0 (Hit ESC to abort)\n" +
+                kNoPromptListingEnd)
       << t.screen();
   t.send("x", true);
   EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
