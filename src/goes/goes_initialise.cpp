@@ -6,17 +6,14 @@
 
 namespace morb {
 
-void goes_setup(TransmitterLink& link, int16_t& status) { transmitter_of(link).setup(link, status); }
+Status goes_setup(TransmitterLink& link) { return transmitter_of(link).setup(link); }
 
-void goes_initialise(TransmitterLink& link, int16_t& status) {
+Status goes_initialise(TransmitterLink& link) {
   for (;;) {
-    if (transmitter_of(link).begin_initialise(link, status)) {
-      goes_setup(link, status);
-      if (status != -1) {
-        show_banner(link.console);
-        status = 0;
-        return;
-      }
+    // Only -1 is a failed set-up.
+    if (transmitter_of(link).begin_initialise(link) && goes_setup(link) != Status::kFailed) {
+      show_banner(link.console);
+      return Status::kOk;
     }
     link.com().com_close(link.goes.port, 0);
     show_banner(link.console);
@@ -24,9 +21,8 @@ void goes_initialise(TransmitterLink& link, int16_t& status) {
     beep(link.console);
     show_esc_hint(link.console, esc_hint::kAbort);
     if (check_escape(link.console, true)) {
-      status = -1;
       show_banner(link.console);
-      return;
+      return Status::kFailed;
     }
   }
 }

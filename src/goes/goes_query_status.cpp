@@ -9,7 +9,7 @@
 
 namespace morb {
 
-void goes_query_status(TransmitterLink& link, int16_t& status, int16_t& clock_difference) {
+Status goes_query_status(TransmitterLink& link, int16_t& clock_difference) {
   if (link.system.gps_enabled() && link.gps_clock != nullptr) link.gps_clock->set_clock_quietly();
   show_banner(link.console);
   link.console.listing.write_line(" " + std::string(trim_right(link.goes.name)) +
@@ -17,13 +17,10 @@ void goes_query_status(TransmitterLink& link, int16_t& status, int16_t& clock_di
   link.console.listing.write_line("");
 
   BufferRoom room;
-  transmitter_of(link).read_status(link, room, clock_difference, status);
-  if (status == 0) {
-    apply_buffer_room(link.goes, room.bathy, room.met);
-  } else {
-    status = -1;
-  }
+  const bool read = ok(transmitter_of(link).read_status(link, room, clock_difference));
+  if (read) apply_buffer_room(link.goes, room.bathy, room.met);
   if (link.com().com_is_open(link.goes.port)) link.com().com_close(link.goes.port, 0);
+  return read ? Status::kOk : Status::kFailed;
 }
 
 }  // namespace morb

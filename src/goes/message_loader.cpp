@@ -100,14 +100,13 @@ LoadResult goes_load_items(TransmitterLink& link, int16_t message_number, std::s
   if (auto reason = refused_item(items)) return refuse(link, std::move(*reason));
   Transmitter& transmitter = transmitter_of(link);
   const int16_t length = loaded_length(link.goes, message_number, items);
-  int16_t status = goes_status::kOk;
-  transmitter.start_message(link, message_number, status);
-  if (status != goes_status::kOk) return {Status::kFailed, false, "The transmitter can not take a message now."};
+  if (!ok(transmitter.start_message(link, message_number)))
+    return {Status::kFailed, false, "The transmitter can not take a message now."};
   for (size_t i = 0; i < items.size(); ++i) {
     const bool last = i + 1 == items.size();
     const std::string_view text = trim_right(items[i].text);
-    transmitter.put_item(link, text, last, status);
-    if (status != goes_status::kOk) return refuse(link, fmt::format(" Report item refused: {}  Load stopped.", kDoesNotFitText));
+    if (!ok(transmitter.put_item(link, text, last)))
+      return refuse(link, fmt::format(" Report item refused: {}  Load stopped.", kDoesNotFitText));
     link.screen().write_plain(text);
     if (!last) link.screen().write_plain(" ");
     if (!last && items[i].new_line_after) link.screen().new_line();

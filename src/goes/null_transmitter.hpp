@@ -10,20 +10,16 @@ namespace morb {
 class NullTransmitter : public Transmitter {
  public:
   int16_t model() const override { return 0; }
-  bool begin_initialise(TransmitterLink&, int16_t&) override { return true; }
-  void setup(TransmitterLink&, int16_t& status) override { status = goes_status::kOk; }
+  bool begin_initialise(TransmitterLink&) override { return true; }
+  Status setup(TransmitterLink&) override { return Status::kOk; }
   bool check_ready(TransmitterLink&, char&, int16_t& status) override {
     status = goes_status::kFailed;
     return true;
   }
   bool mode_ready(char) const override { return true; }
-  void read_status(TransmitterLink&, BufferRoom&, int16_t&, int16_t& status) override {
-    status = goes_status::kFailed;
-  }
-  void start_message(TransmitterLink&, int16_t, int16_t& status) override { status = goes_status::kFailed; }
-  void put_item(TransmitterLink&, std::string_view, bool, int16_t& status) override {
-    status = goes_status::kFailed;
-  }
+  Status read_status(TransmitterLink&, BufferRoom&, int16_t&) override { return Status::kFailed; }
+  Status start_message(TransmitterLink&, int16_t) override { return Status::kFailed; }
+  Status put_item(TransmitterLink&, std::string_view, bool) override { return Status::kFailed; }
   LoadOutcome end_message(TransmitterLink&, int16_t, int16_t) override { return {}; }
   size_t loaded_length(std::string_view text) const override { return text.size(); }
   std::optional<std::string_view> error_text(int16_t) const override { return std::nullopt; }

@@ -22,20 +22,21 @@ namespace {
 std::string num(int32_t value, int width, int digits = 1) { return format_int_field(value, width, digits); }
 
 // A text written list-directed: the run-time puts one blank before it.
-void list_directed(TransmitterLink& link, std::string_view text) { link.console.listing.write_line(" " + std::string(text)); }
+void list_directed(TransmitterLink& link, std::string_view text) {
+  link.console.listing.write_line(" " + std::string(text));
+}
 
 // Text at the screen cursor in the warning colours (inverse of the prompts).
 void warn_on_screen(TransmitterLink& link, std::string_view text) {
   link.screen().write(text, link.console.colours.highlight, link.console.colours.fg);
 }
 
-std::string slot_row(std::string_view label, std::string_view id, int16_t channel, int16_t preamble,
-                     int32_t interval, int32_t time, int16_t space, int16_t enabled) {
+std::string slot_row(std::string_view label, const MessageSlot& s, int16_t space) {
   std::string row = fmt::format(" {:<5}   {:<8.8}      {}       {}         {}   {}    {}    {}", label,
-                                id, num(channel, 3, 3), num(preamble, 1), format_hms(interval),
-                                format_hms(time), num(space, 3, 3), num(enabled, 1));
-  if (enabled == 0) row += "(off)";
-  if (enabled == 1) row += "(on) ";
+                                s.id, num(s.channel, 3, 3), num(s.preamble, 1), format_hms(s.interval),
+                                format_hms(s.time), num(space, 3, 3), num(s.enabled, 1));
+  if (s.enabled == 0) row += "(off)";
+  if (s.enabled == 1) row += "(on) ";
   return row;
 }
 
@@ -45,10 +46,8 @@ void write_slot_table(TransmitterLink& link) {
   link.console.listing.write_line(std::string(13, ' ') + "ID" + std::string(6, ' ') +
                        "Channel  Preamble/    Transmit   Transmit   Buffer" + " Enabled");
   link.console.listing.write_line(std::string(30, ' ') + "Postamble    Interval     Time     Space");
-  link.console.listing.write_line(slot_row("BATHY", g.bathy().id, g.bathy().channel, g.bathy().preamble, g.bathy().interval,
-                                g.bathy().time, g.bathy_buffer_space, g.bathy().enabled));
-  link.console.listing.write_line(slot_row("MET", g.met().id, g.met().channel, g.met().preamble, g.met().interval, g.met().time,
-                                g.met_buffer_space, g.met().enabled));
+  link.console.listing.write_line(slot_row("BATHY", g.bathy(), g.bathy_buffer_space));
+  link.console.listing.write_line(slot_row("MET", g.met(), g.met_buffer_space));
 }
 
 void write_transmitter_table(TransmitterLink& link) {
@@ -67,7 +66,8 @@ void write_transmitter_table(TransmitterLink& link) {
     LineBuffer text;
     goes_error_text(link, g.last_error_code, text);
     link.console.listing.write_line("");
-    link.console.listing.write_line(" Last error code " + num(g.last_error_code, 2) + "=" + std::string(text.trimmed()));
+    link.console.listing.write_line(" Last error code " + num(g.last_error_code, 2) + "=" +
+                                    std::string(text.trimmed()));
     link.console.listing.write_line("");
   }
 }
@@ -110,7 +110,7 @@ void goes_status_listing(TransmitterLink& link, int16_t destination, int16_t& st
       close_listing(link.console, dest, pause);
       return;
     }
-    goes_query_status(link, read_status, clock_difference);
+    read_status = value_of(goes_query_status(link, clock_difference));
     g.adopt_buffer_sizes = 0;
     list_directed(link, std::string(27, ' ') + "GOES SYSTEM STATUS");
     list_directed(link, "");

@@ -33,12 +33,16 @@ inline constexpr std::string_view kNoLoadCodeText = "No error code came after th
 
 int16_t SutronTransmitter::model() const { return kModelSutron; }
 
-bool SutronTransmitter::begin_initialise(TransmitterLink& link, int16_t&) {
+bool SutronTransmitter::begin_initialise(TransmitterLink& link) {
   show_title(link.console, "*** INITIALIZATION OF SUTRON GOES TRANSMITTER ***");
   return true;
 }
 
-void SutronTransmitter::setup(TransmitterLink& link, int16_t& status) { sutron_setup(link, status); }
+Status SutronTransmitter::setup(TransmitterLink& link) {
+  int16_t status = 0;
+  sutron_setup(link, status);
+  return status_of(status);
+}
 
 bool SutronTransmitter::check_ready(TransmitterLink& link, char&, int16_t& status) {
   transmit_window_wait(link, status);
@@ -57,30 +61,32 @@ bool SutronTransmitter::check_ready(TransmitterLink& link, char&, int16_t& statu
   return true;
 }
 
-void SutronTransmitter::read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference,
-                                    int16_t& status) {
+Status SutronTransmitter::read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference) {
+  int16_t status = 0;
   sutron_read_status(link, room, clock_difference, status);
+  return status_of(status);
 }
 
-void SutronTransmitter::start_message(TransmitterLink& link, int16_t message_number, int16_t&) {
+Status SutronTransmitter::start_message(TransmitterLink& link, int16_t message_number) {
   link.load.text.blank();
   link.load.text.put(1, message_number == kMetMessage ? "L2" : "L1");
   link.load.position = slot_holds_data(link.goes, message_number) ? 4 : 3;
+  return Status::kOk;
 }
 
-void SutronTransmitter::put_item(TransmitterLink& link, std::string_view item, bool, int16_t& status) {
+Status SutronTransmitter::put_item(TransmitterLink& link, std::string_view item, bool) {
   MessageText& msg = link.load;
   const int n = int(item.size());
   // An item that would run past the text is not cut: the whole load is refused,
   // so no truncated report goes out and the report stays unsent.
   if (msg.position < 1 || msg.position + n > FixedText<600>::kSize) {
     msg.position = kOverflowed;
-    status = -1;
-    return;
+    return Status::kFailed;
   }
   msg.text.put(msg.position, command_safe(item));
   msg.text.put(msg.position + n, " ");
   msg.position = int16_t(msg.position + n + 1);
+  return Status::kOk;
 }
 
 LoadOutcome SutronTransmitter::end_message(TransmitterLink& link, int16_t, int16_t) {

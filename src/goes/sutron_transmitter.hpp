@@ -9,16 +9,16 @@ namespace morb {
 class SutronTransmitter : public Transmitter {
  public:
   int16_t model() const override;
-  bool begin_initialise(TransmitterLink& link, int16_t& status) override;
-  void setup(TransmitterLink& link, int16_t& status) override;
+  bool begin_initialise(TransmitterLink& link) override;
+  Status setup(TransmitterLink& link) override;
   // The "?" command: position 31 of its answer tells whether the transmitter is enabled.
   bool check_ready(TransmitterLink& link, char& mode, int16_t& status) override;
   bool mode_ready(char) const override { return true; }
-  void read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference, int16_t& status) override;
+  Status read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference) override;
   // The load command "L1" (BATHY and TESAC) or "L2" (MET) is built in MessageText
   // and goes out as one command at the end.
-  void start_message(TransmitterLink& link, int16_t message_number, int16_t& status) override;
-  void put_item(TransmitterLink& link, std::string_view item, bool last, int16_t& status) override;
+  Status start_message(TransmitterLink& link, int16_t message_number) override;
+  Status put_item(TransmitterLink& link, std::string_view item, bool last) override;
   LoadOutcome end_message(TransmitterLink& link, int16_t message_number, int16_t length) override;
   size_t loaded_length(std::string_view text) const override;
   std::optional<std::string_view> error_text(int16_t code) const override;

@@ -13,12 +13,17 @@ namespace morb {
 
 int16_t SynergeticsTransmitter::model() const { return kModelSynergetics; }
 
-bool SynergeticsTransmitter::begin_initialise(TransmitterLink& link, int16_t& status) {
+bool SynergeticsTransmitter::begin_initialise(TransmitterLink& link) {
+  int16_t status = 0;
   synergetics_power_on(link, status);
   return status == 0;
 }
 
-void SynergeticsTransmitter::setup(TransmitterLink& link, int16_t& status) { synergetics_setup(link, status); }
+Status SynergeticsTransmitter::setup(TransmitterLink& link) {
+  int16_t status = 0;
+  synergetics_setup(link, status);
+  return status_of(status);
+}
 
 bool SynergeticsTransmitter::check_ready(TransmitterLink& link, char& mode, int16_t& status) {
   goes_open_port(link);
@@ -31,20 +36,24 @@ bool SynergeticsTransmitter::check_ready(TransmitterLink& link, char& mode, int1
 
 bool SynergeticsTransmitter::mode_ready(char mode) const { return mode == synergetics::kRunMode; }
 
-void SynergeticsTransmitter::read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference,
-                                         int16_t& status) {
+Status SynergeticsTransmitter::read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference) {
+  int16_t status = 0;
   synergetics_read_status(link, room, clock_difference, status);
+  return status_of(status);
 }
 
-void SynergeticsTransmitter::start_message(TransmitterLink& link, int16_t message_number, int16_t& status) {
+Status SynergeticsTransmitter::start_message(TransmitterLink& link, int16_t message_number) {
+  int16_t status = 0;
   synergetics_select_buffer(link, message_number, status);
-  if (status != 0) return;
+  if (status != 0) return status_of(status);
   int16_t write_status = 0;
   if (slot_holds_data(link.goes, message_number)) link.com().com_write_char(link.goes.port, ' ', write_status);
+  return Status::kOk;
 }
 
-void SynergeticsTransmitter::put_item(TransmitterLink& link, std::string_view item, bool last, int16_t&) {
+Status SynergeticsTransmitter::put_item(TransmitterLink& link, std::string_view item, bool last) {
   synergetics_put_item(link, item, last);
+  return Status::kOk;
 }
 
 LoadOutcome SynergeticsTransmitter::end_message(TransmitterLink& link, int16_t message_number, int16_t length) {

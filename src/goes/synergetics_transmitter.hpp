@@ -9,16 +9,16 @@ class SynergeticsTransmitter : public Transmitter {
  public:
   int16_t model() const override;
   // The power-on reset and entry into set-up mode.
-  bool begin_initialise(TransmitterLink& link, int16_t& status) override;
-  void setup(TransmitterLink& link, int16_t& status) override;
+  bool begin_initialise(TransmitterLink& link) override;
+  Status setup(TransmitterLink& link) override;
   // The mode query: status as it gives it, mode its letter.
   bool check_ready(TransmitterLink& link, char& mode, int16_t& status) override;
   // Only run mode goes on to the status read.
   bool mode_ready(char mode) const override;
-  void read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference, int16_t& status) override;
+  Status read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference) override;
   // The buffer selection, then one blank when the slot's buffer already holds data.
-  void start_message(TransmitterLink& link, int16_t message_number, int16_t& status) override;
-  void put_item(TransmitterLink& link, std::string_view item, bool last, int16_t& status) override;
+  Status start_message(TransmitterLink& link, int16_t message_number) override;
+  Status put_item(TransmitterLink& link, std::string_view item, bool last) override;
   LoadOutcome end_message(TransmitterLink& link, int16_t message_number, int16_t length) override;
   size_t loaded_length(std::string_view text) const override;
   std::optional<std::string_view> error_text(int16_t code) const override;

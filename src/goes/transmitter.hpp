@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.hpp"
 #include "goes/transmitter_link.hpp"
 
 namespace morb {
@@ -46,12 +47,12 @@ class Transmitter {
 
   // First step of goes_initialise: the Synergetics power-on reset and entry into its
   // set-up mode, the Sutron title. False when it failed (the failure notice
-  // follows); status is the model's to use.
-  virtual bool begin_initialise(TransmitterLink& link, int16_t& status) = 0;
+  // follows).
+  virtual bool begin_initialise(TransmitterLink& link) = 0;
 
-  // One attempt at the model's set-up sequence (goes_setup). status 0 done, -1 failed.
+  // One attempt at the model's set-up sequence (goes_setup): 0 done, -1 failed.
   // Ends with the transmitter port closed.
-  virtual void setup(TransmitterLink& link, int16_t& status) = 0;
+  virtual Status setup(TransmitterLink& link) = 0;
 
   // Readiness check of the status listing: is the transmitter enabled and running?
   // Sets the transmitter state in GoesConfig where the model reports it.
@@ -71,21 +72,21 @@ class Transmitter {
   // The model's status dialogue inside goes_query_status: fills the slot set-up,
   // transmitter clock and date, battery, power, temperature and transmitter state of
   // GoesConfig, compares the clocks (setting the PC clock when allowed) and reports the
-  // free room of both buffers. status 0 complete, -1 a step failed (the fields read so
-  // far keep their new values). clock_difference: PC time minus transmitter time in
-  // seconds, 0 once the clocks have been compared and (if needed) the PC clock set.
-  virtual void read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference, int16_t& status) = 0;
+  // free room of both buffers: 0 complete, otherwise a step failed (the fields read
+  // so far keep their new values). clock_difference: PC time minus transmitter time
+  // in seconds, 0 once the clocks have been compared and (if needed) the PC clock set.
+  virtual Status read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference) = 0;
 
   // Start of a message load for slot message_number (1 MET, anything else BATHY),
-  // after goes_prepare_send said go ahead. status -1 when the transmitter cannot take
-  // a message now; otherwise left as it was.
-  virtual void start_message(TransmitterLink& link, int16_t message_number, int16_t& status) = 0;
+  // after goes_prepare_send said go ahead: 0, or -1 when the transmitter cannot
+  // take a message now.
+  virtual Status start_message(TransmitterLink& link, int16_t message_number) = 0;
 
   // One item of the message, trailing blanks already removed by the caller; last
   // is set for the final item. The caller echoes the item on the screen after
-  // this and then, for the last one, calls end_message. status is the caller's:
-  // left as it was on success, -1 when the item could not be taken.
-  virtual void put_item(TransmitterLink& link, std::string_view item, bool last, int16_t& status) = 0;
+  // this and then, for the last one, calls end_message. 0, or -1 when the item
+  // could not be taken (the load may then not be completed).
+  virtual Status put_item(TransmitterLink& link, std::string_view item, bool last) = 0;
   // Completes the load after the last item and asks the transmitter whether it
   // took the whole text: length is the number of characters the text adds to the
   // slot's buffer (loaded_length). Confirmed only on the transmitter's word.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr int kQuestionRow = 14;
+inline constexpr std::string_view kIntervalFieldsText = "Interval must be HH 0-23 and MM 0-59";
+inline constexpr std::string_view kTimeFieldsText = "Time must be HH 0-23, MM and SS 0-59";
 
 // How one message slot is shown and asked: its label, its buffer size and where
 // its prompts stand.
@@ -105,11 +108,30 @@ Take take_channel(Morb& m, int row, const std::string& text, int16_t& channel) {
   return Take::Stored;
 }
 
+// A real time of day as HHMMSS: hours 0 to 23, minutes and seconds 0 to 59, with
+// colons or blanks between (a "/" would make it a date). 24:00:00 only where the
+// whole day is meant, read as 0. nullopt when the fields read but are no such time.
+std::optional<int32_t> real_time(const ThreeFields& f, bool whole_day) {
+  if (f.separator == '/' || f.a < 0 || f.b < 0 || f.b > 59 || f.c < 0 || f.c > 59) return std::nullopt;
+  if (f.a == 24 && whole_day && f.b == 0 && f.c == 0) return 0;
+  if (f.a > 23) return std::nullopt;
+  return int32_t(f.a) * 10000 + int32_t(f.b) * 100 + f.c;
+}
+
+// A value that reads but is no real time: why, below the field, and asked again.
+Take refuse_time(Morb& m, int row, std::string_view why) {
+  show_message(m.console, why, 0, 0);
+  clear_box(m.console, row + 1, 1, row + 1, 80);
+  return Take::AskAgain;
+}
+
 Take take_interval(Morb& m, int row, const std::string& text, int32_t& interval,
                    int16_t& enabled) {
-  BrokenDownTime scratch{};
-  int32_t value = 0;
-  if (!parse_three_fields(text + ":00", value, scratch)) return Take::AskAgain;
+  ThreeFields fields;
+  if (!read_three_fields(text + ":00", fields)) return Take::AskAgain;
+  const std::optional<int32_t> real = real_time(fields, true);
+  if (!real) return refuse_time(m, row, kIntervalFieldsText);
+  const int32_t value = *real;
   if (value == 0) {
     interval = 0;
     enabled = 0;
@@ -126,11 +148,12 @@ Take take_interval(Morb& m, int row, const std::string& text, int32_t& interval,
   return Take::Stored;
 }
 
-Take take_time(const std::string& text, int32_t& time) {
-  BrokenDownTime scratch{};
-  int32_t value = 0;
-  if (!parse_three_fields(text, value, scratch)) return Take::AskAgain;
-  time = value;
+Take take_time(Morb& m, int row, const std::string& text, int32_t& time) {
+  ThreeFields fields;
+  if (!read_three_fields(text, fields)) return Take::AskAgain;
+  const std::optional<int32_t> real = real_time(fields, false);
+  if (!real) return refuse_time(m, row, kTimeFieldsText);
+  time = *real;
   return Take::Stored;
 }
 
@@ -154,7 +177,7 @@ bool edit_slot(Morb& m, const SlotForm& f, MessageSlot& s, int16_t& status) {
                       return take_interval(m, r + 2, t, s.interval, s.enabled);
                     }) &&
          edit_field(m, r + 3, f.time_prompt, format_hms(s.time), 8, kText, status,
-                    [&](const std::string& t) { return take_time(t, s.time); }) &&
+                    [&](const std::string& t) { return take_time(m, r + 3, t, s.time); }) &&
          (s.interval <= 0 ||
           edit_field(m, r + 4, f.enable_prompt, std::to_string(s.enabled), 1, kText, status,
                      [&](const std::string& t) { return take_enabled(t, s.enabled); }));
@@ -216,7 +239,7 @@ void goes_setup_dialog(Morb& m, int16_t& status) {
         m.goes.adopt_buffer_sizes = 1;
         if (m.system.goes_enabled() == 1) {
           TransmitterLink link = transmitter_link(m);
-          goes_initialise(link, status);
+          status = value_of(goes_initialise(link));
         }
         return;
       case Answer::Edit:

@@ -39,7 +39,7 @@ struct SimTest : ::testing::Test {
   }
   static int16_t query(RealTimeRig& r) {
     int16_t status = -5, difference = -5;
-    goes_query_status(r.link, status, difference);
+    status = value_of(goes_query_status(r.link, difference));
     return status;
   }
   static int16_t ready(RealTimeRig& r) {
@@ -55,7 +55,7 @@ TEST_F(SimTest, InitialisationThenStatusReadBack) {
   RealTimeRig r(sim.tty());
   configure_slots(r);
   int16_t status = -5;
-  goes_initialise(r.link, status);
+  status = value_of(goes_initialise(r.link));
   ASSERT_EQ(status, 0) << r.screen.dump();
   const GoesConfig set = r.morb.goes;
 
@@ -125,9 +125,9 @@ TEST_F(SimTest, LoadedMessageTakesRoomInItsBuffer) {
   r.morb.goes.met_buffer_space = kMetUsableSize;
   Transmitter& t = transmitter_of(r.link);
   int16_t status = 0;
-  t.start_message(r.link, 1, status);
-  t.put_item(r.link, "BBXX", false, status);
-  t.put_item(r.link, "12345", true, status);
+  status = value_of(t.start_message(r.link, 1));
+  status = value_of(t.put_item(r.link, "BBXX", false));
+  status = value_of(t.put_item(r.link, "12345", true));
   ASSERT_EQ(status, 0);
   EXPECT_TRUE(t.end_message(r.link, 1, 10).confirmed);
   EXPECT_EQ(sim.log(), "L2BBXX 12345\r");

@@ -56,8 +56,7 @@ struct SetupBench {
     start_us = r.rig.clock.monotonic_us();
   }
   int16_t setup() {
-    int16_t status = -5;
-    goes_setup(r.link(), status);
+    const int16_t status = value_of(goes_setup(r.link()));
     EXPECT_FALSE(r.morb().com.com_is_open(0));
     return status;
   }
@@ -154,9 +153,7 @@ struct GoesInitialiseTest : SutronSetupTest {
       last_screen = r.screen();
       notice_attr = r.rig.screen.attr_at(8, 1);
     };
-    int16_t status = -5;
-    goes_initialise(r.link(), status);
-    return status;
+    return value_of(goes_initialise(r.link()));
   }
   std::string last_screen;  // what the operator saw at the last wait
   uint8_t notice_attr = 0;  // and the colours at row 8, column 1
@@ -174,8 +171,7 @@ TEST_F(GoesInitialiseTest, TitleIsOnTheScreenDuringTheSetUp) {
   r.rig.clock.before_wait = [&] {
     if (title.empty()) title = r.rig.screen.row_text(7);
   };
-  int16_t status = -5;
-  goes_initialise(r.link(), status);
+  goes_initialise(r.link());
   EXPECT_EQ(title, std::string(14, ' ') + "*** INITIALIZATION OF SUTRON GOES TRANSMITTER ***" +
                        std::string(17, ' '));
 }

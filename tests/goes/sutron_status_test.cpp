@@ -199,7 +199,7 @@ struct StatusBench {
   int16_t read() {
     int16_t status = -5;
     difference = -5;
-    goes_query_status(r.link(), status, difference);
+    status = value_of(goes_query_status(r.link(), difference));
     EXPECT_FALSE(r.morb().com.com_is_open(0));
     return status;
   }

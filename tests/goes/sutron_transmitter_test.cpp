@@ -5,6 +5,7 @@
 #include "program/morb.hpp"
 #include "goes/goes_error_text.hpp"
 #include "goes/goes_test_rig.hpp"
+#include "goes/message_loader.hpp"
 
 namespace morb::test {
 namespace {
@@ -55,6 +56,17 @@ TEST_F(SutronTransmitterTest, ModelCodesChooseTheImplementation) {
   EXPECT_EQ(transmitter_for(0).model(), 0);
   EXPECT_EQ(transmitter_for(3).model(), 0);
   EXPECT_EQ(&transmitter_of(r.link()), &t);
+}
+
+TEST_F(SutronTransmitterTest, AnUnsupportedModelLoadsNothingAndSendsNothing) {
+  r.morb().goes.model = 3;
+  const std::vector<LoadItem> items{{"BBXX"}, {"12345"}};
+  const LoadResult result = goes_load_items(r.link(), 1, items);
+  EXPECT_EQ(result.status, Status::kFailed);
+  EXPECT_FALSE(result.confirmed);
+  EXPECT_EQ(r.peer->port->written_text(), "");
+  EXPECT_EQ(r.peer->dtr_rises, 0);
+  EXPECT_EQ(r.screen().find("BBXX"), std::string::npos);
 }
 
 TEST_F(SutronTransmitterTest, ReadinessFromPosition31OfTheStatusAnswer) {
@@ -116,9 +128,9 @@ TEST_F(SutronTransmitterTest, LoadCommandStartsWithTheBufferAndABlankOnlyWhenItH
     r.morb().goes.met_buffer_space = c.met_space;
     r.morb().goes.bathy_buffer_space = c.bathy_space;
     int16_t status = 0;
-    t.start_message(r.link(), c.message_number, status);
-    t.put_item(r.link(), "BBXX", false, status);
-    t.put_item(r.link(), "12345", true, status);
+    status = value_of(t.start_message(r.link(), c.message_number));
+    status = value_of(t.put_item(r.link(), "BBXX", false));
+    status = value_of(t.put_item(r.link(), "12345", true));
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(t.end_message(r.link(), c.message_number, 10).confirmed);
     ASSERT_EQ(r.peer->commands.size(), 1u);
@@ -127,25 +139,24 @@ TEST_F(SutronTransmitterTest, LoadCommandStartsWithTheBufferAndABlankOnlyWhenItH
 }
 
 TEST_F(SutronTransmitterTest, ControlBytesInAnItemNeverReachTheLine) {
-  int16_t status = 0;
-  t.start_message(r.link(), 1, status);
-  t.put_item(r.link(), "AB\rE1\x03", true, status);
+  EXPECT_EQ(t.start_message(r.link(), 1), Status::kOk);
+  EXPECT_EQ(t.put_item(r.link(), "AB\rE1\x03", true), Status::kOk);
   t.end_message(r.link(), 1, 7);
   EXPECT_EQ(r.peer->port->written_text(), "L2 AB E1\r");
 }
 
 TEST_F(SutronTransmitterTest, AMessageThatWouldRunPastTheTextIsRefusedWhole) {
   int16_t status = 0;
-  t.start_message(r.link(), 1, status);  // the MET buffer holds data: items from position 4
+  status = value_of(t.start_message(r.link(), 1));  // the MET buffer holds data: items from position 4
   const std::string item(99, 'A');
-  for (int i = 0; i < 5; ++i) t.put_item(r.link(), item, false, status);  // to 502, blank at 503
+  for (int i = 0; i < 5; ++i) status = value_of(t.put_item(r.link(), item, false));  // to 502, blank at 503
   EXPECT_EQ(status, 0);
-  t.put_item(r.link(), std::string(96, 'B'), false, status);  // 504..599 and a blank at 600 fit
+  status = value_of(t.put_item(r.link(), std::string(96, 'B'), false));  // 504..599 and a blank at 600 fit
   EXPECT_EQ(status, 0);
-  t.put_item(r.link(), "C", false, status);  // nothing fits any more
+  status = value_of(t.put_item(r.link(), "C", false));  // nothing fits any more
   EXPECT_EQ(status, -1);
   EXPECT_EQ(r.link().load.text.view().substr(500), "AA " + std::string(96, 'B') + " ");
-  t.put_item(r.link(), "D", true, status);
+  status = value_of(t.put_item(r.link(), "D", true));
   // Even if the caller lost the failure on the way.
   const LoadOutcome outcome = t.end_message(r.link(), 1, 600);
   EXPECT_FALSE(outcome.confirmed);
@@ -155,19 +166,18 @@ TEST_F(SutronTransmitterTest, AMessageThatWouldRunPastTheTextIsRefusedWhole) {
 
 TEST_F(SutronTransmitterTest, ItemsFillTheTextToItsLastPosition) {
   int16_t status = 0;
-  t.start_message(r.link(), 1, status);
-  t.put_item(r.link(), std::string(596, 'A'), false, status);  // positions 4..599, blank at 600
+  status = value_of(t.start_message(r.link(), 1));
+  status = value_of(t.put_item(r.link(), std::string(596, 'A'), false));  // positions 4..599, blank at 600
   EXPECT_EQ(status, 0);
   EXPECT_EQ(r.link().load.position, 601);
-  t.put_item(r.link(), "", true, status);
+  status = value_of(t.put_item(r.link(), "", true));
   EXPECT_EQ(status, -1) << "even the blank after an empty item has no room";
 }
 
 TEST_F(SutronTransmitterTest, FailedLoadExchangeFailsTheLoad) {
   r.peer->silent = true;
-  int16_t status = 0;
-  t.start_message(r.link(), 2, status);
-  t.put_item(r.link(), "JJXX", true, status);
+  EXPECT_EQ(t.start_message(r.link(), 2), Status::kOk);
+  EXPECT_EQ(t.put_item(r.link(), "JJXX", true), Status::kOk);
   const LoadOutcome outcome = t.end_message(r.link(), 2, 4);
   EXPECT_FALSE(outcome.confirmed);
   EXPECT_EQ(outcome.error_text, "Sutron GOES failed to respond with valid prompt.");

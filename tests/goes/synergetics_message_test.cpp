@@ -23,9 +23,9 @@ struct SynergeticsMessageTest : ::testing::Test {
     for (const std::string& item : items) loaded.push_back({item});
     const int16_t length = loaded_length(r.link().goes, message_number, loaded);
     int16_t status = 0;
-    tx().start_message(r.link(), message_number, status);
+    status = value_of(tx().start_message(r.link(), message_number));
     if (status != 0) return status;
-    for (size_t i = 0; i < items.size(); ++i) tx().put_item(r.link(), items[i], i + 1 == items.size(), status);
+    for (size_t i = 0; i < items.size(); ++i) status = value_of(tx().put_item(r.link(), items[i], i + 1 == items.size()));
     return tx().end_message(r.link(), message_number, length).confirmed ? 0 : -1;
   }
   // Virtual time of the first byte written at or after offset in the written text.
@@ -132,9 +132,8 @@ TEST_F(SynergeticsMessageTest, ControlBytesOfAnItemCanNotEndTheText) {
 }
 
 TEST_F(SynergeticsMessageTest, AnEtxTheLineDoesNotTakeFailsTheLoad) {
-  int16_t status = 0;
-  tx().start_message(r.link(), 1, status);
-  tx().put_item(r.link(), "BBXX", true, status);
+  EXPECT_EQ(tx().start_message(r.link(), 1), Status::kOk);
+  EXPECT_EQ(tx().put_item(r.link(), "BBXX", true), Status::kOk);
   r.peer->port->refuse_writes = true;
   const LoadOutcome outcome = tx().end_message(r.link(), 1, 4);
   EXPECT_FALSE(outcome.confirmed);

@@ -211,7 +211,7 @@ TEST(SynergeticsClockLine, TwoDigitFieldsAndYear96ForAYearOfCenturyZero) {
 TEST_F(SynergeticsSetupTest, InitialisationResetsThenSetsUp) {
   r.peer->mode = 'R';
   int16_t status = 7;
-  goes_initialise(r.link(), status);
+  status = value_of(goes_initialise(r.link()));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(r.peer->resets, 2);
   EXPECT_EQ(r.peer->mode, 'R');
@@ -224,7 +224,7 @@ TEST_F(SynergeticsSetupTest, AFailedPowerOnShowsTheNoticeAndEscGivesUp) {
   r.rig.keyboard.idle_ok = true;
   r.rig.keyboard.press(keys::kEsc, false, r.now_us() + 60000000);
   int16_t status = 7;
-  goes_initialise(r.link(), status);
+  status = value_of(goes_initialise(r.link()));
   EXPECT_EQ(status, -1);
   EXPECT_EQ(r.peer->resets, 2);
   const Lines t = r.peer->texts();

@@ -72,7 +72,7 @@ TEST(SynergeticsSimulator, SetUpSlotsAndClockThenReadThemBack) {
   r.set_up_slots();
   const int32_t bathy_time = r.morb.goes.bathy().time;
   int16_t status = 7;
-  goes_setup(r.link, status);
+  status = value_of(goes_setup(r.link));
   ASSERT_EQ(status, 0) << r.printer.output;
   const std::string sent = r.sim.log();
   EXPECT_NE(sent.find("\rIB 1234ABCD\r097 CB\r0 PB\r24 00 00 FB\r"), std::string::npos) << sent;
@@ -87,7 +87,7 @@ TEST(SynergeticsSimulator, SetUpSlotsAndClockThenReadThemBack) {
   r.morb.goes.bathy_physical_buffer_size = 520;
   r.morb.goes.met_physical_buffer_size = 426;
   int16_t difference = 99;
-  goes_query_status(r.link, status, difference);
+  status = value_of(goes_query_status(r.link, difference));
   ASSERT_EQ(status, 0) << r.printer.output;
   const GoesConfig& g = r.morb.goes;
   EXPECT_EQ(g.bathy().id, "1234ABCD");
@@ -123,7 +123,7 @@ TEST(SynergeticsSimulator, StartsWithTheSlotsOfAStation) {
   r.morb.goes.bathy_physical_buffer_size = 500;
   r.morb.goes.met_physical_buffer_size = 426;
   int16_t status = 7, difference = 0;
-  goes_query_status(r.link, status, difference);
+  status = value_of(goes_query_status(r.link, difference));
   ASSERT_EQ(status, 0) << r.printer.output;
   const GoesConfig& g = r.morb.goes;
   EXPECT_EQ(g.bathy().id, "1234ABCD");
@@ -182,7 +182,7 @@ TEST(SynergeticsSimulator, FaultsEndInTheirStatusWithThePortClosed) {
       int16_t status = 7;
     int16_t difference = 99;
     const int64_t start = r.clock.monotonic_us();
-    goes_query_status(r.link, status, difference);
+    status = value_of(goes_query_status(r.link, difference));
     EXPECT_EQ(status, -1) << c.legend;
     EXPECT_FALSE(r.morb.com.com_is_open(0)) << c.legend;
     EXPECT_LT(r.clock.monotonic_us() - start, 40000000) << c.legend;
@@ -196,17 +196,17 @@ TEST(SynergeticsSimulator, AMessageGoesIntoItsBufferAfterTheEscapeAsk) {
   r.morb.goes.bathy_physical_buffer_size = 500;
   Transmitter& tx = transmitter_of(r.link);
   int16_t status = 0;
-  tx.start_message(r.link, 1, status);
+  status = value_of(tx.start_message(r.link, 1));
   ASSERT_EQ(status, 0);
-  tx.put_item(r.link, "BBXX", false, status);
-  tx.put_item(r.link, "ABCDEFG", true, status);
+  status = value_of(tx.put_item(r.link, "BBXX", false));
+  status = value_of(tx.put_item(r.link, "ABCDEFG", true));
   EXPECT_TRUE(tx.end_message(r.link, 1, 12).confirmed) << r.printer.output;
   r.morb.com.com_close(0, 0);
   // The free room read back after ETX confirms the text.
   EXPECT_EQ(r.sim.log(), "\r\x1b\rENTER.MET.TEXT\rDATA BBXX ABCDEFG\x03l\r");
 
   int16_t difference = 99;
-  goes_query_status(r.link, status, difference);
+  status = value_of(goes_query_status(r.link, difference));
   ASSERT_EQ(status, 0);
   EXPECT_EQ(r.morb.goes.met_buffer_space, 426 - 12);
   EXPECT_EQ(r.morb.goes.bathy_buffer_space, 500);

@@ -47,18 +47,7 @@ TEST(SynergeticsStatusLines, FieldsAtTheirPositions) {
                          "060000 180000",   "261231 120005",  " 480 400125 2545 307"};
   for (int n = 1; n <= 7; ++n) ASSERT_TRUE(read_synergetics_status_line(n, lines[n - 1], g, room)) << n;
   GoesConfig want;
-  want.bathy().id = "1234ABCD";
-  want.bathy().channel = 97;
-  want.bathy().preamble = 0;
-  want.bathy().interval = 30000;
-  want.bathy().time = 151500;
-  want.bathy().enabled = 1;
-  want.met().id = "5678EF01";
-  want.met().channel = 101;
-  want.met().preamble = 1;
-  want.met().interval = 60000;
-  want.met().time = 180000;
-  want.met().enabled = 1;
+  want.slots = {MessageSlot{"1234ABCD", 97, 0, 30000, 151500, 1}, MessageSlot{"5678EF01", 101, 1, 60000, 180000, 1}};
   want.transmitter_date = 261231;
   want.transmitter_time = 120005;
   want.battery = 125;
@@ -255,7 +244,7 @@ TEST_F(SynergeticsStatusTest, QueryStatusAppliesTheBufferArithmetic) {
   r.morb().console.listing.open(ChannelDevice::Screen);
   int16_t status = 7;
   int16_t diff = 99;
-  goes_query_status(r.link(), status, diff);
+  status = value_of(goes_query_status(r.link(), diff));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(g.bathy_buffer_space, 480 - 20);
   EXPECT_EQ(g.met_buffer_space, 400);

@@ -35,7 +35,7 @@ TEST(GpsStatusRead, TheGpsSetsTheClockAndTheTransmitterClockIsOnlyCompared) {
     gps_port->send_at(now + 100000 + k * kSecondUs, rmc(s) + "\r\n" + zda(s) + "\r\n", 2000);
   }
   int16_t status = -5, difference = -5;
-  goes_query_status(r.link(), status, difference);
+  status = value_of(goes_query_status(r.link(), difference));
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(m.gps_clock->took_time());
   EXPECT_FALSE(gps_port->is_open);

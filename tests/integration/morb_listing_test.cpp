@@ -4,6 +4,8 @@
 // and a TESAC report loaded.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "support/gps_logs.hpp"
 #include "support/gpsd_process.hpp"
 #include "support/sim_process.hpp"
+#include "support/test_user.hpp"
 #include "support/tmux_session.hpp"
 
 namespace morb {
@@ -220,6 +223,35 @@ TEST(MorbListing, SynergeticsStatusListingEndToEnd) {
   EXPECT_EQ(format_hms(g.transmitter_time), row.substr(3, 8));
 }
 
+// How the listing ends when the Sutron gave no prompt.
+const std::string kNoPromptListingEnd =
+    " Sutron GOES failed to respond with valid prompt.\n"
+    "\n"
+    "\n"
+    " Transmitter in mode=  status flag=-1\n"
+    " You should re-initialize GOES immediately\n"
+    "Hit any key to continue>";
+
+// A transmitter port whose device is not there does not come right by restarting
+// it: the listing says why at once.
+TEST(MorbListing, AMissingTransmitterDeviceIsNamedAtOnce) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir gone;
+  test::give_to_test_user(gone.path());  // so the program meets a missing device, not a closed directory
+  const std::string missing = gone.file("ttyGOES");
+  Station station(missing, stored_goes(kModelSutron));
+  const auto start = std::chrono::steady_clock::now();
+  test::TmuxSession t(station.dir.path(), kMorb + " 4");
+  ASSERT_TRUE(t.wait_for("Hit any key to continue>", 45000)) << t.screen();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  const std::string screen = screen_from(t.screen(), " Serial device");
+  EXPECT_EQ(screen,
+            " Serial device " + missing + " does not exist\n" + kNoPromptListingEnd)
+      << t.screen();
+  t.send("x", true);
+  EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
+}
+
 // A transmitter that never offers its prompt: the exchange gives up after 60
 // polls (30 s), the listing says so, and the run still ends in order.
 TEST(MorbListing, SilentSutronShowsTheFailureAndEndsInOrder) {
@@ -237,13 +269,8 @@ TEST(MorbListing, SilentSutronShowsTheFailureAndEndsInOrder) {
             " Restarted port 0 (Hit ESC to abort)\n"
             " Restarted port 0 (Hit ESC to abort)\n"
             " Restarted port 0 (Hit ESC to abort)\n"
-            " Restarted port 0 (Hit ESC to abort)\n"
-            " Sutron GOES failed to respond with valid prompt.\n"
-            "\n"
-            "\n"
-            " Transmitter in mode=  status flag=-1\n"
-            " You should re-initialize GOES immediately\n"
-            "Hit any key to continue>")
+            " Restarted port 0 (Hit ESC to abort)\n" +
+                kNoPromptListingEnd)
       << t.screen();
   t.send("x", true);
   EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();

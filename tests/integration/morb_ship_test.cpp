@@ -27,34 +27,59 @@ std::string met_record(const std::string& date_time12, const std::string& call7)
          "  1 22333-12";
 }
 
+// A station whose transmitter port is the simulator's terminal, with two MET.DAT
+// records, the last one unsent.
+struct ShipStation {
+  explicit ShipStation(const std::string& tty) {
+    {
+      test::Rig rig;
+      Morb& m = rig.morb;
+      m.system.word(kMessageDelayWord) = 500;
+      m.system.word(kGoesEnabledWord) = 1;
+      m.system.word(kSentMarkWord) = 7;
+      dir.write("CFSYS.CFG", encode_system_config(m));
+      GoesConfig g;
+      test::sample_sutron_link(g);
+      g.transmitter_state = kTransmitterEnabled;
+      g.bathy_physical_buffer_size = kBathyUsableSize;
+      g.met_physical_buffer_size = kMetUsableSize;
+      const auto bytes = encode_goes_config(g);
+      dir.write("CFGOES.CFG", std::string(bytes.begin(), bytes.end()));
+    }
+    dir.write("CFGPS.CFG", std::string(40, '\0'));  // no GPS receiver
+    dir.write("xbtmet.cfg", "C:\\DATA\\\r\n\r\n\r\n\r\n");
+    dir.write("morb.toml", "[ports]\n\"0x3F8\" = \"" + tty + "\"\n[drives]\nC = \"" + dir.path() +
+                               "\"\n[clock]\nmode = \"virtual\"\n");
+    std::filesystem::create_directories(dir.file("DATA"));
+    dir.write("DATA/MET.DAT", earlier + "\r\n" + last + "\r\n");
+  }
+  test::TempDir dir;
+  const std::string earlier = met_record("261231120005", "ABCD   ");
+  const std::string last = met_record("2612311400  ", "ABCD   ");
+};
+
+TEST(MorbShip, ALoadTheTransmitterDoesNotConfirmIsShownAndLeavesTheRecordUnsent) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::GoesSim sim({"--model", "sutron", "--error", "1"});  // every prompt: illegal command
+  ASSERT_FALSE(sim.tty().empty());
+  ShipStation station(sim.tty());
+  test::TmuxSession t(station.dir.path(), MORB_BINARY_DIR "/morb 1");
+  ASSERT_TRUE(t.wait_for("Load not confirmed: Illegal command.", 30000)) << t.screen();
+  EXPECT_TRUE(t.wait_for("Transmission aborted. Hit any key to continue>", 5000)) << t.screen();
+  t.send("x", true);
+  EXPECT_EQ(t.wait_exit(30000), 0) << t.screen();
+  EXPECT_NE(sim.log().find("L2BBXX ABCD "), std::string::npos) << sim.log();
+  EXPECT_EQ(station.dir.read("DATA/MET.DAT"), station.earlier + "\r\n" + station.last + "\r\n");
+}
+
 TEST(MorbShip, SelectorOneLoadsAndStampsTheLastRecord) {
   if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
   test::GoesSim sim({"--model", "sutron"});
   ASSERT_FALSE(sim.tty().empty());
-  test::TempDir dir;
-  {
-    test::Rig rig;
-    Morb& m = rig.morb;
-    m.system.word(kMessageDelayWord) = 500;
-    m.system.word(kGoesEnabledWord) = 1;
-    m.system.word(kSentMarkWord) = 7;
-    dir.write("CFSYS.CFG", encode_system_config(m));
-    GoesConfig g;
-    test::sample_sutron_link(g);
-    g.transmitter_state = kTransmitterEnabled;
-    g.bathy_physical_buffer_size = kBathyUsableSize;
-    g.met_physical_buffer_size = kMetUsableSize;
-    const auto bytes = encode_goes_config(g);
-    dir.write("CFGOES.CFG", std::string(bytes.begin(), bytes.end()));
-  }
-  dir.write("CFGPS.CFG", std::string(40, '\0'));  // no GPS receiver
-  dir.write("xbtmet.cfg", "C:\\DATA\\\r\n\r\n\r\n\r\n");
-  dir.write("morb.toml", "[ports]\n\"0x3F8\" = \"" + sim.tty() + "\"\n[drives]\nC = \"" + dir.path() +
-                             "\"\n[clock]\nmode = \"virtual\"\n");
-  std::filesystem::create_directories(dir.file("DATA"));
-  const std::string earlier = met_record("261231120005", "ABCD   ");
-  const std::string last = met_record("2612311400  ", "ABCD   ");
-  dir.write("DATA/MET.DAT", earlier + "\r\n" + last + "\r\n");
+  ShipStation station(sim.tty());
+  test::TempDir& dir = station.dir;
+  const std::string& earlier = station.earlier;
+  const std::string& last = station.last;
 
   test::TmuxSession t(dir.path(), MORB_BINARY_DIR "/morb 1");
   // The room check counts the report's own 133 characters (into an empty buffer:

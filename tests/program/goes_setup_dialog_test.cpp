@@ -166,6 +166,18 @@ TEST_F(SetupDialog, IntervalNotDividingTheDayIsExplained) {
   EXPECT_EQ(rig.speaker.tones, 0);
 }
 
+TEST_F(SetupDialog, AnIntervalOrTimeThatIsNoRealTimeIsExplained) {
+  shift_f8();
+  type("\r\r00:90\r");
+  run_until_keys_run_out();
+  EXPECT_EQ(trimmed(17), "Interval must be HH 0-23 and MM 0-59 Hit any key to continue>");
+  shift_f8();
+  type("\r\r00:90\rk\r-1:00:00\r");  // the explanation, then the time field
+  run_until_keys_run_out();
+  EXPECT_EQ(trimmed(18), "Time must be HH 0-23, MM and SS 0-59 Hit any key to continue>") << rig.screen.dump();
+  EXPECT_EQ(rig.speaker.tones, 0);
+}
+
 TEST_F(SetupDialog, IntervalExplanationIsClearedBeforeTheFieldIsAskedAgain) {
   shift_f8();
   type("\r\r00:50\rk");
@@ -298,6 +310,28 @@ INSTANTIATE_TEST_SUITE_P(
                    g.bathy().interval = 0;
                    g.bathy().enabled = 0;
                  }},
+        // Only real intervals: hours 0 to 23, minutes 0 to 59; each refusal says why
+        // (a key) and the field is asked again.
+        PassCase{"interval_24_slash_00_refused", "\r\r24/00\rk06:00\r\r\r" + kBlankMet,
+                 [](GoesConfig& g) { g.bathy().interval = 60000; }},
+        PassCase{"interval_90_minutes_refused", "\r\r00:90\rk06:00\r\r\r" + kBlankMet,
+                 [](GoesConfig& g) { g.bathy().interval = 60000; }},
+        PassCase{"interval_24_30_refused", "\r\r24:30\rk06:00\r\r\r" + kBlankMet,
+                 [](GoesConfig& g) { g.bathy().interval = 60000; }},
+        PassCase{"interval_25_hours_refused", "\r\r25:00\rk06:00\r\r\r" + kBlankMet,
+                 [](GoesConfig& g) { g.bathy().interval = 60000; }},
+        PassCase{"time_negative_hour_refused", "\r\r\r-1:00:00\rk12:30:45\r\r" + kBlankMet,
+                 [](GoesConfig& g) { g.bathy().time = 123045; }},
+        PassCase{"time_24_hours_refused", "\r\r\r24:00:00\rk00:00:00\r\r" + kBlankMet,
+                 [](GoesConfig& g) { g.bathy().time = 0; }},
+        PassCase{"time_60_minutes_refused", "\r\r\r12:60:00\rk12:30:45\r\r" + kBlankMet,
+                 [](GoesConfig& g) { g.bathy().time = 123045; }},
+        PassCase{"time_60_seconds_refused", "\r\r\r12:30:60\rk12:30:45\r\r" + kBlankMet,
+                 [](GoesConfig& g) { g.bathy().time = 123045; }},
+        PassCase{"time_as_a_date_refused", "\r\r\r12/30/45\rk12:30:45\r\r" + kBlankMet,
+                 [](GoesConfig& g) { g.bathy().time = 123045; }},
+        PassCase{"time_of_blank_separators_taken", "\r\r\r23 59 59\r\r" + kBlankMet,
+                 [](GoesConfig& g) { g.bathy().time = 235959; }},
         PassCase{"time_read_as_hhmmss", "\r\r\r12:30:45\r\r" + kBlankMet,
                  [](GoesConfig& g) { g.bathy().time = 123045; }},
         PassCase{"time_unreadable_asked_again", "\r\r\rab:cd:ef\r12:30:45\r\r" + kBlankMet,
