@@ -23,8 +23,10 @@
 #    up to its CR, then the drain: 1 s in which the line feed comes, 1 s without a
 #    new byte, the line read of the line feed ending on its 3 s time-out, 1 s. The
 #    status command "l" waits for the PC second to lie in 3..55, then costs its bytes
-#    and those of the seven answer lines. A load costs its bytes and the waits after
-#    ENTER.*.TEXT and "DATA " (100 ms), each item (100 ms) and the ETX (500 ms).
+#    and those of the seven answer lines (on the PC clock, which the GPS set to the
+#    whole second of its burst). A load is written while the program waits 100 ms
+#    after ENTER.*.TEXT, "DATA " and each item and 500 ms after the ETX: it costs those
+#    waits, or its bytes' line time where that is longer.
 #  GPS (kind 2, read quietly in every status read and first in the session): the
 #    wait from the opening to the next burst (20 ms into a second), then the bytes
 #    up to the end of its ZDA sentence; the session then shows "PC clock SET" for
@@ -153,15 +155,18 @@ class Gps:
     def __init__(self, d):
         self.bursts = [x for x in re.split(b"(?=\\$GPRMC)", read(f"{d}/gps.out")) if x.startswith(b"$GPRMC")]
         self.next = 0
+        self.pc_lag = 0.0  # how far the PC clock is behind the host's once the GPS has set it
     def read_at(self, t_wall):
         burst = self.bursts[self.next] if self.next < len(self.bursts) else b""
         self.next += 1
         end = burst.find(b"\r", burst.find(b"$GPZDA")) + 1
+        # The clock is set to the burst's whole second when its ZDA has been read.
+        self.pc_lag = 0.020 + end * B_GPS
         return (int(t_wall) + 1 + 0.020 - t_wall) + end * B_GPS
 
-def second_wait(t_wall, low=3, high=55):
-    # Until the PC second lies in low..high (the virtual PC clock runs on the host's).
-    sec = t_wall % 60
+def second_wait(t_pc, low=3, high=55):
+    # Until the PC second lies in low..high.
+    sec = t_pc % 60
     return 0.0 if low <= int(sec) <= high else (low - sec) % 60
 
 def sutron_time(d, selector, t0_wall, gps):
@@ -194,15 +199,19 @@ def synergetics_time(d, selector, t0_wall, gps):
             if nxt == [b"\r", b"l\r"]:
                 t += gps.read_at(t0_wall + t)                  # readiness, then the quiet GPS read
         elif c == b"l\r":
-            t += second_wait(t0_wall + t)
+            t += second_wait(t0_wall + t - gps.pc_lag)
             status = b"".join(answers[a:a + 7]); a += 7
             t += (2 + status.rfind(b"\r") + 1) * B
         elif c.startswith(b"ENTER."):
-            t += MESSAGE_DELAY + len(c) * B + 0.1              # the wait before the load, then the selection
+            t += MESSAGE_DELAY                                 # the wait before the load
+            selection = c
             a += 1                                             # its "ENTER TEXT" is not read
         elif c.startswith(b"DATA "):
+            # The load is written while the program waits: 100 ms after the selection, after
+            # "DATA " and after each item, 500 ms after the ETX; the line carries it meanwhile.
             items = c[5:-1].split(b" ")
-            t += 5 * B + 0.1 + len(c[5:]) * B + 0.1 * len(items) + 0.5
+            waits = 0.1 + 0.1 + 0.1 * len(items) + 0.5
+            t += max(waits, (len(selection) + len(c)) * B)
         else:
             t += len(c) * B
     return t
@@ -216,6 +225,7 @@ def prescribed(d, model, selector, t0_wall):
         t += MESSAGE_DELAY                                     # after the last listing
     return t
 
+load_before = os.getloadavg()[0]
 cases = [(m, s) for m in ("sutron", "synergetics") for s in ("0", "1", "2", "3", "4", None)]
 if os.environ.get("MORB_BENCH_CASES"):  # e.g. "sutron:4 synergetics:session", to look at a few
     want = os.environ["MORB_BENCH_CASES"].split()
@@ -229,6 +239,8 @@ with cf.ThreadPoolExecutor(max_workers=6) as pool:
     for f in cf.as_completed(jobs):
         results.setdefault(jobs[f], []).append(f.result())
 bad = False
+# A loaded machine stretches the walls: the load average says whether the figures mean something.
+print(f"{runs} run(s) per case; load average {load_before:.1f} before, {os.getloadavg()[0]:.1f} after")
 print(f"{'case':<24}{'prescribed s':>13}{'median wall s':>15}{'ratio':>8}{'CPU % wall':>12}{'peak RSS kB':>13}")
 for m, s in cases:
     rs = results[(m, s)]
