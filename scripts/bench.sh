@@ -7,10 +7,10 @@
 # directory (build/make-station, with a MET record, a drop, a TESAC message and a
 # bufrs.cfg asking for MET by message type and for the drop), its own goes-sim and
 # gps-sim paced at the station's line rates, and runs morb on a pseudo-terminal of
-# 80x25. Runs go in parallel, six at a time. Prints per case the prescribed time,
-# the median wall, their ratio, the highest CPU share of wall (user + sys from
-# wait4) and the highest peak RSS. Exit 1 when a ratio exceeds 1.02, a CPU share
-# exceeds 1% or a run did not end as it should.
+# 80x25. Runs go in parallel, six at a time. Prints per case the median prescribed
+# time, the median wall, the median of the runs' ratios of wall to prescribed, the
+# highest CPU share of wall (user + sys from wait4) and the highest peak RSS. Exit 1
+# when a ratio exceeds 1.02, a CPU share exceeds 1% or a run did not end as it should.
 #
 # Prescribed time, computed per run from what the simulators logged (--log: bytes
 # received, --sent-log: bytes sent, --events: the port's openings), with b the line
@@ -141,9 +141,10 @@ def run_case(model, selector, index):
     os.close(fd)
     for p in sims: p.send_signal(signal.SIGTERM); p.wait()
     if not end_text and status != 0: ended = False
-    wall = t_end - t0
-    return dict(wall=wall, cpu=ru.ru_utime + ru.ru_stime, rss=ru.ru_maxrss, ended=ended,
-                prescribed=prescribed(d, model, selector, t0_wall))
+    r = dict(wall=t_end - t0, cpu=ru.ru_utime + ru.ru_stime, rss=ru.ru_maxrss, ended=ended,
+             prescribed=prescribed(d, model, selector, t0_wall))
+    write(f"{d}/result.txt", repr(r) + "\n")
+    return r
 
 def read(path):
     try: return open(path, "rb").read()
@@ -244,11 +245,13 @@ print(f"{runs} run(s) per case; load average {load_before:.1f} before, {os.getlo
 print(f"{'case':<24}{'prescribed s':>13}{'median wall s':>15}{'ratio':>8}{'CPU % wall':>12}{'peak RSS kB':>13}")
 for m, s in cases:
     rs = results[(m, s)]
+    # Each run's prescribed time is its own (the GPS bursts and the PC second fall
+    # differently in every run): the ratio is the median of the runs' ratios.
     wall = statistics.median(r["wall"] for r in rs)
     pres = statistics.median(r["prescribed"] for r in rs)
+    ratio = statistics.median(r["wall"] / r["prescribed"] if r["prescribed"] > 0 else float("inf") for r in rs)
     cpu = max(100 * r["cpu"] / r["wall"] for r in rs)
     rss = max(r["rss"] for r in rs)
-    ratio = wall / pres if pres > 0 else float("inf")
     ok = ratio <= 1.02 and cpu <= 1.0 and all(r["ended"] for r in rs)
     bad |= not ok
     name = f"{m} " + (f"morb {s}" if s else "session")
