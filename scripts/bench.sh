@@ -28,9 +28,9 @@
 #    after ENTER.*.TEXT, "DATA " and each item and 500 ms after the ETX: it costs those
 #    waits, or its bytes' line time where that is longer.
 #  GPS (kind 2, read quietly in every status read and first in the session): the
-#    wait from the opening to the next burst (20 ms into a second), then the bytes
-#    up to the end of its ZDA sentence; the session then shows "PC clock SET" for
-#    message_delay_ms.
+#    wait from the opening (as inotify saw it: the bursts keep the receiver's own
+#    clock) to the next burst (20 ms into a second), then the bytes up to the end of
+#    its ZDA sentence; the session then shows "PC clock SET" for message_delay_ms.
 #  Report mode (selectors 0-3) waits message_delay_ms (3000 ms in make-station's
 #    CFSYS.CFG) before the load and after the last listing.
 # The figure stops where the run ends by itself (report mode), at the listing's
@@ -52,7 +52,7 @@ work="$(mktemp -d /tmp/morb-bench.XXXXXX)"
 [ -n "${MORB_BENCH_KEEP:-}" ] && echo "runs in $work" >&2 || trap 'rm -rf "$work"' EXIT
 fuzz_drop=fuzz/corpus/drop_file/extended_10_samples
 python3 - "$runs" "$work" "$fuzz_drop" <<'PY'
-import concurrent.futures as cf, fcntl, os, pty, re, select, signal, statistics, struct, subprocess, sys, termios, time
+import concurrent.futures as cf, ctypes, ctypes.util, fcntl, os, pty, re, select, signal, statistics, struct, subprocess, sys, termios, threading, time
 
 runs, work, drop_seed = int(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
 build = os.path.abspath("build")
@@ -95,6 +95,32 @@ def wait_link(path):
         time.sleep(0.05)
     raise RuntimeError(path + " never came")
 
+libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+IN_OPEN = 0x20
+
+class Opens:
+    # When the program opened a terminal (inotify, as the simulators watch it): the
+    # receiver's bursts come on its own clock, so a reading's wait for the next one
+    # follows from the real opening.
+    def __init__(self, path):
+        self.times, self.stop = [], threading.Event()
+        self.fd = libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, os.path.realpath(path).encode(), IN_OPEN) < 0:
+            raise RuntimeError("can not watch " + path)
+        self.thread = threading.Thread(target=self.watch, daemon=True)
+        self.thread.start()
+    def watch(self):
+        while not self.stop.is_set():
+            if not select.select([self.fd], [], [], 0.1)[0]: continue
+            data, at, off = os.read(self.fd, 4096), time.time(), 0
+            while off < len(data):
+                _, mask, _, length = struct.unpack_from("iIII", data, off)
+                off += 16 + length
+                if mask & IN_OPEN: self.times.append(at)
+    def close(self):
+        self.stop.set(); self.thread.join(); os.close(self.fd)
+        return self.times
+
 def run_case(model, selector, index):
     d = os.path.join(work, f"{model}-{selector or 'session'}-{index}")
     subprocess.run([f"{build}/make-station", "--model", model, d], check=True, stdout=subprocess.DEVNULL)
@@ -110,6 +136,7 @@ def run_case(model, selector, index):
                             f'[printer]\nfile = "{d}/printer.txt"\n[clock]\nmode = "virtual"\n')
     while not clear_of_window(int(time.time()) + 60):
         time.sleep(5)
+    gps_opens = Opens(f"{d}/gps.tty")
     end_text = {None: b"Do you want to check", "4": b"Hit any key to continue>"}.get(selector)
     pause = b"Pause - Please enter a blank line"
     pid, fd = pty.fork()
@@ -142,7 +169,7 @@ def run_case(model, selector, index):
     for p in sims: p.send_signal(signal.SIGTERM); p.wait()
     if not end_text and status != 0: ended = False
     r = dict(wall=t_end - t0, cpu=ru.ru_utime + ru.ru_stime, rss=ru.ru_maxrss, ended=ended,
-             prescribed=prescribed(d, model, selector, t0_wall))
+             prescribed=prescribed(d, model, selector, t0_wall, gps_opens.close()))
     write(f"{d}/result.txt", repr(r) + "\n")
     return r
 
@@ -153,17 +180,19 @@ def read(path):
 class Gps:
     # The receiver's bursts as sent, one per opening of its port: each read costs the
     # wait to the burst after the opening and the bytes up to the end of its ZDA.
-    def __init__(self, d):
+    def __init__(self, d, opens):
         self.bursts = [x for x in re.split(b"(?=\\$GPRMC)", read(f"{d}/gps.out")) if x.startswith(b"$GPRMC")]
+        self.opens = opens
         self.next = 0
         self.pc_lag = 0.0  # how far the PC clock is behind the host's once the GPS has set it
     def read_at(self, t_wall):
         burst = self.bursts[self.next] if self.next < len(self.bursts) else b""
+        opened = self.opens[self.next] if self.next < len(self.opens) else t_wall
         self.next += 1
         end = burst.find(b"\r", burst.find(b"$GPZDA")) + 1
         # The clock is set to the burst's whole second when its ZDA has been read.
         self.pc_lag = 0.020 + end * B_GPS
-        return (int(t_wall) + 1 + 0.020 - t_wall) + end * B_GPS
+        return (int(opened) + 1 + 0.020 - opened) + end * B_GPS
 
 def second_wait(t_pc, low=3, high=55):
     # Until the PC second lies in low..high.
@@ -217,8 +246,8 @@ def synergetics_time(d, selector, t0_wall, gps):
             t += len(c) * B
     return t
 
-def prescribed(d, model, selector, t0_wall):
-    gps = Gps(d)
+def prescribed(d, model, selector, t0_wall, gps_opens):
+    gps = Gps(d, gps_opens)
     if selector is None:                                       # the session: the GPS, "PC clock SET"
         return gps.read_at(t0_wall) + MESSAGE_DELAY
     t = (sutron_time if model == "sutron" else synergetics_time)(d, selector, t0_wall, gps)
