@@ -7,10 +7,10 @@
 # directory (morb-config init, with a MET record, a drop, a TESAC message and a
 # bufrs.cfg asking for MET by message type and for the drop), its own goes-sim and
 # gps-sim paced at the station's line rates, and runs morb on a pseudo-terminal of
-# 80x25. Runs go in parallel, six at a time. Prints per case the prescribed time,
-# the median wall, their ratio, the highest CPU share of wall (user + sys from
-# wait4) and the highest peak RSS. Exit 1 when a ratio exceeds 1.02, a CPU share
-# exceeds 1% or a run did not end as it should.
+# 80x25. Runs go in parallel, six at a time. Prints per case the median prescribed
+# time, the median wall, the median of the runs' ratios of wall to prescribed, the
+# highest CPU share of wall (user + sys from wait4) and the highest peak RSS. Exit 1
+# when a ratio exceeds 1.02, a CPU share exceeds 1% or a run did not end as it should.
 #
 # Prescribed time, computed per run from what the simulators logged (--log: bytes
 # received, --sent-log: bytes sent, --events: the port's openings), with b the line
@@ -23,13 +23,15 @@
 #    up to its CR, then the drain: 1 s in which the line feed comes, 1 s without a
 #    new byte, the line read of the line feed ending on its 3 s time-out, 1 s. The
 #    status command "l" waits for the PC second to lie in 3..55, then costs its bytes
-#    and those of the seven answer lines. A load costs its bytes and the waits after
-#    ENTER.*.TEXT and "DATA " (100 ms), each item (100 ms) and the ETX (500 ms).
+#    and those of the seven answer lines (on the PC clock, which the GPS set to the
+#    whole second of its burst). A load is written while the program waits 100 ms
+#    after ENTER.*.TEXT, "DATA " and each item and 500 ms after the ETX: it costs those
+#    waits, or its bytes' line time where that is longer.
 #  GPS (kind 2, read quietly in every status read and first in the session): the
-#    wait from the opening to the next burst (20 ms into a second), then the bytes
-#    up to the end of its ZDA sentence; the session then shows "PC clock SET" for
-#    message_delay_ms.
-#  Report mode (selectors 0-3) waits message_delay_ms (3000 ms in the default station.s
+#    wait from the opening (as inotify saw it: the bursts keep the receiver's own
+#    clock) to the next burst (20 ms into a second), then the bytes up to the end of
+#    its ZDA sentence; the session then shows "PC clock SET" for message_delay_ms.
+#  Report mode (selectors 0-3) waits message_delay_ms (3000 ms in the default station's
 #    CFSYS.CFG) before the load and after the last listing.
 # The figure stops where the run ends by itself (report mode), at the listing's
 # "Hit any key" (selector 4) or at the first question (the session). The TESAC run's
@@ -50,7 +52,7 @@ work="$(mktemp -d /tmp/morb-bench.XXXXXX)"
 [ -n "${MORB_BENCH_KEEP:-}" ] && echo "runs in $work" >&2 || trap 'rm -rf "$work"' EXIT
 fuzz_drop=fuzz/corpus/drop_file/extended_10_samples
 python3 - "$runs" "$work" "$fuzz_drop" <<'PY'
-import concurrent.futures as cf, fcntl, os, pty, re, select, signal, statistics, struct, subprocess, sys, termios, time
+import concurrent.futures as cf, ctypes, ctypes.util, fcntl, os, pty, re, select, signal, statistics, struct, subprocess, sys, termios, threading, time
 
 runs, work, drop_seed = int(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
 build = os.path.abspath("build")
@@ -93,6 +95,32 @@ def wait_link(path):
         time.sleep(0.05)
     raise RuntimeError(path + " never came")
 
+libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+IN_OPEN = 0x20
+
+class Opens:
+    # When the program opened a terminal (inotify, as the simulators watch it): the
+    # receiver's bursts come on its own clock, so a reading's wait for the next one
+    # follows from the real opening.
+    def __init__(self, path):
+        self.times, self.stop = [], threading.Event()
+        self.fd = libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, os.path.realpath(path).encode(), IN_OPEN) < 0:
+            raise RuntimeError("can not watch " + path)
+        self.thread = threading.Thread(target=self.watch, daemon=True)
+        self.thread.start()
+    def watch(self):
+        while not self.stop.is_set():
+            if not select.select([self.fd], [], [], 0.1)[0]: continue
+            data, at, off = os.read(self.fd, 4096), time.time(), 0
+            while off < len(data):
+                _, mask, _, length = struct.unpack_from("iIII", data, off)
+                off += 16 + length
+                if mask & IN_OPEN: self.times.append(at)
+    def close(self):
+        self.stop.set(); self.thread.join(); os.close(self.fd)
+        return self.times
+
 def run_case(model, selector, index):
     d = os.path.join(work, f"{model}-{selector or 'session'}-{index}")
     subprocess.run([f"{build}/morb-config", "init", d, f"goes.model={model}"], check=True, stdout=subprocess.DEVNULL)
@@ -108,6 +136,7 @@ def run_case(model, selector, index):
                             f'[printer]\nfile = "{d}/printer.txt"\n[clock]\nmode = "virtual"\n')
     while not clear_of_window(int(time.time()) + 60):
         time.sleep(5)
+    gps_opens = Opens(f"{d}/gps.tty")
     end_text = {None: b"Do you want to check", "4": b"Hit any key to continue>"}.get(selector)
     pause = b"Pause - Please enter a blank line"
     pid, fd = pty.fork()
@@ -139,9 +168,10 @@ def run_case(model, selector, index):
     os.close(fd)
     for p in sims: p.send_signal(signal.SIGTERM); p.wait()
     if not end_text and status != 0: ended = False
-    wall = t_end - t0
-    return dict(wall=wall, cpu=ru.ru_utime + ru.ru_stime, rss=ru.ru_maxrss, ended=ended,
-                prescribed=prescribed(d, model, selector, t0_wall))
+    r = dict(wall=t_end - t0, cpu=ru.ru_utime + ru.ru_stime, rss=ru.ru_maxrss, ended=ended,
+             prescribed=prescribed(d, model, selector, t0_wall, gps_opens.close()))
+    write(f"{d}/result.txt", repr(r) + "\n")
+    return r
 
 def read(path):
     try: return open(path, "rb").read()
@@ -150,18 +180,23 @@ def read(path):
 class Gps:
     # The receiver's bursts as sent, one per opening of its port: each read costs the
     # wait to the burst after the opening and the bytes up to the end of its ZDA.
-    def __init__(self, d):
+    def __init__(self, d, opens):
         self.bursts = [x for x in re.split(b"(?=\\$GPRMC)", read(f"{d}/gps.out")) if x.startswith(b"$GPRMC")]
+        self.opens = opens
         self.next = 0
+        self.pc_lag = 0.0  # how far the PC clock is behind the host's once the GPS has set it
     def read_at(self, t_wall):
         burst = self.bursts[self.next] if self.next < len(self.bursts) else b""
+        opened = self.opens[self.next] if self.next < len(self.opens) else t_wall
         self.next += 1
         end = burst.find(b"\r", burst.find(b"$GPZDA")) + 1
-        return (int(t_wall) + 1 + 0.020 - t_wall) + end * B_GPS
+        # The clock is set to the burst's whole second when its ZDA has been read.
+        self.pc_lag = 0.020 + end * B_GPS
+        return (int(opened) + 1 + 0.020 - opened) + end * B_GPS
 
-def second_wait(t_wall, low=3, high=55):
-    # Until the PC second lies in low..high (the virtual PC clock runs on the host's).
-    sec = t_wall % 60
+def second_wait(t_pc, low=3, high=55):
+    # Until the PC second lies in low..high.
+    sec = t_pc % 60
     return 0.0 if low <= int(sec) <= high else (low - sec) % 60
 
 def sutron_time(d, selector, t0_wall, gps):
@@ -194,21 +229,25 @@ def synergetics_time(d, selector, t0_wall, gps):
             if nxt == [b"\r", b"l\r"]:
                 t += gps.read_at(t0_wall + t)                  # readiness, then the quiet GPS read
         elif c == b"l\r":
-            t += second_wait(t0_wall + t)
+            t += second_wait(t0_wall + t - gps.pc_lag)
             status = b"".join(answers[a:a + 7]); a += 7
             t += (2 + status.rfind(b"\r") + 1) * B
         elif c.startswith(b"ENTER."):
-            t += MESSAGE_DELAY + len(c) * B + 0.1              # the wait before the load, then the selection
+            t += MESSAGE_DELAY                                 # the wait before the load
+            selection = c
             a += 1                                             # its "ENTER TEXT" is not read
         elif c.startswith(b"DATA "):
+            # The load is written while the program waits: 100 ms after the selection, after
+            # "DATA " and after each item, 500 ms after the ETX; the line carries it meanwhile.
             items = c[5:-1].split(b" ")
-            t += 5 * B + 0.1 + len(c[5:]) * B + 0.1 * len(items) + 0.5
+            waits = 0.1 + 0.1 + 0.1 * len(items) + 0.5
+            t += max(waits, (len(selection) + len(c)) * B)
         else:
             t += len(c) * B
     return t
 
-def prescribed(d, model, selector, t0_wall):
-    gps = Gps(d)
+def prescribed(d, model, selector, t0_wall, gps_opens):
+    gps = Gps(d, gps_opens)
     if selector is None:                                       # the session: the GPS, "PC clock SET"
         return gps.read_at(t0_wall) + MESSAGE_DELAY
     t = (sutron_time if model == "sutron" else synergetics_time)(d, selector, t0_wall, gps)
@@ -216,6 +255,7 @@ def prescribed(d, model, selector, t0_wall):
         t += MESSAGE_DELAY                                     # after the last listing
     return t
 
+load_before = os.getloadavg()[0]
 cases = [(m, s) for m in ("sutron", "synergetics") for s in ("0", "1", "2", "3", "4", None)]
 if os.environ.get("MORB_BENCH_CASES"):  # e.g. "sutron:4 synergetics:session", to look at a few
     want = os.environ["MORB_BENCH_CASES"].split()
@@ -229,14 +269,18 @@ with cf.ThreadPoolExecutor(max_workers=6) as pool:
     for f in cf.as_completed(jobs):
         results.setdefault(jobs[f], []).append(f.result())
 bad = False
+# A loaded machine stretches the walls: the load average says whether the figures mean something.
+print(f"{runs} run(s) per case; load average {load_before:.1f} before, {os.getloadavg()[0]:.1f} after")
 print(f"{'case':<24}{'prescribed s':>13}{'median wall s':>15}{'ratio':>8}{'CPU % wall':>12}{'peak RSS kB':>13}")
 for m, s in cases:
     rs = results[(m, s)]
+    # Each run's prescribed time is its own (the GPS bursts and the PC second fall
+    # differently in every run): the ratio is the median of the runs' ratios.
     wall = statistics.median(r["wall"] for r in rs)
     pres = statistics.median(r["prescribed"] for r in rs)
+    ratio = statistics.median(r["wall"] / r["prescribed"] if r["prescribed"] > 0 else float("inf") for r in rs)
     cpu = max(100 * r["cpu"] / r["wall"] for r in rs)
     rss = max(r["rss"] for r in rs)
-    ratio = wall / pres if pres > 0 else float("inf")
     ok = ratio <= 1.02 and cpu <= 1.0 and all(r["ended"] for r in rs)
     bad |= not ok
     name = f"{m} " + (f"morb {s}" if s else "session")
