@@ -28,6 +28,7 @@ constexpr int16_t kOverflowed = int16_t(FixedText<600>::kSize + 2);
 constexpr int16_t kIllegalCommandBit = 1;
 inline constexpr std::string_view kLoadDoesNotFitText = "The message does not fit the load command.";
 inline constexpr std::string_view kNoLoadCodeText = "No error code came after the load command.";
+inline constexpr std::string_view kNoStatusAfterLoadText = "No status answer after the load.";
 
 }  // namespace
 
@@ -89,7 +90,7 @@ Status SutronTransmitter::put_item(TransmitterLink& link, std::string_view item,
   return Status::kOk;
 }
 
-LoadOutcome SutronTransmitter::end_message(TransmitterLink& link, int16_t, int16_t) {
+LoadOutcome SutronTransmitter::end_message(TransmitterLink& link, int16_t message_number, int16_t length) {
   link.screen().new_line();
   if (link.load.position == kOverflowed) return {false, std::string(kLoadDoesNotFitText)};
   int16_t status = 0;
@@ -101,7 +102,14 @@ LoadOutcome SutronTransmitter::end_message(TransmitterLink& link, int16_t, int16
   const std::optional<int16_t> code = sutron_code_after_prompt(answer.text.chars, status);
   if (!code) return {false, std::string(kNoLoadCodeText)};
   if (*code & kIllegalCommandBit) return {false, std::string(trim_blanks(sutron_error_text(*code)))};
-  return {true, {}};
+  // The free room read back ("?", one short exchange) must have fallen by the text.
+  MessageText reply;
+  sutron_exchange(link, "?", reply.text.chars, status);
+  GoesConfig unchanged = link.goes;  // only the room is wanted here
+  BufferRoom room;
+  if (status < 0 || !read_sutron_status_reply(reply.text.view().substr(0, size_t(status)), unchanged, room))
+    return {false, std::string(kNoStatusAfterLoadText)};
+  return outcome_from_room(link.goes, message_number, room, length);
 }
 
 size_t SutronTransmitter::loaded_length(std::string_view text) const {

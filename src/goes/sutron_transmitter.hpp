@@ -1,7 +1,6 @@
 #pragma once
 // The Sutron model behind the transmitter interface (prompt-driven commands
-// through sutron_exchange), and the stand-in for model codes the program does not
-// support, which talks to nothing.
+// through sutron_exchange).
 #include "goes/transmitter.hpp"
 
 namespace morb {
@@ -15,8 +14,10 @@ class SutronTransmitter : public Transmitter {
   bool check_ready(TransmitterLink& link, char& mode, int16_t& status) override;
   bool mode_ready(char) const override { return true; }
   Status read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference) override;
-  // The load command "L1" (BATHY and TESAC) or "L2" (MET) is built in MessageText
-  // and goes out as one command at the end.
+  // The load command "L1" (BATHY and TESAC) or "L2" (MET) is built in the link's
+  // load buffer and goes out as one command at the end. It is confirmed when the
+  // error code after the returning prompt has no illegal-command bit and the free
+  // room of "?" then shows the whole text taken.
   Status start_message(TransmitterLink& link, int16_t message_number) override;
   Status put_item(TransmitterLink& link, std::string_view item, bool last) override;
   LoadOutcome end_message(TransmitterLink& link, int16_t message_number, int16_t length) override;

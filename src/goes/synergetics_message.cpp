@@ -53,11 +53,7 @@ LoadOutcome synergetics_end_message(TransmitterLink& link, int16_t message_numbe
   delay_ms(link.clock(), kAfterEndMs);
   BufferRoom room;
   if (!synergetics_read_room(link, room)) return {false, "No status answer after the text."};
-  const int32_t before = buffer_space_of(link.goes, message_number);
-  const int32_t reported = message_number == kMetMessage ? room.met : room.bathy;
-  const int32_t after = space_from_room(link.goes, message_number, reported);
-  if (before - after == length) return {true, {}};
-  return {false, fmt::format("The buffer took {} of the {} characters.", before - after, length)};
+  return outcome_from_room(link.goes, message_number, room, length);
 }
 
 }  // namespace morb

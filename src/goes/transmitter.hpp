@@ -101,6 +101,11 @@ class Transmitter {
   virtual std::optional<std::string_view> error_text(int16_t code) const = 0;
 };
 
+// A load as the free room read back after it tells: confirmed when the slot's
+// buffer space (as the status listing derived it from the room before the load)
+// fell by exactly length.
+LoadOutcome outcome_from_room(const GoesConfig& goes, int16_t message_number, const BufferRoom& room, int16_t length);
+
 // The implementation for a model code (kModelSynergetics, kModelSutron of
 // goes_config.hpp); any other code gets the null transmitter, which sends
 // nothing (set-up succeeds at once, status reads and loads fail).

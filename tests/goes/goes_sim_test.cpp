@@ -123,6 +123,8 @@ TEST_F(SimTest, LoadedMessageTakesRoomInItsBuffer) {
   GoesSim sim({"--model", "sutron"});
   RealTimeRig r(sim.tty());
   r.morb.goes.met_buffer_space = kMetUsableSize;
+  r.morb.goes.met_physical_buffer_size = kMetUsableSize;
+  r.morb.goes.bathy_physical_buffer_size = kBathyUsableSize;
   Transmitter& t = transmitter_of(r.link);
   int16_t status = 0;
   status = value_of(t.start_message(r.link, 1));
@@ -130,7 +132,7 @@ TEST_F(SimTest, LoadedMessageTakesRoomInItsBuffer) {
   status = value_of(t.put_item(r.link, "12345", true));
   ASSERT_EQ(status, 0);
   EXPECT_TRUE(t.end_message(r.link, 1, 10).confirmed);
-  EXPECT_EQ(sim.log(), "L2BBXX 12345\r");
+  EXPECT_EQ(sim.log(), "L2BBXX 12345\r?\r");  // the load, and the free room read back
   ASSERT_EQ(query(r), 0);
   EXPECT_EQ(r.morb.goes.met_buffer_space, kMetUsableSize - 10);
   EXPECT_EQ(r.morb.goes.bathy_buffer_space, kBathyUsableSize);

@@ -140,13 +140,14 @@ TEST(SutronLoadCommand, EmptyBufferTakesTheFirstItemRightAfterL2) {
   b.r.morb().goes.met_buffer_space = kMetUsableSize;
   EXPECT_EQ(b.load(1, {"BBXX", "ABC  ", "12345"}), goes_status::kOk);
   EXPECT_EQ(b.load_commands(), (std::vector<std::string>{"L2BBXX ABC 12345"}));
-  // One exchange: the prompt, the command and its CR.
-  EXPECT_EQ(b.r.peer->dtr_rises, 1);
-  EXPECT_EQ(b.r.peer->port->written_text(), "L2BBXX ABC 12345\r");
+  // One exchange for the command and its CR, one for the free room read back.
+  EXPECT_EQ(b.r.peer->dtr_rises, 2);
+  EXPECT_EQ(b.r.peer->port->written_text(), "L2BBXX ABC 12345\r?\r");
 }
 
 TEST(SutronLoadCommand, BufferHoldingDataGetsABlankFirst) {
   SutronLoad b;
+  b.room(480, 300);
   b.r.morb().goes.met_buffer_space = 300;
   EXPECT_EQ(b.load(1, {"BBXX", "99123"}), goes_status::kOk);
   EXPECT_EQ(b.load_commands(), (std::vector<std::string>{"L2 BBXX 99123"}));
@@ -155,6 +156,7 @@ TEST(SutronLoadCommand, BufferHoldingDataGetsABlankFirst) {
 TEST(SutronLoadCommand, BathyAndTesacGoToBufferOne) {
   for (int16_t number : {2, 3}) {
     SutronLoad b;
+    b.room(kBathyUsableSize, kMetUsableSize);
     b.r.morb().goes.bathy_buffer_space = kBathyUsableSize;
     EXPECT_EQ(b.load(number, {"JJXX", "1234/"}), goes_status::kOk);
     EXPECT_EQ(b.load_commands(), (std::vector<std::string>{"L1JJXX 1234/"}));
@@ -222,6 +224,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"no_code_after_the_prompt", 0, false, "No error code came after the load command."}),
     [](const auto& info) { return std::string(info.param.legend); });
 
+TEST(SutronLoadCommand, ACleanCodeWithoutTheRoomTakenIsNotConfirmed) {
+  SutronLoad b;
+  b.r.morb().goes.met_buffer_space = kMetUsableSize;
+  b.r.peer->takes_loads = false;  // the free room of "?" stays 426
+  b.key_later();
+  EXPECT_EQ(b.load(1, {"BBXX", "12345"}), goes_status::kFailed);
+  EXPECT_EQ(b.last.error_text, " Load not confirmed: The buffer took 0 of the 10 characters.");
+  EXPECT_EQ(b.r.peer->commands.back(), "?") << "the room read back after the load";
+}
+
 TEST(SutronLoadCommand, ATransmitterThatIsNotReadyGetsNoLoad) {
   LoadBench b;
   b.r.peer->answers["?"] = "125  0 45  312.5480426000000000";  // not enabled
@@ -242,7 +254,9 @@ TEST(SutronLoadCommand, LongestMessageThatFitsIsSentWhole) {
   // 2 + 59 x 10 = 592; the last item of 7 and its blank end at 600.
   std::vector<std::string> items(59, "123456789");
   items.push_back("1234567");
-  EXPECT_EQ(b.load(1, items), goes_status::kOk);
+  // More than the MET buffer's 426: the room read back can not confirm it.
+  b.key_later();
+  EXPECT_EQ(b.load(1, items), goes_status::kFailed);
   ASSERT_EQ(b.load_commands().size(), 1u);
   EXPECT_EQ(b.load_commands()[0].size(), 599u);  // sent without the trailing blank
 }

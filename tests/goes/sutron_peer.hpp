@@ -34,6 +34,10 @@ class SutronPeer : public SerialDevice {
   int64_t answer_delay_us = 20000;
 
   std::vector<std::string> commands;  // as received, CR removed
+  // Characters taken by load commands ("L1", "L2") since the start: the free
+  // room of the "?" answer (positions 17-22) is reported less them.
+  int loaded[2] = {0, 0};
+  bool takes_loads = true;  // false: a load command with a clean code stores nothing
   int dtr_rises = 0;
   std::shared_ptr<MemoryPort> port;   // the line itself: bytes written, opens, ...
 

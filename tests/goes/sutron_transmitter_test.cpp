@@ -5,6 +5,7 @@
 #include "program/morb.hpp"
 #include "goes/goes_error_text.hpp"
 #include "goes/goes_test_rig.hpp"
+#include "goes/sutron_status_answers.hpp"
 #include "goes/message_loader.hpp"
 
 namespace morb::test {
@@ -123,8 +124,12 @@ TEST_F(SutronTransmitterTest, LoadCommandStartsWithTheBufferAndABlankOnlyWhenItH
       {2, 0, kBathyUsableSize, "L1BBXX 12345"},
       {3, kMetUsableSize, 100, "L1 BBXX 12345"},
   };
+  r.morb().goes.bathy_physical_buffer_size = kBathyUsableSize;
+  r.morb().goes.met_physical_buffer_size = kMetUsableSize;
   for (const auto& c : cases) {
     r.peer->commands.clear();
+    r.peer->loaded[0] = r.peer->loaded[1] = 0;
+    answer_status_reads(*r.peer, c.bathy_space, c.met_space);  // the room the listing saw
     r.morb().goes.met_buffer_space = c.met_space;
     r.morb().goes.bathy_buffer_space = c.bathy_space;
     int16_t status = 0;
@@ -132,9 +137,9 @@ TEST_F(SutronTransmitterTest, LoadCommandStartsWithTheBufferAndABlankOnlyWhenItH
     status = value_of(t.put_item(r.link(), "BBXX", false));
     status = value_of(t.put_item(r.link(), "12345", true));
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(t.end_message(r.link(), c.message_number, 10).confirmed);
-    ASSERT_EQ(r.peer->commands.size(), 1u);
-    EXPECT_EQ(r.peer->commands[0], c.command);
+    EXPECT_TRUE(t.end_message(r.link(), c.message_number, int16_t(c.command.size() - 2)).confirmed);
+    // The load, then the free room read back.
+    EXPECT_EQ(r.peer->commands, (std::vector<std::string>{c.command, "?"}));
   }
 }
 
@@ -142,7 +147,7 @@ TEST_F(SutronTransmitterTest, ControlBytesInAnItemNeverReachTheLine) {
   EXPECT_EQ(t.start_message(r.link(), 1), Status::kOk);
   EXPECT_EQ(t.put_item(r.link(), "AB\rE1\x03", true), Status::kOk);
   t.end_message(r.link(), 1, 7);
-  EXPECT_EQ(r.peer->port->written_text(), "L2 AB E1\r");
+  EXPECT_EQ(r.peer->port->written_text(), "L2 AB E1\r?\r");
 }
 
 TEST_F(SutronTransmitterTest, AMessageThatWouldRunPastTheTextIsRefusedWhole) {

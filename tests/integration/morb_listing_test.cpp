@@ -310,7 +310,8 @@ TEST(MorbReports, SutronBathyEndToEnd) {
   EXPECT_EQ(t.wait_exit(60000), 0) << t.screen();
   const std::string load =
       "L1JJYY 07039 1234/ 31230 14515 12715 41053 88888 05298 01251 99901 00180 99904 60512 66666 14321 31234 KAOU\r";
-  EXPECT_EQ(sim.log(), "?\rG\rS2\rS1\r?\r" + load + "?\rG\rS2\rS1\r?\r");
+  // The load, the free room read back that confirms it, then the final listing.
+  EXPECT_EQ(sim.log(), "?\rG\rS2\rS1\r?\r" + load + "?\r" + "?\rG\rS2\rS1\r?\r");
   // Stamped as sent with the code of CFSYS.CFG, in place.
   EXPECT_EQ(dir.read("DATA/PROBE.DIR"), record.substr(0, 34) + "07" + record.substr(36) + "\r\n");
   // The listing after the load shows what the report took from the buffer.
@@ -330,7 +331,7 @@ TEST(MorbReports, SutronTesacEndToEnd) {
   t.send("Enter");
   EXPECT_EQ(t.wait_exit(60000), 0) << t.screen();
   EXPECT_EQ(r.sim.log(), "?\rG\rS2\rS1\r?\rL1KKXX 07129 1234/ 32530 14515 88871 20000 31500 43500 55555 14321 WTEC\r"
-                       "?\rG\rS2\rS1\r?\r");
+                       "?\r" "?\rG\rS2\rS1\r?\r");
 }
 
 TEST(MorbListing, AFittedGpsReceiverSetsThePcClockBeforeTheStatusRead) {
