@@ -184,7 +184,6 @@ inline bool tesac_dat_fuzz_one(const uint8_t* data, size_t size) {
   int16_t status = 7;
   read_coded_message(s.m, "TESAC.DAT", status);
   const int32_t type = s.m.report.message_type();
-  if (s.m.message.position < 0 || s.m.message.position > 600) return false;
   if (s.m.report.call_sign().size() != kReportTextLength) return false;
   if (status == -1) return true;
   return status == 0 && (type == kMessageTypeMet || type == kMessageTypeBathy || type == kMessageTypeTesac ||

@@ -21,7 +21,6 @@
 #include "console/console.hpp"
 #include "console/file_access.hpp"
 #include "base/system_config.hpp"
-#include "base/message_text.hpp"
 #include "base/clock_convert.hpp"
 #include "gps/gps_config.hpp"
 #include "gps/gps_link.hpp"
@@ -69,8 +68,6 @@ struct Morb {
 
   // Transmitter.
   GoesConfig goes;
-  MessageText message;
-  LineBuffer line_buffer;
   GpsClockLink* gps_clock = nullptr;  // the GPS reading, once it is plugged in
   GpsSessionLink* gps_session = nullptr;  // a test's stand-in for the session's GPS reading
 

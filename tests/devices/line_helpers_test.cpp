@@ -186,10 +186,11 @@ TEST_F(LineTest, LineSendDiscardsWhatCameBeforeAndEndsWithCarriageReturn) {
   EXPECT_EQ(dev->written_text(), "ABCDEFGH\r");
   EXPECT_EQ(waiting(), 0);
   int16_t result = 0;
-  line_read(rig.morb.serial, 0, rig.morb.line_buffer.chars, result);  // the shared 80-character buffer
+  LineBuffer line;  // an 80-character line buffer
+  line_read(rig.morb.serial, 0, line.chars, result);
   EXPECT_EQ(result, 2);
-  EXPECT_EQ(rig.morb.line_buffer.trimmed(), "OK");
-  EXPECT_EQ(rig.morb.line_buffer.view().size(), 80u);
+  EXPECT_EQ(line.trimmed(), "OK");
+  EXPECT_EQ(line.view().size(), 80u);
 }
 
 TEST_F(LineTest, LineWriteSendsTrailingBlanksAndNoLineEnd) {

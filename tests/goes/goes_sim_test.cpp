@@ -186,7 +186,8 @@ TEST_F(SimTest, SilentSimulatorIsRestartedFiveTimesThenGivenUp) {
   GoesSim sim({"--silent"});
   RealTimeRig r(sim.tty());
   int16_t status = -5;
-  sutron_exchange(r.link, "E0", r.morb.message.text.chars, status);
+  MessageText reply;
+  sutron_exchange(r.link, "E0", reply.text.chars, status);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(sim.events(), repeat("open\nclose\n", 6));
   EXPECT_EQ(sim.log(), "");

@@ -177,7 +177,7 @@ TEST_F(SutronExchangeTest, PromptAtTheVeryEndOfTheBufferCompletesWithoutAnErrorC
 }
 
 TEST_F(SutronExchangeTest, CommandMayShareTheReplyBuffer) {
-  LineBuffer& lb = r.morb().line_buffer;
+  LineBuffer lb;
   lb.blank();
   lb.put(1, "S2");
   int16_t status = 0;
@@ -211,7 +211,8 @@ TEST(SutronExchangeDevice, ADeviceThatCannotBeHadIsNamedWithTheFailure) {
   s.ports[0x3F8] = "/nonexistent/ttyGOES";
   Rig rig(s);
   int16_t status = -5;
-  sutron_exchange(rig.link, "E0", rig.morb.message.text.chars, status);
+  MessageText reply;
+  sutron_exchange(rig.link, "E0", reply.text.chars, status);
   EXPECT_EQ(status, -1);
   const std::string screen = rig.screen.dump();
   const std::string error = rig.morb.com.com_error(0);
