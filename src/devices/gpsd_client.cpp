@@ -25,6 +25,7 @@ class GpsdClient : public GpsdSource {
       return false;
     }
     open_ = true;
+    sky_seen_ = false;
     if (gps_stream(&data_, WATCH_ENABLE | WATCH_JSON, nullptr) < 0) {
       fail("the watch request was refused");
       close();
@@ -55,6 +56,7 @@ class GpsdClient : public GpsdSource {
         close();
         return Poll::Lost;
       }
+      if (data_.set & SATELLITE_SET) sky_seen_ = true;
       // A position/time report; others (sky view, device lists) carry no fix.
       if (!(data_.set & (TIME_SET | MODE_SET))) continue;
       got = true;
@@ -66,9 +68,16 @@ class GpsdClient : public GpsdSource {
       fix.has_position = (data_.set & LATLON_SET) && std::isfinite(f.latitude) && std::isfinite(f.longitude);
       fix.latitude = fix.has_position ? f.latitude : 0;
       fix.longitude = fix.has_position ? f.longitude : 0;
-      fix.satellites = data_.satellites_used > 0 ? data_.satellites_used : 0;
     }
+    // gpsd sends the sky view after the position of its cycle: the count is the
+    // newest one read, also when its report came after the fix in this batch.
+    if (got) fix.satellites = data_.satellites_used > 0 ? data_.satellites_used : 0;
     return got ? Poll::Fix : Poll::Nothing;
+  }
+
+  std::optional<int> sky_satellites() const override {
+    if (!sky_seen_) return std::nullopt;
+    return data_.satellites_used > 0 ? data_.satellites_used : 0;
   }
 
   std::string error_text() const override { return error_; }
@@ -79,6 +88,7 @@ class GpsdClient : public GpsdSource {
   std::string host_, port_;
   gps_data_t data_{};
   bool open_ = false;
+  bool sky_seen_ = false;
   std::string error_;
 };
 

@@ -3,6 +3,7 @@
 // interface so that the GPS reading runs against a scripted one in virtual time.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace morb {
@@ -29,6 +30,9 @@ class GpsdSource {
   // Without waiting: the newest report waiting (Fix), none waiting, or the
   // connection lost (closed; why in error_text()).
   virtual Poll poll(GpsdFix& fix) = 0;
+  // The satellites used of the newest sky view read by poll, none before the
+  // first one since the connection opened.
+  virtual std::optional<int> sky_satellites() const = 0;
   virtual std::string error_text() const = 0;
 };
 

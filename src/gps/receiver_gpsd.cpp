@@ -15,7 +15,22 @@ namespace morb {
 namespace {
 
 constexpr int32_t kPollStepMs = 50;
+// gpsd sends a cycle's sky view just after its position: the first fix after the
+// connection opened may come before any sky view, and is given this long for one
+// (short: the clock is set from the fix read).
+constexpr int32_t kSkyWaitMs = 200;
 constexpr int64_t kUsPerS = 1000000;
+
+// The satellites of the newest sky view, waiting up to kSkyWaitMs for the first one.
+int16_t sky_after_first_fix(GpsLink& link, int16_t satellites) {
+  for (int32_t waited = 0; !link.gpsd->sky_satellites() && waited < kSkyWaitMs; waited += kPollStepMs) {
+    delay_ms(link.console.clock, kPollStepMs);
+    GpsdFix later;
+    if (link.gpsd->poll(later) == GpsdSource::Poll::Lost) break;
+  }
+  const std::optional<int> sky = link.gpsd->sky_satellites();
+  return sky ? int16_t(*sky) : satellites;
+}
 
 // Degrees as the NMEA parsers leave them: whole degrees, minutes, letter.
 void position_from_degrees(double lat, double lon, PositionWork& p) {
@@ -78,6 +93,7 @@ GpsFix GpsdReceiver::read(GpsLink& link, GpsFix fix, int16_t mode, Status& statu
       fix.quality = report.mode >= 2 ? 1 : 0;
       fix.satellites = int16_t(report.satellites);
       if (fix.quality > 0 && report.has_position) position_from_degrees(report.latitude, report.longitude, fix.position);
+      if (fix.quality > 0) fix.satellites = sky_after_first_fix(link, fix.satellites);
       fix.time_read = true;
       status = Status::kOk;
       return fix;

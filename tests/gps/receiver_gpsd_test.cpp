@@ -39,8 +39,18 @@ class ScriptedGpsd : public GpsdSource {
       reports_.pop_front();
       got = true;
     }
+    if (got) satellites_ = fix.satellites;
     return got ? Poll::Fix : Poll::Nothing;
   }
+  // The scripted reports carry their count, so a sky view is known with the first
+  // fix, unless the script gives the sky view a time of its own.
+  std::optional<int> sky_satellites() const override {
+    if (!sky_at_us) return satellites_;
+    if (clock_.monotonic_us() < *sky_at_us) return std::nullopt;
+    return sky_count;
+  }
+  std::optional<int64_t> sky_at_us;
+  int sky_count = 0;
   std::string error_text() const override { return reachable ? "" : "gpsd at localhost:2947: refused"; }
   void report_at(int64_t at_us, const GpsdFix& f) { reports_.push_back({at_us, f}); }
 
@@ -50,6 +60,7 @@ class ScriptedGpsd : public GpsdSource {
  private:
   test::FakeClock& clock_;
   bool open_ = false;
+  int satellites_ = 0;
   std::deque<std::pair<int64_t, GpsdFix>> reports_;
 };
 
@@ -112,6 +123,25 @@ TEST(GpsdSource, SetsTheClockAndPositionFromGpsdsFix) {
         fmt::format("gpsd {:04}-{:02}-{:02} {:02}:{:02}:{:02}  mode 3  9 satellites  33.85680 S  151.21530 E",
                     t.year, t.month, t.day, t.hour, t.minute, t.second);
     EXPECT_EQ(g.r.row(2), echo + std::string(80 - echo.size(), ' ')) << kind;
+  }
+}
+
+// gpsd sends its sky view after the position of a cycle: the first fix after the
+// connection opened may come first, and the count of the sky view that follows
+// at once is the one taken; without one the fix's own count stands.
+TEST(GpsdSource, TheSkyViewJustAfterTheFirstFixGivesItsSatellites) {
+  const struct {
+    int64_t sky_after_fix_us;  // -1: none comes
+    int satellites;
+  } cases[] = {{50000, 12}, {150000, 12}, {-1, 9}, {400000, 9}};
+  for (const auto& c : cases) {
+    GpsdRig g;
+    const int64_t now = g.r.clock().monotonic_us();
+    g.feed(10, 20);
+    g.gpsd->sky_at_us = c.sky_after_fix_us < 0 ? INT64_MAX : now + 300000 + c.sky_after_fix_us;
+    g.gpsd->sky_count = 12;
+    EXPECT_EQ(g.r.read(kGpsQuiet), 0) << c.sky_after_fix_us;
+    EXPECT_EQ(g.r.morb().gps_state.satellites, c.satellites) << c.sky_after_fix_us;
   }
 }
 
