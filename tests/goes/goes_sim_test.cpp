@@ -201,6 +201,22 @@ TEST_F(SimTest, SilentSimulatorIsRestartedFiveTimesThenGivenUp) {
   EXPECT_EQ(sim.log(), "");
 }
 
+// A program that outlives its simulator (a test that ended or crashed while the
+// program still restarted its port) must never reach another test's simulator:
+// a freed pseudo-terminal number goes at once to the next terminal opened on the
+// machine. Each simulator is named through a link of its own, gone with it.
+TEST_F(SimTest, AProgramThatOutlivesItsSimulatorNeverReachesTheNextOne) {
+  auto first = std::make_unique<GoesSim>(std::vector<std::string>{"--model", "sutron"});
+  RealTimeRig r(first->tty());
+  first.reset();
+  GoesSim next({"--model", "sutron"});
+  int16_t status = -5;
+  sutron_exchange(r.link, "E0", r.morb.message.text.chars, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(next.log(), "");
+  EXPECT_EQ(next.events(), "");
+}
+
 // The far end of the simulator's terminal, opened raw as the program opens it.
 class RawLine {
  public:
