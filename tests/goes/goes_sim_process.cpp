@@ -5,20 +5,25 @@
 #include <stdexcept>
 
 #include "support/goes_samples.hpp"
+#include "support/test_user.hpp"
 
 namespace morb::test {
 
 namespace {
 
 std::vector<std::string> with_records(std::vector<std::string> args, const TempDir& dir) {
-  for (const char* extra : {"--log", "sim.log", "--events", "sim.events", "--sent-log", "sim.sent"})
+  for (const char* extra :
+       {"--log", "sim.log", "--events", "sim.events", "--sent-log", "sim.sent", "--link", "transmitter"})
     args.push_back(extra[0] == '-' ? extra : dir.file(extra));
   return args;
 }
 
 }  // namespace
 
-GoesSim::GoesSim(const std::vector<std::string>& args) : process_("goes-sim", with_records(args, dir_)) {}
+GoesSim::GoesSim(const std::vector<std::string>& args) : process_("goes-sim", with_records(args, dir_)) {
+  // The program under test, as the test user, reaches the link through this directory.
+  give_to_test_user(dir_.path());
+}
 
 std::string GoesSim::events() const {
   auto count = [](const std::string& text, const std::string& word) {

@@ -17,7 +17,10 @@ class GoesSim {
   // Starts goes-sim with args (the log and events files are added); throws when
   // it does not print its terminal's path within 5 s.
   explicit GoesSim(const std::vector<std::string>& args);
-  const std::string& tty() const { return process_.tty(); }
+  // The terminal, named through a link of this simulator's own that goes with
+  // it: a program that outlives its simulator finds no device there, never the
+  // next simulator given the freed terminal number.
+  const std::string& tty() const { return link_; }
   pid_t pid() const { return process_.pid(); }
   // Every byte the simulator received, and its "open"/"close" lines.
   std::string log() const { return dir_.read("sim.log"); }
@@ -28,6 +31,7 @@ class GoesSim {
 
  private:
   TempDir dir_;
+  std::string link_ = dir_.file("transmitter");
   SimProcess process_;
 };
 

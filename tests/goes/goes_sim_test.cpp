@@ -3,7 +3,16 @@
 // fields stored in GoesConfig.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
 #include <regex>
+#include <thread>
 
 #include "program/morb.hpp"
 #include "goes/goes_initialise.hpp"
@@ -191,6 +200,97 @@ TEST_F(SimTest, SilentSimulatorIsRestartedFiveTimesThenGivenUp) {
   EXPECT_EQ(status, -1);
   EXPECT_EQ(sim.events(), repeat("open\nclose\n", 6));
   EXPECT_EQ(sim.log(), "");
+}
+
+// A program that outlives its simulator (a test that ended or crashed while the
+// program still restarted its port) must never reach another test's simulator:
+// a freed pseudo-terminal number goes at once to the next terminal opened on the
+// machine. Each simulator is named through a link of its own, gone with it.
+TEST_F(SimTest, AProgramThatOutlivesItsSimulatorNeverReachesTheNextOne) {
+  auto first = std::make_unique<GoesSim>(std::vector<std::string>{"--model", "sutron"});
+  RealTimeRig r(first->tty());
+  first.reset();
+  GoesSim next({"--model", "sutron"});
+  int16_t status = -5;
+  sutron_exchange(r.link, "E0", r.morb.message.text.chars, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(next.log(), "");
+  EXPECT_EQ(next.events(), "");
+}
+
+// The far end of the simulator's terminal, opened raw as the program opens it.
+class RawLine {
+ public:
+  explicit RawLine(const std::string& tty) : fd_(open(tty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
+    termios t{};
+    tcgetattr(fd_, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd_, TCSANOW, &t);
+  }
+  ~RawLine() { close(fd_); }
+  RawLine(const RawLine&) = delete;
+  RawLine& operator=(const RawLine&) = delete;
+  bool is_open() const { return fd_ >= 0; }
+  bool send(const std::string& bytes) { return write(fd_, bytes.data(), bytes.size()) == ssize_t(bytes.size()); }
+  // What came until text and one character more (the error code after a
+  // prompt), or until timeout_ms passed.
+  std::string read_through(const std::string& text, int timeout_ms = 3000) {
+    std::string got;
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+      const size_t at = got.find(text);
+      if (at != std::string::npos && got.size() > at + text.size()) break;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 20) > 0) {
+        char buf[512];
+        const ssize_t n = read(fd_, buf, sizeof buf);
+        if (n > 0) got.append(buf, size_t(n));
+      }
+    }
+    return got;
+  }
+
+ private:
+  int fd_;
+};
+
+// A load that meets a quick close and reopening of the port (a port restart on a
+// busy machine, the simulator stopped meanwhile) is stored once: whether it went
+// out just before the close or just after the reopening, the free room read back
+// afterwards has fallen by its length once.
+TEST(SutronSimulator, ALoadAtAQuickReopeningIsStoredOnce) {
+  const std::string prompt(kSutronPrompt);
+  const std::string load = "L1" + std::string(105, 'J') + "\r";
+  for (const bool after_reopening : {false, true}) {
+    SCOPED_TRACE(after_reopening ? "sent after the reopening" : "sent before the close");
+    GoesSim sim({"--model", "sutron"});
+    auto first = std::make_unique<RawLine>(sim.tty());
+    ASSERT_TRUE(first->is_open());
+    ASSERT_NE(first->read_through(prompt).find(prompt), std::string::npos);
+    ASSERT_EQ(kill(sim.pid(), SIGSTOP), 0);
+    if (!after_reopening) {
+      ASSERT_TRUE(first->send(load));
+    }
+    first.reset();
+    RawLine second(sim.tty());
+    ASSERT_TRUE(second.is_open());
+    if (after_reopening) {
+      ASSERT_TRUE(second.send(load));
+    }
+    ASSERT_EQ(kill(sim.pid(), SIGCONT), 0);
+    // The new opening's prompt (and any answer to the load), then the room.
+    second.read_through(prompt);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    second.read_through(prompt, 100);
+    ASSERT_TRUE(second.send("?\r"));
+    const std::string answer = second.read_through(prompt);
+    const size_t end = answer.find("\r\n" + prompt);
+    ASSERT_NE(end, std::string::npos) << answer;
+    ASSERT_GE(end, 31u) << answer;
+    const std::string status = answer.substr(end - 31, 31);
+    EXPECT_EQ(status.substr(16, 3), "395") << status;
+    const std::string log = sim.log();
+    EXPECT_EQ(log.find(load), log.rfind(load)) << log;
+  }
 }
 
 }  // namespace

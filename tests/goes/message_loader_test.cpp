@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,66 @@ TEST(SutronLoadCommand, ATransmitterThatIsNotReadyGetsNoLoad) {
   EXPECT_FALSE(b.r.morb().com.com_is_open(0));
 }
 
+// What may become of the answer to a load command. Whatever it is, the load
+// command goes out once: the exchange never restarts the port once it has sent,
+// so a transmitter that took the text but whose prompt is lost is never given it
+// a second time.
+struct LoadAnswerCase {
+  const char* legend;
+  int64_t prompt_after_us;  // < 0: no returning prompt
+  bool answer_text;         // the answer before the prompt comes (or would have)
+  bool confirmed;
+  std::string error_text;
+};
+
+class SutronLoadAnswer : public ::testing::TestWithParam<LoadAnswerCase> {};
+
+TEST_P(SutronLoadAnswer, TheLoadCommandGoesOutOnce) {
+  const LoadAnswerCase& c = GetParam();
+  SutronLoad b;
+  SutronPeer& peer = *b.r.peer;
+  int rises_at_load = -1;
+  peer.answer_for = [&](const std::string& cmd, std::string&) {
+    if (cmd.rfind("L1", 0) != 0) return true;
+    // The transmitter stores the text whatever becomes of its answer.
+    peer.loaded[0] += int(cmd.size()) - 2;
+    rises_at_load = peer.dtr_rises;
+    if (c.answer_text) peer.port->send_after(20000, "Loaded 12 bytes\r\n");
+    if (c.prompt_after_us >= 0) peer.send_prompt(c.prompt_after_us);
+    return false;
+  };
+  if (!c.confirmed) b.key_later();
+  const LoadResult result = load_message(b.r.link(), "BATHY", 2, items_of({"JJXX", "1234/"}));
+  EXPECT_EQ(value_of(result.status), c.confirmed ? goes_status::kOk : goes_status::kFailed);
+  EXPECT_EQ(result.confirmed, c.confirmed);
+  EXPECT_EQ(result.error_text, c.error_text);
+  ASSERT_EQ(b.load_commands(), (std::vector<std::string>{"L1 JJXX 1234/"}));
+  // No port restart after the command: the load exchange opened the port once.
+  const std::vector<std::string> after(std::find(peer.commands.begin(), peer.commands.end(), "L1 JJXX 1234/") + 1,
+                                       peer.commands.end());
+  EXPECT_EQ(peer.dtr_rises, rises_at_load + int(after.size()));
+  EXPECT_EQ(b.r.screen().find("Restarted port"), std::string::npos) << b.r.screen();
+  // Confirmed: only the room read back follows. Unconfirmed: nothing follows.
+  EXPECT_EQ(after, c.confirmed ? std::vector<std::string>{"?"} : std::vector<std::string>{});
+  EXPECT_FALSE(b.r.morb().com.com_is_open(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SutronLoadAnswer,
+    ::testing::Values(
+        LoadAnswerCase{"prompt_at_once", 20000, true, true, ""},
+        // Past the 5- and 10-second marks at which a wait for the first prompt restarts the port.
+        LoadAnswerCase{"prompt_after_twelve_seconds", 12000000, true, true, ""},
+        LoadAnswerCase{"prompt_after_29_seconds", 29000000, false, true, ""},
+        LoadAnswerCase{"answer_without_its_prompt", -1, true, false,
+                       " Load not confirmed: Sutron GOES failed to respond with valid prompt."},
+        // A transmitter that would prompt again only when the port is opened again.
+        LoadAnswerCase{"silent_until_the_port_is_reopened", -1, false, false,
+                       " Load not confirmed: Sutron GOES failed to respond with valid prompt."},
+        LoadAnswerCase{"prompt_after_the_exchange_gave_up", 31000000, true, false,
+                       " Load not confirmed: Sutron GOES failed to respond with valid prompt."}),
+    [](const auto& info) { return std::string(info.param.legend); });
+
 // The load command holds 600 characters: "L2" and items of 9 characters and a blank.
 TEST(SutronLoadCommand, LongestMessageThatFitsIsSentWhole) {
   SutronLoad b;
@@ -484,6 +546,34 @@ TEST(SynergeticsLoad, NoStatusAnswerAfterTheTextIsNotConfirmed) {
   b.r.rig.keyboard.press('x', false, b.r.now_us() + 500000000);
   EXPECT_EQ(b.load(1, {"BBXX"}), goes_status::kFailed);
   EXPECT_EQ(b.last.error_text, " Load not confirmed: No status answer after the text.");
+}
+
+// Whatever the transmitter says before or after the text, the buffer is entered
+// once and the text goes out once: nothing in the dialogue sends it again.
+TEST(SynergeticsLoad, TheTextGoesOutOnceWhateverTheAnswersAroundIt) {
+  struct Case {
+    const char* legend;
+    std::function<void(SynergeticsPeer&)> set;
+    bool confirmed;
+  } cases[] = {
+      {"room_read_back", [](SynergeticsPeer&) {}, true},
+      {"mode_query_asked_for_esc_first", [](SynergeticsPeer& p) { p.press_escape = 1; }, true},
+      {"busy_after_the_text", [](SynergeticsPeer& p) { p.answers["l"] = {"BUSY"}; }, false},
+      {"silent_after_the_text", [](SynergeticsPeer& p) { p.answers["l"] = {}; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    SynergeticsLoad b;
+    c.set(*b.r.peer);
+    if (!c.confirmed) b.r.rig.keyboard.press('x', false, b.r.now_us() + 500000000);
+    EXPECT_EQ(b.load(1, {"BBXX", "END"}), c.confirmed ? goes_status::kOk : goes_status::kFailed);
+    const std::vector<std::string> lines = b.r.peer->texts();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ENTER.MET.TEXT"), 1);
+    const std::string written = b.r.written();
+    EXPECT_EQ(written.find("DATA "), written.rfind("DATA "));
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\x03'), 1);
+    EXPECT_EQ(b.r.peer->met_text, "DATA BBXX END");
+  }
 }
 
 }  // namespace
