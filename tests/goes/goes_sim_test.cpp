@@ -212,7 +212,8 @@ TEST_F(SimTest, AProgramThatOutlivesItsSimulatorNeverReachesTheNextOne) {
   first.reset();
   GoesSim next({"--model", "sutron"});
   int16_t status = -5;
-  sutron_exchange(r.link, "E0", r.morb.message.text.chars, status);
+  MessageText reply;
+  sutron_exchange(r.link, "E0", reply.text.chars, status);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(next.log(), "");
   EXPECT_EQ(next.events(), "");
