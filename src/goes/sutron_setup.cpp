@@ -62,8 +62,7 @@ void sutron_setup(TransmitterLink& link, int16_t& status) {
     status = -1;
     link.com().com_close(g.port, 0);
   };
-  transmit_window_wait(link, status);
-  if (status != 0) return fail();
+  if (!ok(transmit_window_wait(link))) return fail();
 
   console_line(link.console, " Starting port.  Transmitter lights should be flashing.");
   sutron_exchange(link, "E0", long_reply.text.chars, status);

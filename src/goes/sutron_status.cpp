@@ -81,8 +81,7 @@ void sutron_read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_
   auto fail = [&] { status = -1; };
 
   for (;;) {
-    transmit_window_wait(link, status);
-    if (status != 0) return fail();
+    if (!ok(transmit_window_wait(link))) return fail();
     pc_clock_now(link.clock(), c.pc_seconds, c.pc_time);
     if (c.pc_time.second >= kEarliestSecond && c.pc_time.second <= kLatestSecond) break;
     sleep_to_next_second(link.clock());

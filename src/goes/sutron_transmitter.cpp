@@ -45,21 +45,18 @@ Status SutronTransmitter::setup(TransmitterLink& link) {
   return status_of(status);
 }
 
-bool SutronTransmitter::check_ready(TransmitterLink& link, char&, int16_t& status) {
-  transmit_window_wait(link, status);
-  if (status == -1) return false;
+ReadyCheck SutronTransmitter::check_ready(TransmitterLink& link) {
+  if (transmit_window_wait(link) == kWindowAborted) return {kWindowAborted, ' ', true};
   MessageText reply;
-  sutron_exchange(link, "?", reply.text.chars, status);
-  if (status <= 0) {
-    status = -1;
-  } else if (reply.text.chars[kEnabledPosition - 1] == '1') {
+  int16_t length = 0;
+  sutron_exchange(link, "?", reply.text.chars, length);
+  if (length <= 0) return {goes_status::kFailed, ' ', false};
+  if (reply.text.chars[kEnabledPosition - 1] == '1') {
     link.goes.transmitter_state = kTransmitterEnabled;
-    status = 0;
-  } else {
-    link.goes.transmitter_state = kTransmitterNotEnabled;
-    status = 1;
+    return {goes_status::kOk, ' ', false};
   }
-  return true;
+  link.goes.transmitter_state = kTransmitterNotEnabled;
+  return {goes_status::kNeedsInitialise, ' ', false};
 }
 
 Status SutronTransmitter::read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference) {

@@ -45,7 +45,7 @@ class ProductSteps : public DriverSteps {
   }
   void status_listing(Morb& m, int16_t destination, int16_t& status, int16_t pause) override {
     TransmitterLink link = transmitter_link(m);
-    goes_status_listing(link, destination, status, pause);
+    status = value_of(goes_status_listing(link, destination, status_of(status), pause));
   }
   void write_goes_config(Morb& m, int16_t& status) override { status = value_of(morb::write_goes_config(m.files, m.goes)); }
 };

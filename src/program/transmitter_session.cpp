@@ -67,7 +67,7 @@ void transmitter_session(Morb& m, int16_t& status) {
       "Do you want to check " + std::string(trim_right(m.goes.name)) + " transmitter status";
   if (ask_yes_no(m.console, question)) {
     TransmitterLink link = transmitter_link(m);
-    goes_status_listing(link, kListingAsk, status, kListingPause);
+    status = value_of(goes_status_listing(link, kListingAsk, status_of(status), kListingPause));
   }
   goes_setup_dialog(m, status);
 }

@@ -224,7 +224,7 @@ TEST_P(MetRoom, TheReportAndItsJoiningBlankMustFit) {
 INSTANTIATE_TEST_SUITE_P(
     Edges, MetRoom,
     ::testing::Values(MetRoomCase{"exactly_the_room", int(kReportItems.size()) + 1, 0},
-                      MetRoomCase{"the_joining_blank_does_not_fit", int(kReportItems.size()), goes_status::kNoRoom}),
+                      MetRoomCase{"the_joining_blank_does_not_fit", int(kReportItems.size()), value_of(goes_status::kNoRoom)}),
     [](const auto& info) { return std::string(info.param.legend); });
 
 // The load is stamped only on the transmitter's word that it took the text.
@@ -240,7 +240,7 @@ TEST(MetRun, ALoadTheTransmitterRefusesLeavesTheRecordUnsentAndSaysWhy) {
   const std::string file = met_line("2612311400", "  ", "ABCD") + "\r\n";
   b.met_dat(file);
   b.r.rig.keyboard.press('x', false, b.r.rig.clock.monotonic_us() + 500000000);
-  EXPECT_EQ(b.run(), goes_status::kFailed);
+  EXPECT_EQ(b.run(), value_of(goes_status::kFailed));
   EXPECT_EQ(b.load_commands().size(), 1u);
   EXPECT_EQ(b.met_dat(), file);
   const std::string reason = " Load not confirmed: Illegal command.";
@@ -256,7 +256,7 @@ TEST(MetRun, RefusedLoadLeavesTheRecordUnsent) {
   const std::string file = met_line("2612311400", "  ", "ABCD") + "\r\n";
   b.met_dat(file);
   b.r.rig.keyboard.type("x");
-  EXPECT_EQ(b.run(), goes_status::kNoRoom);
+  EXPECT_EQ(b.run(), value_of(goes_status::kNoRoom));
   EXPECT_TRUE(b.load_commands().empty());
   EXPECT_EQ(b.met_dat(), file);
   EXPECT_FALSE(b.r.morb().com.com_is_open(b.r.morb().goes.port));
@@ -268,7 +268,7 @@ TEST(MetRun, FailedLoadExchangeLeavesTheRecordUnsent) {
   const std::string file = met_line("2612311400", "  ", "ABCD") + "\r\n";
   b.met_dat(file);
   b.r.rig.keyboard.press('x', false, b.r.rig.clock.monotonic_us() + 500000000);
-  EXPECT_EQ(b.run(), goes_status::kFailed);
+  EXPECT_EQ(b.run(), value_of(goes_status::kFailed));
   EXPECT_EQ(b.met_dat(), file);
 }
 
@@ -280,7 +280,7 @@ TEST(MetRun, ControlByteInTheRecordSendsNothing) {
     const std::string file = met_line("2612311400", "  ", "ABCD", g) + "\n";
     b.met_dat(file);
     b.r.rig.keyboard.type("x");
-    EXPECT_EQ(b.run(), goes_status::kFailed) << int(control);
+    EXPECT_EQ(b.run(), value_of(goes_status::kFailed)) << int(control);
     EXPECT_TRUE(b.load_commands().empty()) << int(control);
     EXPECT_EQ(b.met_dat(), file);
   }
