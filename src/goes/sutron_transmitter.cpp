@@ -40,9 +40,7 @@ bool SutronTransmitter::begin_initialise(TransmitterLink& link) {
 }
 
 Status SutronTransmitter::setup(TransmitterLink& link) {
-  int16_t status = 0;
-  sutron_setup(link, status);
-  return status_of(status);
+  return sutron_setup(link);
 }
 
 ReadyCheck SutronTransmitter::check_ready(TransmitterLink& link) {
@@ -60,9 +58,7 @@ ReadyCheck SutronTransmitter::check_ready(TransmitterLink& link) {
 }
 
 Status SutronTransmitter::read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference) {
-  int16_t status = 0;
-  sutron_read_status(link, room, clock_difference, status);
-  return status_of(status);
+  return sutron_read_status(link, room, clock_difference);
 }
 
 Status SutronTransmitter::start_message(TransmitterLink& link, int16_t message_number) {

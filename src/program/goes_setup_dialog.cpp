@@ -82,7 +82,7 @@ bool edit_field(Morb& m, int row, std::string_view prompt, const std::string& pr
   for (;;) {
     field_prompt(m.console, row, present, prompt);
     std::string text(size_t(width), ' ');
-    field_edit(m.console, row, int(prompt.size()) + 1, kind, text, status);
+    status = value_of(field_edit(m.console, row, int(prompt.size()) + 1, kind, text));
     if (status != 0) return false;
     if (is_blank(text) || take(text) == Take::Stored) return true;
   }

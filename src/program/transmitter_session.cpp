@@ -48,13 +48,13 @@ bool clock_by_hand(Morb& m, int16_t& status) {
   screen.write("Enter date and time in GMT time.", m.console.colours.fg, m.console.colours.highlight);
   screen.new_line();
   screen.new_line();
-  enter_pc_date(m.console, status);
+  status = value_of(enter_pc_date(m.console));
   if (status != 0) {
     show_message(m.console, kCannotSetDateText, 1, 1);
     return false;
   }
   screen.new_line();
-  enter_pc_time(m.console, status);
+  status = value_of(enter_pc_time(m.console));
   return true;
 }
 

@@ -135,7 +135,7 @@ TEST_F(SessionTest, InvalidEntriesAreAskedAgain) {
 TEST_F(SessionTest, RefusedDateEndsTheSessionWithTheMessage) {
   r.rig.clock.refuse_set = true;
   type("07-04-27\r" "k");
-  EXPECT_EQ(run(), kClockSetRefused);
+  EXPECT_EQ(run(), value_of(kClockSetRefused));
   EXPECT_NE(r.rig.screen.dump().find("Cannot set date/time. COMMAND.COM not in path.\n"
                                      "Hit any key to continue>"),
             std::string::npos)
