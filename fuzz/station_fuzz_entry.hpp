@@ -125,14 +125,14 @@ inline bool cfsys_fuzz_one(const uint8_t* data, size_t size) {
   StationMorb s;
   const std::string before = encode_system_config(s.m);
   int16_t status = 7;
-  read_system_config(s.m, status);
+  status = value_of(read_system_config(s.m));
   if (status != (size < kSystemConfigBytes ? kEndOfFile : 0)) return false;
   const size_t whole = std::min(size, kSystemConfigBytes) & ~size_t(1);
   const std::string now = encode_system_config(s.m);
   if (now.size() != kSystemConfigBytes || now.substr(0, whole) != bytes_of(data, whole) ||
       now.substr(whole) != before.substr(whole))
     return false;
-  write_system_config(s.m, status);
+  status = value_of(write_system_config(s.m));
   return status == 0 && FuzzStation::get("CFSYS.CFG") == now;
 }
 

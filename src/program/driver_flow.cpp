@@ -126,8 +126,7 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
 
     // FINISH
     m.system.set_report_mode(false);
-    int16_t write_status = 0;
-    write_system_config(m, write_status);
+    write_system_config(m);
     return 0;
   }
 }
