@@ -41,7 +41,7 @@ class ProductSteps : public DriverSteps {
   }
   void tesac_report(Morb& m, int16_t& status) override { load_tesac_message(m, status); }
   void transmitter_session(Morb& m, int16_t& status) override {
-    morb::transmitter_session(m, status);
+    status = value_of(morb::transmitter_session(m, status_of(status)));
   }
   void status_listing(Morb& m, int16_t destination, int16_t& status, int16_t pause) override {
     TransmitterLink link = transmitter_link(m);

@@ -60,8 +60,9 @@ bool clock_by_hand(Morb& m, int16_t& status) {
 
 }  // namespace
 
-void transmitter_session(Morb& m, int16_t& status) {
-  if (!clock_from_gps(m, status) && !clock_by_hand(m, status)) return;
+Status transmitter_session(Morb& m, Status incoming) {
+  int16_t status = value_of(incoming);
+  if (!clock_from_gps(m, status) && !clock_by_hand(m, status)) return status_of(status);
   show_banner(m.console);
   const std::string question =
       "Do you want to check " + std::string(trim_right(m.goes.name)) + " transmitter status";
@@ -69,7 +70,7 @@ void transmitter_session(Morb& m, int16_t& status) {
     TransmitterLink link = transmitter_link(m);
     status = value_of(goes_status_listing(link, kListingAsk, status_of(status), kListingPause));
   }
-  goes_setup_dialog(m, status);
+  return goes_setup_dialog(m, status_of(status));
 }
 
 }  // namespace morb

@@ -51,14 +51,14 @@ struct SessionTest : ::testing::Test {
   }
   void type(const std::string& keys) { r.rig.keyboard.type(keys); }
   int16_t run(int16_t status = -5) {
-    transmitter_session(m(), status);
+    status = value_of(transmitter_session(m(), status_of(status)));
     EXPECT_EQ(r.rig.keyboard.left(), 0u);
     return status;
   }
   // Runs until the session waits for a key the test has not typed.
   void run_until_keys_run_out() {
     int16_t status = -5;
-    EXPECT_THROW(transmitter_session(m(), status), std::runtime_error);
+    EXPECT_THROW(transmitter_session(m(), status_of(status)), std::runtime_error);
   }
   std::string trimmed(int row) {
     std::string t = r.rig.screen.row_text(row);
@@ -173,7 +173,7 @@ struct SessionWithReceiver : ::testing::Test {
   SessionWithReceiver() { gps.morb().goes.name = "SUTRON              "; }
   void run_until_keys_run_out() {
     int16_t status = -5;
-    EXPECT_THROW(transmitter_session(gps.morb(), status), std::runtime_error);
+    EXPECT_THROW(transmitter_session(gps.morb(), status_of(status)), std::runtime_error);
   }
   std::string trimmed(int row) {
     std::string t = gps.row(row);
