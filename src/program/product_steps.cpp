@@ -26,20 +26,20 @@ class ProductSteps : public DriverSteps {
   }
   void init_report_values(Morb& m) override { morb::init_report_values(m); }
   void read_bufrs_config(Morb& m) override { morb::read_bufrs_config(m); }
-  void read_xbtmet_config(Morb& m, int16_t& status) override { morb::read_xbtmet_config(m, status); }
+  void read_xbtmet_config(Morb& m, int16_t& status) override { status = value_of(morb::read_xbtmet_config(m)); }
   int32_t message_type(Morb& m) override { return m.report.message_type(); }
   int32_t requested_drop(Morb& m) override { return m.report.requested_drop(); }
-  void ship_report(Morb& m, int16_t& status) override { send_met_report(m, status); }
-  void find_drop(Morb& m, int16_t& status) override { morb::find_drop(m, status); }
+  void ship_report(Morb& m, int16_t& status) override { status = value_of(send_met_report(m)); }
+  void find_drop(Morb& m, int16_t& status) override { status = value_of(morb::find_drop(m)); }
   int32_t drop_point_count(Morb& m) override { return m.drop.point_count; }
   int32_t drop_sent_mark(Morb& m) override { return m.drop.sent_mark; }
   void prepare_bathy(Morb& m) override { build_bathy_groups(m); }
-  void bathy_report(Morb& m, int16_t& status) override { send_bathy_report(m, status); }
+  void bathy_report(Morb& m, int16_t& status) override { status = value_of(send_bathy_report(m)); }
   void mark_drop_sent(Morb& m) override { morb::mark_drop_sent(m); }
   void validate_tesac(Morb& m, std::string_view name, int16_t& status) override {
-    read_coded_message(m, name, status);
+    status = value_of(read_coded_message(m, name));
   }
-  void tesac_report(Morb& m, int16_t& status) override { load_tesac_message(m, status); }
+  void tesac_report(Morb& m, int16_t& status) override { status = value_of(load_tesac_message(m)); }
   void transmitter_session(Morb& m, int16_t& status) override {
     status = value_of(morb::transmitter_session(m, status_of(status)));
   }

@@ -260,7 +260,7 @@ struct SutronBench {
   int16_t load() {
     build_bathy_groups(r.morb());
     int16_t status = 42;
-    load_bathy_message(r.morb(), status);
+    status = value_of(load_bathy_message(r.morb()));
     return status;
   }
   std::vector<std::string> load_commands() const {
@@ -343,7 +343,7 @@ TEST(BathyLoad, SynergeticsGetsTheItemsInItsBathyBuffer) {
   // Clocks agree, away from any transmission.
   r.set_time_of_day(13, 30, 0);
   r.peer->status_lines[5] = "261231 133000";
-  load_bathy_message(m, status);
+  status = value_of(load_bathy_message(m));
   EXPECT_EQ(status, value_of(goes_status::kOk)) << r.screen();
   EXPECT_EQ(r.peer->bathy_text, "DATA  JJYY 07039 1234/ 31230 14515 12715 41053 88888 04299 95150 99901 00140 KAOU");
   EXPECT_EQ(r.peer->met_text, "");

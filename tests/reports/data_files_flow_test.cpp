@@ -25,11 +25,11 @@ class DataSteps : public DriverSteps {
   void read_gps_config(Morb&, int16_t& s) override { s = 0; }
   void init_report_values(Morb& m) override { morb::init_report_values(m); }
   void read_bufrs_config(Morb& m) override { morb::read_bufrs_config(m); }
-  void read_xbtmet_config(Morb& m, int16_t& s) override { morb::read_xbtmet_config(m, s); }
+  void read_xbtmet_config(Morb& m, int16_t& s) override { s = value_of(morb::read_xbtmet_config(m)); }
   int32_t message_type(Morb& m) override { return m.report.message_type(); }
   int32_t requested_drop(Morb& m) override { return m.report.requested_drop(); }
   void ship_report(Morb&, int16_t& s) override { calls.push_back("ship"); s = 0; }
-  void find_drop(Morb& m, int16_t& s) override { morb::find_drop(m, s); }
+  void find_drop(Morb& m, int16_t& s) override { s = value_of(morb::find_drop(m)); }
   int32_t drop_point_count(Morb& m) override { return m.drop.point_count; }
   int32_t drop_sent_mark(Morb& m) override { return m.drop.sent_mark; }
   void prepare_bathy(Morb&) override {}

@@ -97,7 +97,7 @@ struct MetBench {
   }
   int16_t run() {
     int16_t status = 42;
-    send_met_report(r.morb(), status);
+    status = value_of(send_met_report(r.morb()));
     return status;
   }
   GoesRig r;
@@ -409,7 +409,7 @@ TEST(MetRun, SynergeticsTakesTheItemsOnTheLine) {
   // Transmitter and PC clock agree, and no transmission is due at 14:05.
   r.set_time_of_day(14, 5, 10);
   r.peer->status_lines[5] = "261231 140510";
-  send_met_report(m, status);
+  status = value_of(send_met_report(m));
   EXPECT_EQ(status, 0) << r.screen();
   // The peer's MET buffer already held data (400 of 426 free): one blank first.
   const std::string text = r.peer->met_text;
