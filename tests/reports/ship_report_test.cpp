@@ -601,7 +601,7 @@ TEST(MetRunFlow, EveryLoadAttemptIsLogged) {
   const std::string last = met_line("2612311400", "  ", "ABCD");
   b.met_dat(kEarlier + "\r\n" + last + "\r\n");
   int16_t status = 42;
-  product_steps().ship_report(m, status);
+  status = value_of(product_steps().ship_report(m));
   ASSERT_EQ(status, 0);
   auto lines = log_lines(dir);
   ASSERT_EQ(lines.size(), 1u);
@@ -612,7 +612,7 @@ TEST(MetRunFlow, EveryLoadAttemptIsLogged) {
   b.room(10);  // too little room: refused before any item, still an attempt
   b.met_dat(kEarlier + "\r\n" + last + "\r\n");
   b.r.rig.keyboard.type(" ");  // the key after "Transmission aborted."
-  product_steps().ship_report(m, status);
+  status = value_of(product_steps().ship_report(m));
   lines = log_lines(dir);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[1].find(" result=failed: not enough room in the transmitter buffer text=|BBXX ABCD"),
@@ -623,7 +623,7 @@ TEST(MetRunFlow, EveryLoadAttemptIsLogged) {
   b.met_dat(kEarlier + "\r\n" + last + "\r\n");
   b.on_load([] { return false; });  // the transmitter says nothing to the load
   b.r.rig.keyboard.type(" ");       // the key after "Transmission aborted."
-  product_steps().ship_report(m, status);
+  status = value_of(product_steps().ship_report(m));
   EXPECT_NE(status, 0);
   lines = log_lines(dir);
   ASSERT_EQ(lines.size(), 3u);
