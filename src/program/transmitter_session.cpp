@@ -21,10 +21,8 @@ constexpr int16_t kListingPause = 1;
 // The GPS reading itself, behind the seam a test fills with its own.
 class GpsReadingLink : public GpsSessionLink {
  public:
-  void open(Morb& m, int16_t& status) override { gps_open(m, status); }
-  void set_clock(Morb& m, int16_t mode, int16_t& status) override {
-    gps_set_clock(m, mode, status);
-  }
+  Status open(Morb& m, Status incoming) override { return gps_open(m, incoming); }
+  Status set_clock(Morb& m, int16_t mode, Status incoming) override { return gps_set_clock(m, mode, incoming); }
   void close(Morb& m) override { gps_close(m); }
 };
 
@@ -33,8 +31,7 @@ bool clock_from_gps(Morb& m, int16_t& status) {
   if (!m.system.gps_enabled()) return false;
   static GpsReadingLink reading;
   GpsSessionLink& gps = m.gps_session != nullptr ? *m.gps_session : reading;
-  gps.open(m, status);
-  gps.set_clock(m, kGpsInteractive, status);
+  status = value_of(gps.set_clock(m, kGpsInteractive, gps.open(m, status_of(status))));
   gps.close(m);
   return status == 0;
 }

@@ -25,13 +25,13 @@ constexpr int64_t kNewYearsEve = 1798675200;  // 2026-12-31 00:00:00 UTC, a Thur
 // the reading ends with.
 class FakeGpsSession : public GpsSessionLink {
  public:
-  void open(Morb&, int16_t& status) override {
+  Status open(Morb&, Status) override {
     calls.push_back("open");
-    status = open_status;
+    return status_of(open_status);
   }
-  void set_clock(Morb&, int16_t mode, int16_t& status) override {
-    calls.push_back("set_clock " + std::to_string(mode) + " after " + std::to_string(status));
-    status = reading_status;
+  Status set_clock(Morb&, int16_t mode, Status incoming) override {
+    calls.push_back("set_clock " + std::to_string(mode) + " after " + std::to_string(value_of(incoming)));
+    return status_of(reading_status);
   }
   void close(Morb&) override { calls.push_back("close"); }
   int16_t open_status = 0;
