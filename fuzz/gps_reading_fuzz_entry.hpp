@@ -72,8 +72,8 @@ inline bool gps_reading_fuzz_one(const uint8_t* data, size_t size) {
   m.io.plug(0x280, std::make_shared<ScriptedCard>(*line, bytes, gap_us));
 
   int16_t status = 0;
-  gps_open(m, status);
-  gps_set_clock(m, kGpsQuiet, status);
+  status = value_of(gps_open(m, status_of(status)));
+  status = value_of(gps_set_clock(m, kGpsQuiet, status_of(status)));
   gps_close(m);
   if (m.com.com_is_open(0) || m.gps.gps_port_open) return false;
   if (m.gps_state.echo_row < 2 || m.gps_state.echo_row > 6) return false;

@@ -125,14 +125,14 @@ inline bool cfsys_fuzz_one(const uint8_t* data, size_t size) {
   StationMorb s;
   const std::string before = encode_system_config(s.m);
   int16_t status = 7;
-  read_system_config(s.m, status);
+  status = value_of(read_system_config(s.m));
   if (status != (size < kSystemConfigBytes ? kEndOfFile : 0)) return false;
   const size_t whole = std::min(size, kSystemConfigBytes) & ~size_t(1);
   const std::string now = encode_system_config(s.m);
   if (now.size() != kSystemConfigBytes || now.substr(0, whole) != bytes_of(data, whole) ||
       now.substr(whole) != before.substr(whole))
     return false;
-  write_system_config(s.m, status);
+  status = value_of(write_system_config(s.m));
   return status == 0 && FuzzStation::get("CFSYS.CFG") == now;
 }
 
@@ -143,7 +143,7 @@ inline bool xbtmet_fuzz_one(const uint8_t* data, size_t size) {
   StationMorb s;
   const XbtMetConfig before = s.m.xbtmet;
   int16_t status = 7;
-  read_xbtmet_config(s.m, status);
+  status = value_of(read_xbtmet_config(s.m));
   const XbtMetConfig& x = s.m.xbtmet;
   for (const std::string* text : {&x.data_dir, &x.ascii_dir, &x.third_dir})
     if (text->size() != kDirectoryTextLength) return false;
@@ -172,7 +172,7 @@ inline bool install_cfg_fuzz_one(const uint8_t* data, size_t size) {
     if (got != (c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c)) return false;
   }
   int16_t status = 7;
-  read_xbtmet_config(s.m, status);
+  status = value_of(read_xbtmet_config(s.m));
   return status == 0 && s.m.install_drive >= 'A' && s.m.install_drive <= 'Z';
 }
 
@@ -182,7 +182,7 @@ inline bool tesac_dat_fuzz_one(const uint8_t* data, size_t size) {
   FuzzStation::put("TESAC.DAT", data, size);
   StationMorb s;
   int16_t status = 7;
-  read_coded_message(s.m, "TESAC.DAT", status);
+  status = value_of(read_coded_message(s.m, "TESAC.DAT"));
   const int32_t type = s.m.report.message_type();
   if (s.m.report.call_sign().size() != kReportTextLength) return false;
   if (status == -1) return true;

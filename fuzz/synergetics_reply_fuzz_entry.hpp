@@ -71,17 +71,17 @@ inline ReplyOutcome run_synergetics_dialogue(const uint8_t* data, size_t size) {
   o.dialogue = data[0] % 4;
   switch (o.dialogue) {
     case 0:
-      synergetics_select_buffer(link, int16_t(1 + (data[0] >> 2) % 2), o.status);
+      o.status = value_of(synergetics_select_buffer(link, int16_t(1 + (data[0] >> 2) % 2)));
       break;
     case 1:
-      synergetics_power_on(link, o.status);
+      o.status = value_of(synergetics_power_on(link));
       break;
     case 2:
-      synergetics_setup(link, o.status);
+      o.status = value_of(synergetics_setup(link));
       break;
     default:
       goes_open_port(link);
-      synergetics_command(link, "ENTER.BATHY.TEXT", o.status);
+      o.status = value_of(synergetics_command(link, "ENTER.BATHY.TEXT"));
   }
   o.port_open = m.com.com_is_open(0);
   o.transmitter_state = m.goes.transmitter_state;

@@ -57,14 +57,13 @@ void ask_entry(Console& con, std::string_view prompt, std::string_view invalid, 
     int row = 0, col = 0;
     con.screen.where(row, col);
     std::string text(size_t(width), ' ');
-    int16_t edit_status = 0;
-    field_edit(con, 0, 0, field_kind::kText, text, edit_status);
+    const Status edit_status = field_edit(con, 0, 0, field_kind::kText, text);
     // The entry stays on the screen as typed, without the rest of the field.
     const size_t typed = trim_right(text).size();
     con.screen.write_at(row, col + int(typed), std::string(size_t(width) - typed, ' '),
                          con.colours.fg, con.colours.bg);
     con.screen.new_line();
-    if (edit_status != 0 || is_blank(text)) return;
+    if (edit_status != field_edit_status::kEntered || is_blank(text)) return;
     if (auto value = parse(text)) {
       apply(*value);
       return;
@@ -109,10 +108,10 @@ std::optional<EnteredTime> parse_entered_time(std::string_view text) {
   return EnteredTime{f[0], f[1], f[2]};
 }
 
-void enter_pc_date(Console& con, int16_t& status) {
+Status enter_pc_date(Console& con) {
   static constexpr std::array<std::string_view, 7> kDays = {"Sun", "Mon", "Tue", "Wed",
                                                             "Thu", "Fri", "Sat"};
-  status = 0;
+  Status status = Status::kOk;
   const BrokenDownTime t = now_utc(con);
   write_normal(con, fmt::format("Current date is {} {:02}-{:02}-{:04}", kDays[size_t(t.week_day)],
                               t.month + 1, t.day, t.year + 1900));
@@ -121,10 +120,11 @@ void enter_pc_date(Console& con, int16_t& status) {
             [&](const EnteredDate& d) {
               if (!con.pc_clock.set_date(d.year, d.month, d.day)) status = kClockSetRefused;
             });
+  return status;
 }
 
-void enter_pc_time(Console& con, int16_t& status) {
-  status = 0;
+Status enter_pc_time(Console& con) {
+  Status status = Status::kOk;
   const BrokenDownTime t = now_utc(con);
   write_normal(con, fmt::format("Current time is {:02}:{:02}:{:02}.00", t.hour, t.minute, t.second));
   con.screen.new_line();
@@ -135,6 +135,7 @@ void enter_pc_time(Console& con, int16_t& status) {
               else if (con.pc_clock.kept_externally())
                 delay_ms(con.clock, con.system.message_delay_ms());  // time to read the clock's difference
             });
+  return status;
 }
 
 }  // namespace morb

@@ -8,12 +8,14 @@
 #include <optional>
 #include <string_view>
 
+#include "base/status.hpp"
+
 namespace morb {
 
 struct Console;
 
 // The DOS access-denied code: the platform refused to set the clock.
-inline constexpr int16_t kClockSetRefused = 5;
+inline constexpr Status kClockSetRefused = status_of(5);
 
 struct EnteredDate {
   int year = 0, month = 0, day = 0;  // year in full, month 1-12
@@ -31,8 +33,8 @@ std::optional<EnteredDate> parse_entered_date(std::string_view text);
 std::optional<EnteredTime> parse_entered_time(std::string_view text);
 
 // Each writes its two lines at the cursor and waits for the operator's entry.
-// status 0, or kClockSetRefused when the platform would not set the clock.
-void enter_pc_date(Console& con, int16_t& status);
-void enter_pc_time(Console& con, int16_t& status);
+// 0, or kClockSetRefused when the platform would not set the clock.
+Status enter_pc_date(Console& con);
+Status enter_pc_time(Console& con);
 
 }  // namespace morb

@@ -194,8 +194,7 @@ void field_prompt(Console& con, int row, std::string_view value, std::string_vie
   write_inverse_at(con, row, 62, trim_right(value));
 }
 
-void field_edit(Console& con, int row, int col, int kind, std::string& text, int16_t& status) {
-  status = 0;
+Status field_edit(Console& con, int row, int col, int kind, std::string& text) {
   int start_row = 0, start_col = 0;
   screen(con).where(start_row, start_col);
   if (row != 0) start_row = row;
@@ -214,7 +213,7 @@ void field_edit(Console& con, int row, int col, int kind, std::string& text, int
   auto place_cursor = [&] { screen(con).go_to(start_row, start_col + i); };
   auto abandon = [&] {
     text.assign(size_t(width), ' ');
-    status = 1;
+    return field_edit_status::kAbandoned;
   };
   for (;;) {
     Key k = get_key(con);
@@ -232,7 +231,7 @@ void field_edit(Console& con, int row, int col, int kind, std::string& text, int
         text[size_t(i)] = '.';
         show_at_cursor('.');
       }
-      return;
+      return field_edit_status::kEntered;
     }
     if (c == keys::kBackspace && i > 0) {
       --i;

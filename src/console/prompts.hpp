@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.hpp"
 #include "devices/console.hpp"
 
 namespace morb {
@@ -43,8 +44,13 @@ Key get_key(Console& con);
 bool check_escape(Console& con, bool wait);
 void flush_keys(Console& con);
 void field_prompt(Console& con, int row, std::string_view value, std::string_view prompt);
-// Edits text (its length is the field width). status 0 = Enter, 1 = ESC or F10.
-void field_edit(Console& con, int row, int col, int kind, std::string& text, int16_t& status);
+// The results of field_edit.
+namespace field_edit_status {
+constexpr Status kEntered = Status::kOk;      // Enter (or "+" in a kDigitsPlus field)
+constexpr Status kAbandoned = status_of(1);  // ESC or F10: the field is left blank
+}  // namespace field_edit_status
+// Edits text (its length is the field width): kEntered or kAbandoned.
+Status field_edit(Console& con, int row, int col, int kind, std::string& text);
 void clear_box(Console& con, int top, int left, int bottom, int right);
 void show_esc_hint(Console& con, int hint);
 void clear_esc_hint(Console& con);

@@ -9,6 +9,7 @@
 #include "goes/transmitter_link.hpp"
 #include "console/prompts.hpp"
 #include "console/console_line.hpp"
+#include "console/listing.hpp"
 #include "goes/status_listing.hpp"
 #include "goes/transmitter.hpp"
 #include "base/number_fields.hpp"
@@ -40,12 +41,13 @@ LoadResult refuse(TransmitterLink& link, std::string line, Status status = Statu
   return {status, false, std::move(line)};
 }
 
-void prepare_send(TransmitterLink& link, std::string_view label, int16_t message_number,
-                  const std::function<int16_t()>& length_now, int16_t& status) {
+Status prepare_send(TransmitterLink& link, std::string_view label, int16_t message_number,
+                    const std::function<int16_t()>& length_now) {
   show_banner(link.console);
   link.screen().write_plain(fmt::format(" Setting up to send {} data to {}", label, link.goes.name));
   link.screen().new_line();
-  goes_status_listing(link, 0, status, 0);
+  // A screen listing always opens, so its status always stands.
+  Status status = goes_status_listing(link, listing::kScreen, goes_status::kOk, 0);
   if (status == goes_status::kOk) {
     // Counted after the listing: it tells whether the buffer already holds data.
     const int16_t length = length_now();
@@ -59,7 +61,7 @@ void prepare_send(TransmitterLink& link, std::string_view label, int16_t message
     if (length <= room) {
       delay_ms(link.clock(), link.system.message_delay_ms());
       show_title(link.console, "Sending message to transmitter.");
-      return;
+      return status;
     }
     link.screen().new_line();
     link.screen().write("Inadequate space buffer.", link.console.colours.fg, link.console.colours.bg);
@@ -67,13 +69,13 @@ void prepare_send(TransmitterLink& link, std::string_view label, int16_t message
     status = goes_status::kNoRoom;
   }
   show_message(link.console, kAbortedText, 0, 1);
+  return status;
 }
 
 }  // namespace
 
-void goes_prepare_send(TransmitterLink& link, std::string_view label, int16_t message_number, int16_t length,
-                       int16_t& status) {
-  prepare_send(link, label, message_number, [length] { return length; }, status);
+Status goes_prepare_send(TransmitterLink& link, std::string_view label, int16_t message_number, int16_t length) {
+  return prepare_send(link, label, message_number, [length] { return length; });
 }
 
 int16_t loaded_length(const GoesConfig& goes, int16_t message_number, std::span<const LoadItem> items) {
@@ -120,9 +122,9 @@ LoadResult goes_load_items(TransmitterLink& link, int16_t message_number, std::s
 
 LoadResult load_message(TransmitterLink& link, std::string_view label, int16_t message_number,
                         std::span<const LoadItem> items) {
-  int16_t status = goes_status::kOk;
-  prepare_send(link, label, message_number, [&] { return loaded_length(link.goes, message_number, items); }, status);
-  LoadResult result{status_of(status), false, {}};
+  const Status status =
+      prepare_send(link, label, message_number, [&] { return loaded_length(link.goes, message_number, items); });
+  LoadResult result{status, false, {}};
   if (status == goes_status::kOk) result = goes_load_items(link, message_number, items);
   link.com().com_close(link.goes.port, 0);
   return result;

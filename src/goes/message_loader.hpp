@@ -35,10 +35,9 @@ struct LoadResult {
 // pause) and that the slot's buffer has room for length characters.
 // label: the report's name for the operator ("MET", "BATHY", "TESAC");
 // message_number: 1 the MET slot, anything else the BATHY slot.
-// status (out): 0 go ahead; -2 not enough room; otherwise the listing's status.
+// Returns 0 go ahead; -2 not enough room; otherwise the listing's status.
 // Every refusal ends with "Transmission aborted.", a beep and a key wait.
-void goes_prepare_send(TransmitterLink& link, std::string_view label, int16_t message_number, int16_t length,
-                       int16_t& status);
+Status goes_prepare_send(TransmitterLink& link, std::string_view label, int16_t message_number, int16_t length);
 
 // The characters the items add to the slot's buffer as it stands in GoesConfig:
 // the items without their trailing blanks joined by one blank, after one joining

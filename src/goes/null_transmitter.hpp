@@ -12,10 +12,7 @@ class NullTransmitter : public Transmitter {
   int16_t model() const override { return 0; }
   bool begin_initialise(TransmitterLink&) override { return true; }
   Status setup(TransmitterLink&) override { return Status::kOk; }
-  bool check_ready(TransmitterLink&, char&, int16_t& status) override {
-    status = goes_status::kFailed;
-    return true;
-  }
+  ReadyCheck check_ready(TransmitterLink&) override { return {}; }
   bool mode_ready(char) const override { return true; }
   Status read_status(TransmitterLink&, BufferRoom&, int16_t&) override { return Status::kFailed; }
   Status start_message(TransmitterLink&, int16_t) override { return Status::kFailed; }

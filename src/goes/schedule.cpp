@@ -82,14 +82,13 @@ void sleep_to_next_second(Clock& clock) {
   clock.sleep_us(1000000 - ((us % 1000000) + 1000000) % 1000000);
 }
 
-void transmit_window_wait(TransmitterLink& link, int16_t& status) {
+Status transmit_window_wait(TransmitterLink& link) {
   GoesConfig& g = link.goes;
   for (;;) {
     // The met time is brought forward only when the bathy buffer is clear.
     if (!next_transmit_time(link.clock(), g.bathy().time, g.bathy().interval) &&
         !next_transmit_time(link.clock(), g.met().time, g.met().interval)) {
-      status = kNoTransmissionDue;
-      return;
+      return kNoTransmissionDue;
     }
     for (const std::string& line : {std::string("Waiting for completion of GOES transmission cycle.     "),
                                     "Next Bathy transmission is at " + format_hms(g.bathy().time),
@@ -98,8 +97,7 @@ void transmit_window_wait(TransmitterLink& link, int16_t& status) {
       link.screen().write_plain(line);
     }
     if (ask_yes_no(link.console, "Do you want to abort set up at this time.")) {
-      status = kWindowAborted;
-      return;
+      return kWindowAborted;
     }
     delay_ms(link.clock(), link.system.message_delay_ms());
   }

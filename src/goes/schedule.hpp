@@ -6,6 +6,8 @@
 // intervals such as 00:30 or 00:45 give the true series T, T + I, T + 2I, ...
 #include <cstdint>
 
+#include "base/status.hpp"
+
 namespace morb {
 
 class Clock;
@@ -17,8 +19,8 @@ constexpr int32_t kWindowBeforeSeconds = 30;
 constexpr int32_t kWindowAfterSeconds = 75;
 
 // Status of transmit_window_wait.
-constexpr int16_t kNoTransmissionDue = 0;
-constexpr int16_t kWindowAborted = -1;
+constexpr Status kNoTransmissionDue = Status::kOk;
+constexpr Status kWindowAborted = Status::kFailed;
 
 // Seconds of an HHMMSS-coded value, field by field (sign as the coded value, so
 // -1 is -1 s).
@@ -56,7 +58,7 @@ void sleep_to_next_second(Clock& clock);
 
 // Holds the operator while the bathy or met buffer is in its transmit window:
 // shows the coming times, asks whether to abort, and checks again after
-// message_delay_ms. status 0 (kNoTransmissionDue) or -1 (kWindowAborted).
-void transmit_window_wait(TransmitterLink& link, int16_t& status);
+// message_delay_ms. 0 (kNoTransmissionDue) or -1 (kWindowAborted).
+Status transmit_window_wait(TransmitterLink& link);
 
 }  // namespace morb

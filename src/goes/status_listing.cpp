@@ -79,46 +79,47 @@ void trace_sizes(TransmitterLink& link, std::string_view label, int32_t met, int
 
 }  // namespace
 
-void goes_status_listing(TransmitterLink& link, int16_t destination, int16_t& status, int16_t pause) {
+Status goes_status_listing(TransmitterLink& link, int16_t destination, Status incoming, int16_t pause) {
   int16_t dest = listing::kScreen;
   // A printer that is not ready has had its notice; nothing is listed and no page
   // feed goes to it.
-  if (open_listing(link.console, destination, dest) != listing::kOpen) return;
+  if (open_listing(link.console, destination, dest) != listing::kOpen) return incoming;
 
   GoesConfig& g = link.goes;
-  char mode = ' ';
-  int16_t read_status = 0;
+  Status read_status = Status::kOk;
   int16_t clock_difference = 0;
-  status = goes_status::kFailed;
+  Status status = goes_status::kFailed;
 
   if (link.system.goes_enabled() != 1) {
     list_directed(link, "GOES not software enabled.");
   } else {
     Transmitter& transmitter = transmitter_of(link);
-    if (!transmitter.check_ready(link, mode, status)) {
+    const ReadyCheck check = transmitter.check_ready(link);
+    status = check.status;
+    if (check.aborted) {
       close_listing(link.console, dest, pause);
-      return;
+      return status;
     }
     if (status == goes_status::kNeedsInitialise) list_directed(link, " Transmitter not enabled.");
-    if (status != goes_status::kOk || !transmitter.mode_ready(mode)) {
+    if (status != goes_status::kOk || !transmitter.mode_ready(check.mode)) {
       link.console.listing.write_line("");
       link.console.listing.write_line("");
-      link.console.listing.write_line(fmt::format(" Transmitter in mode={} status flag={}", mode, num(status, 2)));
+      link.console.listing.write_line(
+          fmt::format(" Transmitter in mode={} status flag={}", check.mode, num(value_of(status), 2)));
       link.console.listing.write_line("");
       warn_on_screen(link, " You should re-initialize GOES immediately");
-      status = goes_status::kNeedsInitialise;
       close_listing(link.console, dest, pause);
-      return;
+      return goes_status::kNeedsInitialise;
     }
-    read_status = value_of(goes_query_status(link, clock_difference));
+    read_status = goes_query_status(link, clock_difference);
     g.adopt_buffer_sizes = 0;
     list_directed(link, std::string(27, ' ') + "GOES SYSTEM STATUS");
     list_directed(link, "");
-    list_directed(link, read_status == 0 ? "GOES enabled and running." : "GOES enabled but not running.");
+    list_directed(link, ok(read_status) ? "GOES enabled and running." : "GOES enabled but not running.");
   }
 
   // Whenever no status was read, the values shown are the stored ones.
-  if (read_status != 0 || link.system.goes_enabled() != 1) {
+  if (!ok(read_status) || link.system.goes_enabled() != 1) {
     list_directed(link, " Data taken from system parameter file.");
     clock_difference = 0;
   }
@@ -135,6 +136,7 @@ void goes_status_listing(TransmitterLink& link, int16_t destination, int16_t& st
     trace_sizes(link, "Amount usable remaining", g.met_buffer_space, g.bathy_buffer_space);
   }
   close_listing(link.console, dest, pause);
+  return status;
 }
 
 }  // namespace morb

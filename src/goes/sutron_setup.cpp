@@ -53,17 +53,17 @@ std::string sutron_clock_line(int hour, int minute, int second) {
          format_int_field(second, 2, 1);
 }
 
-void sutron_setup(TransmitterLink& link, int16_t& status) {
+Status sutron_setup(TransmitterLink& link) {
   GoesConfig& g = link.goes;
   // The answers are not examined; each command's answer has the room it always had.
   MessageText long_reply;
   LineBuffer short_reply;
+  int16_t status = 0;  // of the last exchange
   auto fail = [&] {
-    status = -1;
     link.com().com_close(g.port, 0);
+    return Status::kFailed;
   };
-  transmit_window_wait(link, status);
-  if (status != 0) return fail();
+  if (!ok(transmit_window_wait(link))) return fail();
 
   console_line(link.console, " Starting port.  Transmitter lights should be flashing.");
   sutron_exchange(link, "E0", long_reply.text.chars, status);
@@ -97,8 +97,8 @@ void sutron_setup(TransmitterLink& link, int16_t& status) {
   sutron_exchange(link, "E1", long_reply.text.chars, status);
   if (status < 0) return fail();
 
-  status = 0;
   link.com().com_close(g.port, 0);
+  return Status::kOk;
 }
 
 }  // namespace morb

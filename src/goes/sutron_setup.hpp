@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.hpp"
+
 namespace morb {
 
 struct TransmitterLink;
@@ -21,7 +23,7 @@ std::string sutron_buffer_line(int buffer, std::string_view id, int32_t time_hhm
 // "G", then "hh mm ss" with the second right-aligned behind a blank (not a zero).
 std::string sutron_clock_line(int hour, int minute, int second);
 
-// One attempt at the Sutron set-up. status 0 done, -1 failed; the port is closed.
-void sutron_setup(TransmitterLink& link, int16_t& status);
+// One attempt at the Sutron set-up: 0 done, -1 failed; the port is closed.
+Status sutron_setup(TransmitterLink& link);
 
 }  // namespace morb

@@ -74,15 +74,15 @@ bool read_sutron_status_reply(std::string_view reply, GoesConfig& g, BufferRoom&
          read_number(reply, 29, 30, unused) && read_number(reply, 31, 31, g.transmitter_state);
 }
 
-void sutron_read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference, int16_t& status) {
+Status sutron_read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference) {
   GoesConfig& g = link.goes;
   ClockRecord c;  // the clock comparison's own record
   LineBuffer reply;
-  auto fail = [&] { status = -1; };
+  int16_t status = 0;  // of the last exchange: the length of its answer when not negative
+  auto fail = [] { return Status::kFailed; };
 
   for (;;) {
-    transmit_window_wait(link, status);
-    if (status != 0) return fail();
+    if (!ok(transmit_window_wait(link))) return fail();
     pc_clock_now(link.clock(), c.pc_seconds, c.pc_time);
     if (c.pc_time.second >= kEarliestSecond && c.pc_time.second <= kLatestSecond) break;
     sleep_to_next_second(link.clock());
@@ -115,7 +115,7 @@ void sutron_read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_
   sutron_exchange(link, "?", reply.chars, status);
   if (status < 0 || !read_sutron_status_reply(answer(), g, room)) return fail();
   g.temperature = 0;  // the Sutron reports none
-  status = 0;
+  return Status::kOk;
 }
 
 }  // namespace morb

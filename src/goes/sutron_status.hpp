@@ -38,6 +38,6 @@ bool read_sutron_slot_reply(std::string_view answer, int buffer, GoesConfig& goe
 bool read_sutron_status_reply(std::string_view answer, GoesConfig& goes, BufferRoom& room);
 
 // The dialogue itself (see Transmitter::read_status).
-void sutron_read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference, int16_t& status);
+Status sutron_read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference);
 
 }  // namespace morb

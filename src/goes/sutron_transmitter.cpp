@@ -40,32 +40,25 @@ bool SutronTransmitter::begin_initialise(TransmitterLink& link) {
 }
 
 Status SutronTransmitter::setup(TransmitterLink& link) {
-  int16_t status = 0;
-  sutron_setup(link, status);
-  return status_of(status);
+  return sutron_setup(link);
 }
 
-bool SutronTransmitter::check_ready(TransmitterLink& link, char&, int16_t& status) {
-  transmit_window_wait(link, status);
-  if (status == -1) return false;
+ReadyCheck SutronTransmitter::check_ready(TransmitterLink& link) {
+  if (transmit_window_wait(link) == kWindowAborted) return {kWindowAborted, ' ', true};
   MessageText reply;
-  sutron_exchange(link, "?", reply.text.chars, status);
-  if (status <= 0) {
-    status = -1;
-  } else if (reply.text.chars[kEnabledPosition - 1] == '1') {
+  int16_t length = 0;
+  sutron_exchange(link, "?", reply.text.chars, length);
+  if (length <= 0) return {goes_status::kFailed, ' ', false};
+  if (reply.text.chars[kEnabledPosition - 1] == '1') {
     link.goes.transmitter_state = kTransmitterEnabled;
-    status = 0;
-  } else {
-    link.goes.transmitter_state = kTransmitterNotEnabled;
-    status = 1;
+    return {goes_status::kOk, ' ', false};
   }
-  return true;
+  link.goes.transmitter_state = kTransmitterNotEnabled;
+  return {goes_status::kNeedsInitialise, ' ', false};
 }
 
 Status SutronTransmitter::read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference) {
-  int16_t status = 0;
-  sutron_read_status(link, room, clock_difference, status);
-  return status_of(status);
+  return sutron_read_status(link, room, clock_difference);
 }
 
 Status SutronTransmitter::start_message(TransmitterLink& link, int16_t message_number) {

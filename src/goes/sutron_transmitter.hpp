@@ -11,7 +11,7 @@ class SutronTransmitter : public Transmitter {
   bool begin_initialise(TransmitterLink& link) override;
   Status setup(TransmitterLink& link) override;
   // The "?" command: position 31 of its answer tells whether the transmitter is enabled.
-  bool check_ready(TransmitterLink& link, char& mode, int16_t& status) override;
+  ReadyCheck check_ready(TransmitterLink& link) override;
   bool mode_ready(char) const override { return true; }
   Status read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference) override;
   // The load command "L1" (BATHY and TESAC) or "L2" (MET) is built in the link's

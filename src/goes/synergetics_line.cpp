@@ -76,19 +76,17 @@ void synergetics_write_text(TransmitterLink& link, std::string_view text) {
 namespace {
 
 // A port that can not be had for good: its reason, and no tries on the line.
-void fail_for_good(TransmitterLink& link, int16_t& status) {
+ModeAnswer fail_for_good(TransmitterLink& link) {
   console_line(link.console, " " + link.com().com_error(link.goes.port));
-  status = kFailed;
+  return {};
 }
 
 }  // namespace
 
-void synergetics_mode(TransmitterLink& link, char& mode, int16_t& status) {
-  transmit_window_wait(link, status);
-  if (status != 0) return;
+ModeAnswer synergetics_mode(TransmitterLink& link) {
+  if (const Status guard = transmit_window_wait(link); !ok(guard)) return {guard, ' '};
   const int16_t port = link.goes.port;
-  mode = ' ';
-  if (goes_port_lost_for_good(link)) return fail_for_good(link, status);
+  if (goes_port_lost_for_good(link)) return fail_for_good(link);
   link.com().com_flush(port);
   uint8_t next = kCarriageReturn;
   MessageText reply;
@@ -100,19 +98,18 @@ void synergetics_mode(TransmitterLink& link, char& mode, int16_t& status) {
     // line_read's own wait for each character follows.
     for (int i = 0; i < kFirstByteChecks && rx_count(link) == 0; ++i) {
     }
-    synergetics_read_line(link, reply.text.chars, status);
-    if (status == kModeLineLength) {
-      mode = reply.text.chars[1];
+    int16_t result = 0;
+    synergetics_read_line(link, reply.text.chars, result);
+    if (result == kModeLineLength) {
+      const char mode = reply.text.chars[1];
       if (mode == kRunMode) {
         link.goes.transmitter_state = kTransmitterEnabled;
       } else if (mode == kSetupMode) {
         link.goes.transmitter_state = kTransmitterNotEnabled;
       } else {
-        status = kFailed;
-        return;
+        return {kFailed, mode};
       }
-      synergetics_drain(link, status);
-      return;
+      return {synergetics_drain(link), mode};
     }
     if (reply.text.view().starts_with(kPressEscape)) next = kEscape;
   }
@@ -120,18 +117,19 @@ void synergetics_mode(TransmitterLink& link, char& mode, int16_t& status) {
   // transmitter that does not answer.
   const std::string device_error = link.com().com_error(port);
   if (!device_error.empty()) console_line(link.console, " " + device_error);
-  status = kFailed;
+  return {};
 }
 
-void synergetics_drain(TransmitterLink& link, int16_t& status) {
+Status synergetics_drain(TransmitterLink& link) {
   int16_t previous = rx_count(link);
   MessageText last_line;  // what it sent last, not examined
   for (int steps = 1;; ++steps) {
     delay_ms(link.clock(), kDrainStepMs);
     int16_t count = rx_count(link);
     if (count == previous && count > 0) {  // the transmitter has stopped sending
-      synergetics_read_line(link, last_line.text.chars, status);
-      if (status == kLineEscape) return;
+      int16_t result = 0;
+      synergetics_read_line(link, last_line.text.chars, result);
+      if (result == kLineEscape) return kEscaped;
       delay_ms(link.clock(), kDrainStepMs);
       count = rx_count(link);
       if (count == 0) break;
@@ -139,14 +137,11 @@ void synergetics_drain(TransmitterLink& link, int16_t& status) {
     previous = count;
     if (steps >= kDrainSteps) break;
   }
-  status = 0;
+  return Status::kOk;
 }
 
-void synergetics_command(TransmitterLink& link, std::string_view command, int16_t& status, CommandTrace trace) {
-  if (goes_port_lost_for_good(link)) {
-    status = kFailed;  // the mode query that follows says why
-    return;
-  }
+Status synergetics_command(TransmitterLink& link, std::string_view command, CommandTrace trace) {
+  if (goes_port_lost_for_good(link)) return kFailed;  // the mode query that follows says why
   const bool masked = trace == CommandTrace::kMasked;
   const std::string_view text = trim_right(command);
   MessageText reply;  // the answer is not examined
@@ -154,17 +149,17 @@ void synergetics_command(TransmitterLink& link, std::string_view command, int16_
   line_send(link.serial, link.goes.port, text);
   const std::string_view secret = masked ? text : std::string_view{};
   // ESC ends the reading too: a later read would hide it from the caller.
+  int16_t result = 0;
   for (int i = 0; i < kCommandReads; ++i) {
-    read_traced(link, reply.text.chars, status, secret);
-    if (status >= 0 || status == kLineEscape) break;
+    read_traced(link, reply.text.chars, result, secret);
+    if (result >= 0 || result == kLineEscape) break;
   }
+  return status_of(result);
 }
 
-bool synergetics_enter_setup(TransmitterLink& link, int16_t& status) {
-  synergetics_command(link, "SETUP", status);
-  if (status == kLineEscape) return false;
-  synergetics_command(link, link.access_word, status, CommandTrace::kMasked);
-  return status != kLineEscape;
+bool synergetics_enter_setup(TransmitterLink& link) {
+  if (synergetics_command(link, "SETUP") == kEscaped) return false;
+  return synergetics_command(link, link.access_word, CommandTrace::kMasked) != kEscaped;
 }
 
 }  // namespace morb

@@ -9,6 +9,9 @@
 #include <span>
 #include <string_view>
 
+#include "base/status.hpp"
+#include "devices/line_helpers.hpp"
+
 namespace morb {
 
 struct TransmitterLink;
@@ -30,7 +33,9 @@ constexpr int kDrainSteps = 30;
 constexpr int kCommandReads = 5;   // reply lines read for one command, at most
 constexpr int kTracedChars = 30;   // of each reply line, on the trace
 
-constexpr int16_t kFailed = -1;
+constexpr Status kFailed = Status::kFailed;
+// The operator pressed ESC while a reply line was read (line_read's value).
+constexpr Status kEscaped = status_of(kLineEscape);
 inline constexpr std::string_view kPressEscape = "-PRESS ESCAPE-";
 // What the trace shows in place of the set-up access word.
 inline constexpr std::string_view kMaskedWord = "*****";
@@ -44,28 +49,32 @@ enum class CommandTrace { kClear, kMasked };
 // times until a line of exactly four characters comes back; its second character
 // is the mode. "R" sets the transmitter state to enabled, "S" to not enabled, and
 // both drain the line. status: 0 mode obtained and the line drained; -1 no usable
-// answer (mode stays blank; a port whose device could not be had says why on the
-// console) or a mode other than R and S (mode holds it); -1000
+// answer (mode blank; a port whose device could not be had says why on the
+// console) or a mode other than R and S (mode holds it); -1000 (kEscaped)
 // ESC during the drain; or the guard's status (mode blank).
-void synergetics_mode(TransmitterLink& link, char& mode, int16_t& status);
+struct ModeAnswer {
+  Status status = synergetics::kFailed;
+  char mode = ' ';
+};
+ModeAnswer synergetics_mode(TransmitterLink& link);
 
 // Waits in one-second steps (30 at most) until the transmitter has stopped
-// sending, reading what it sent last; status 0, or -1000 when the operator
+// sending, reading what it sent last; 0, or -1000 (kEscaped) when the operator
 // pressed ESC while a line was read.
-void synergetics_drain(TransmitterLink& link, int16_t& status);
+Status synergetics_drain(TransmitterLink& link);
 
 // Sends command without trailing blanks as one command line and reads up to five
 // reply lines (not examined), stopping at the first line that ends in a carriage
-// return (result >= 0) or at ESC (-1000). status: the result of the last line
-// read. With kMasked the trace shows the command (and any echo of it) as
-// asterisks.
-void synergetics_command(TransmitterLink& link, std::string_view command, int16_t& status,
-                         CommandTrace trace = CommandTrace::kClear);
+// return (result >= 0) or at ESC (-1000). Returns the result of the last line
+// read (its length, or line_read's negative value). With kMasked the trace shows
+// the command (and any echo of it) as asterisks.
+Status synergetics_command(TransmitterLink& link, std::string_view command,
+                           CommandTrace trace = CommandTrace::kClear);
 
 // "SETUP" and then the access word of the settings, each as a command of its
 // own (the word masked on the trace). False when the operator pressed ESC during
 // either; their answers are not examined.
-bool synergetics_enter_setup(TransmitterLink& link, int16_t& status);
+bool synergetics_enter_setup(TransmitterLink& link);
 
 // line_send and line_write with the text on the trace.
 void synergetics_send_line(TransmitterLink& link, std::string_view text);

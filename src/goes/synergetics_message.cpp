@@ -23,21 +23,20 @@ constexpr int32_t kAfterEndMs = 500;
 
 }  // namespace
 
-void synergetics_select_buffer(TransmitterLink& link, int16_t message_number, int16_t& status) {
+Status synergetics_select_buffer(TransmitterLink& link, int16_t message_number) {
   goes_open_port(link);
-  char mode = ' ';
-  synergetics_mode(link, mode, status);
-  link.screen().write_plain(std::string(" GOES in mode ") + mode);
+  const ModeAnswer answer = synergetics_mode(link);
+  link.screen().write_plain(std::string(" GOES in mode ") + answer.mode);
   link.screen().new_line();
-  if (mode != kRunMode || status != 0) {
+  if (answer.mode != kRunMode || !ok(answer.status)) {
     show_message(link.console, kNotInRunModeText, 1, 0);
-    status = kFailed;
-    return;
+    return kFailed;
   }
   synergetics_send_line(link, message_number == 1 ? "ENTER.MET.TEXT" : "ENTER.BATHY.TEXT");
   delay_ms(link.clock(), kPacingMs);
   synergetics_write_text(link, "DATA ");
   delay_ms(link.clock(), kPacingMs);
+  return Status::kOk;
 }
 
 void synergetics_put_item(TransmitterLink& link, std::string_view item, bool last) {

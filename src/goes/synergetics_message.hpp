@@ -15,9 +15,9 @@ inline constexpr std::string_view kNotInRunModeText = "GOES is not in RUN mode. 
 
 // Opens the port and asks the mode (shown as " GOES in mode X"). In run mode:
 // "ENTER.MET.TEXT" for message number 1, else "ENTER.BATHY.TEXT", then "DATA "
-// without a carriage return, 100 ms after each; status 0. Otherwise the operator
-// is told and status is -1, with nothing sent.
-void synergetics_select_buffer(TransmitterLink& link, int16_t message_number, int16_t& status);
+// without a carriage return, 100 ms after each; 0. Otherwise the operator is told
+// and -1 is returned, with nothing sent.
+Status synergetics_select_buffer(TransmitterLink& link, int16_t message_number);
 
 // One item (trailing blanks removed), followed by a blank unless it is the last;
 // control bytes go out as blanks, so a data file can not end the text early.

@@ -19,24 +19,21 @@ constexpr int32_t kAfterResetMs = 3000;
 constexpr int32_t kPowerOnSettleMs = 5000;
 inline constexpr std::string_view kReset = "\x18\x18";  // CAN CAN
 
-bool reset_until_power_on_mode(TransmitterLink& link, int16_t& status) {
+bool reset_until_power_on_mode(TransmitterLink& link) {
   for (int round = 1; round <= kResetRounds; ++round) {
     for (int i = 0; i < kResetsPerRound; ++i) {
       console_line(link.console, "Sending reset, ACTIVE light should be ON.  Up to 15 second wait.");
-      synergetics_command(link, kReset, status);
-      if (status == kLineEscape) return false;
+      if (synergetics_command(link, kReset) == kEscaped) return false;
     }
     console_line(link.console, "Reset has been sent twice.  3 second wait.");
     delay_ms(link.clock(), kAfterResetMs);
     if (check_escape(link.console, false)) return false;
-    char mode = ' ';
-    synergetics_mode(link, mode, status);
-    if (mode == kPowerOnMode) return true;
+    if (synergetics_mode(link).mode == kPowerOnMode) return true;
   }
   return false;
 }
 
-bool power_on(TransmitterLink& link, int16_t& status) {
+bool power_on(TransmitterLink& link) {
   show_title(link.console, kSynergeticsPowerOnTitle);
   // After the title: the banner clears the screen, and the hint must stay visible.
   show_esc_hint(link.console, esc_hint::kAbort);
@@ -46,19 +43,16 @@ bool power_on(TransmitterLink& link, int16_t& status) {
     return false;
   }
   console_line(link.console, "Started port.");
-  if (!reset_until_power_on_mode(link, status)) return false;
+  if (!reset_until_power_on_mode(link)) return false;
 
   console_line(link.console, " GOES in power on mode.  5 second wait.");
   delay_ms(link.clock(), kPowerOnSettleMs);
   if (check_escape(link.console, false)) return false;
-  synergetics_drain(link, status);
-  if (status == kLineEscape) return false;
+  if (synergetics_drain(link) == kEscaped) return false;
 
   console_line(link.console, " Beginning GOES setup.");
-  if (!synergetics_enter_setup(link, status)) return false;
-  char mode = ' ';
-  synergetics_mode(link, mode, status);
-  if (mode != kSetupMode) return false;
+  if (!synergetics_enter_setup(link)) return false;
+  if (synergetics_mode(link).mode != kSetupMode) return false;
 
   console_line(link.console, " GOES in setup mode.");
   link.screen().new_line();
@@ -68,6 +62,6 @@ bool power_on(TransmitterLink& link, int16_t& status) {
 
 }  // namespace
 
-void synergetics_power_on(TransmitterLink& link, int16_t& status) { status = power_on(link, status) ? 0 : kFailed; }
+Status synergetics_power_on(TransmitterLink& link) { return power_on(link) ? Status::kOk : kFailed; }
 
 }  // namespace morb

@@ -4,6 +4,8 @@
 // sequence itself (goes_setup) follows in goes_initialise.
 #include <cstdint>
 
+#include "base/status.hpp"
+
 namespace morb {
 
 struct TransmitterLink;
@@ -11,10 +13,10 @@ struct TransmitterLink;
 inline constexpr const char* kSynergeticsPowerOnTitle =
     "*** POWER ON INITIALIZATION OF SYNERGETICS GOES TRANSMITTER ***";
 
-// status 0: the transmitter was reset and is in set-up mode, its port closed; -1
+// 0: the transmitter was reset and is in set-up mode, its port closed; -1
 // otherwise (ESC during a command, a wait or the drain; no power-on mode after two
 // rounds of resets; no set-up mode after the access word). On failure the port is
 // left to goes_initialise to close.
-void synergetics_power_on(TransmitterLink& link, int16_t& status);
+Status synergetics_power_on(TransmitterLink& link);
 
 }  // namespace morb

@@ -27,9 +27,8 @@ inline constexpr std::string_view kUnusedSlotId = "XXXXXXXX";
 
 std::string two_digits(int v) { return format_int_field(v, 2, 2); }
 
-void command(TransmitterLink& link, std::string_view text, int16_t& status) {
-  synergetics_command(link, text, status);
-}
+// The answers of the set-up commands are not examined.
+void command(TransmitterLink& link, std::string_view text) { synergetics_command(link, text); }
 
 // The slot letters of the set-up commands and the lines that switch a slot off,
 // by slot index.
@@ -49,7 +48,7 @@ void wait_for_pc_seconds(TransmitterLink& link, int32_t seconds) {
     sleep_to_next_second(link.clock());
 }
 
-void set_transmitter_clock(TransmitterLink& link, int16_t& status) {
+void set_transmitter_clock(TransmitterLink& link) {
   ClockRecord c;
   for (pc_clock_now(link.clock(), c.pc_seconds, c.pc_time); c.pc_time.second > kClockLatestSecond;
        pc_clock_now(link.clock(), c.pc_seconds, c.pc_time))
@@ -57,24 +56,24 @@ void set_transmitter_clock(TransmitterLink& link, int16_t& status) {
   BrokenDownTime start = c.pc_time;
   start.second = int16_t(start.second + kClockLeadSeconds);
   const int32_t start_seconds = c.pc_seconds + kClockLeadSeconds;
-  command(link, synergetics_clock_line(start), status);
+  command(link, synergetics_clock_line(start));
   // "S" starts the transmitter clock at the time of the clock line.
   wait_for_pc_seconds(link, start_seconds);
-  command(link, "S", status);
+  command(link, "S");
 }
 
 // From the mode the first query found: into set-up mode when running, then the
 // mode asked again.
-bool in_setup_mode(TransmitterLink& link, char mode, int16_t& status) {
-  if (mode == kRunMode) synergetics_enter_setup(link, status);
-  synergetics_mode(link, mode, status);
-  if (status == 0 && mode == kSetupMode) return true;
-  if (status == 0) {
+bool in_setup_mode(TransmitterLink& link, char mode) {
+  if (mode == kRunMode) synergetics_enter_setup(link);
+  const ModeAnswer now = synergetics_mode(link);
+  if (ok(now.status) && now.mode == kSetupMode) return true;
+  if (ok(now.status)) {
     link.console.listing.write_line("");
     link.console.listing.write_line(" GOES did not go to SETUP mode.");
     link.console.listing.write_line("");
   }
-  synergetics_drain(link, status);
+  synergetics_drain(link);
   return false;
 }
 
@@ -106,30 +105,29 @@ std::string synergetics_clock_line(const BrokenDownTime& t) {
   return out + "T";
 }
 
-void synergetics_setup(TransmitterLink& link, int16_t& status) {
+Status synergetics_setup(TransmitterLink& link) {
   GoesConfig& g = link.goes;
   goes_open_port(link);
-  char mode = ' ';
-  synergetics_mode(link, mode, status);
+  const ModeAnswer first = synergetics_mode(link);
   // Any failure is -1 here: goes_initialise takes every other status for success.
-  if (status != 0 || !in_setup_mode(link, mode, status)) {
-    status = kFailed;
+  if (!ok(first.status) || !in_setup_mode(link, first.mode)) {
     link.com().com_close(g.port, 0);
-    return;
+    return kFailed;
   }
   for (size_t i = 0; i < g.slots.size(); ++i)
-    for (const std::string& line : synergetics_slot_commands(i, g.slots[i])) command(link, line, status);
+    for (const std::string& line : synergetics_slot_commands(i, g.slots[i])) command(link, line);
 
-  set_transmitter_clock(link, status);
-  command(link, "R", status);
+  set_transmitter_clock(link);
+  command(link, "R");
   for (int i = 0; i < kAnswerLines; ++i) {
     LineBuffer answer;
-    synergetics_read_line(link, answer.chars, status);
+    int16_t result = 0;
+    synergetics_read_line(link, answer.chars, result);
     link.console.listing.write_line(answer.trimmed());
   }
   delay_ms(link.clock(), link.system.message_delay_ms());
-  status = 0;
   link.com().com_close(g.port, 0);
+  return Status::kOk;
 }
 
 }  // namespace morb

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.hpp"
+
 namespace morb {
 
 struct TransmitterLink;
@@ -25,8 +27,8 @@ std::vector<std::string> synergetics_slot_commands(size_t slot_index, const Mess
 // month 1 to 12, each two digits and a blank.
 std::string synergetics_clock_line(const BrokenDownTime& t);
 
-// One attempt at the Synergetics set-up. status 0 done, -1 failed; the port is
-// closed on return.
-void synergetics_setup(TransmitterLink& link, int16_t& status);
+// One attempt at the Synergetics set-up: 0 done, -1 failed; the port is closed on
+// return.
+Status synergetics_setup(TransmitterLink& link);
 
 }  // namespace morb

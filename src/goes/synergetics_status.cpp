@@ -149,17 +149,16 @@ bool read_synergetics_status_line(int number, const std::string& line, GoesConfi
   }
 }
 
-void synergetics_read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference, int16_t& status) {
+Status synergetics_read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference) {
   GoesConfig& g = link.goes;
   ClockRecord c;  // the PC clock read before "l", and the transmitter's time
-  auto end = [&](int16_t result) {
-    status = result;
+  auto end = [&](Status result) {
     link.com().com_close(g.port, 0);
+    return result;
   };
   goes_open_port(link);
-  char mode = ' ';
-  synergetics_mode(link, mode, status);
-  if ((mode != kRunMode && mode != kSetupMode) || status != 0) return end(status);
+  const ModeAnswer answer = synergetics_mode(link);
+  if ((answer.mode != kRunMode && answer.mode != kSetupMode) || !ok(answer.status)) return end(answer.status);
 
   for (pc_clock_now(link.clock(), c.pc_seconds, c.pc_time);
        c.pc_time.second < kEarliestSecond || c.pc_time.second > kLatestSecond;
@@ -172,7 +171,7 @@ void synergetics_read_status(TransmitterLink& link, BufferRoom& room, int16_t& c
   if (g.transmitter_date >= 0 && c.pc_time.year - g.transmitter_date / 10000 == kDateYearsBehind)
     g.transmitter_date += kFourYears;
   compare_clocks(link, c, clock_difference);
-  end(0);
+  return end(Status::kOk);
 }
 
 }  // namespace morb

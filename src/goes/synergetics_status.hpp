@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/status.hpp"
+
 namespace morb {
 
 struct TransmitterLink;
@@ -27,12 +29,12 @@ bool read_synergetics_status_line(int number, const std::string& line, GoesConfi
 // The dialogue: mode query (run or set-up mode needed), the PC clock read between
 // seconds 3 and 55, "l" and its seven lines, the date taken with the PC's year when
 // it is exactly four years behind (the set-up sends 96 for 2000), the clocks
-// compared and the PC clock set from the transmitter when allowed. status 0
+// compared and the PC clock set from the transmitter when allowed. 0
 // complete; the mode query's status when the mode was not R or S; -1 when a line
 // did not come or did not fit (the lines before it are taken). clock_difference: PC minus transmitter time in
 // seconds, 0 once the PC clock was set from it (or without a transmitter time).
 // The port is closed on return.
-void synergetics_read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference, int16_t& status);
+Status synergetics_read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference);
 
 // "l" on the open port and its seven lines, read for the free room of both
 // buffers only (GoesConfig is left alone). False when a line did not come or did

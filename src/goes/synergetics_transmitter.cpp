@@ -14,38 +14,28 @@ namespace morb {
 int16_t SynergeticsTransmitter::model() const { return kModelSynergetics; }
 
 bool SynergeticsTransmitter::begin_initialise(TransmitterLink& link) {
-  int16_t status = 0;
-  synergetics_power_on(link, status);
-  return status == 0;
+  return ok(synergetics_power_on(link));
 }
 
-Status SynergeticsTransmitter::setup(TransmitterLink& link) {
-  int16_t status = 0;
-  synergetics_setup(link, status);
-  return status_of(status);
-}
+Status SynergeticsTransmitter::setup(TransmitterLink& link) { return synergetics_setup(link); }
 
-bool SynergeticsTransmitter::check_ready(TransmitterLink& link, char& mode, int16_t& status) {
+ReadyCheck SynergeticsTransmitter::check_ready(TransmitterLink& link) {
   goes_open_port(link);
-  synergetics_mode(link, mode, status);
+  const ModeAnswer answer = synergetics_mode(link);
   link.com().com_close(link.goes.port, 0);
   // The window guard's abort comes back as the mode query's status; the listing
   // reports it like any other failed query.
-  return true;
+  return {answer.status, answer.mode, false};
 }
 
 bool SynergeticsTransmitter::mode_ready(char mode) const { return mode == synergetics::kRunMode; }
 
 Status SynergeticsTransmitter::read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference) {
-  int16_t status = 0;
-  synergetics_read_status(link, room, clock_difference, status);
-  return status_of(status);
+  return synergetics_read_status(link, room, clock_difference);
 }
 
 Status SynergeticsTransmitter::start_message(TransmitterLink& link, int16_t message_number) {
-  int16_t status = 0;
-  synergetics_select_buffer(link, message_number, status);
-  if (status != 0) return status_of(status);
+  if (const Status selected = synergetics_select_buffer(link, message_number); !ok(selected)) return selected;
   int16_t write_status = 0;
   if (slot_holds_data(link.goes, message_number)) link.com().com_write_char(link.goes.port, ' ', write_status);
   return Status::kOk;

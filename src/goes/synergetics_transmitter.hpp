@@ -12,7 +12,7 @@ class SynergeticsTransmitter : public Transmitter {
   bool begin_initialise(TransmitterLink& link) override;
   Status setup(TransmitterLink& link) override;
   // The mode query: status as it gives it, mode its letter.
-  bool check_ready(TransmitterLink& link, char& mode, int16_t& status) override;
+  ReadyCheck check_ready(TransmitterLink& link) override;
   // Only run mode goes on to the status read.
   bool mode_ready(char mode) const override;
   Status read_status(TransmitterLink& link, BufferRoom& room, int16_t& clock_difference) override;

@@ -19,10 +19,10 @@ namespace morb {
 
 // Status values of the transmitter dialogues.
 namespace goes_status {
-constexpr int16_t kOk = 0;
-constexpr int16_t kNeedsInitialise = 1;  // listing: not enabled, wrong mode, bad buffer lengths
-constexpr int16_t kFailed = -1;          // no valid answer, or the operator gave up
-constexpr int16_t kNoRoom = -2;          // message longer than the room in the buffer
+constexpr Status kOk = Status::kOk;
+constexpr Status kNeedsInitialise = status_of(1);  // listing: not enabled, wrong mode, bad buffer lengths
+constexpr Status kFailed = Status::kFailed;        // no valid answer, or the operator gave up
+constexpr Status kNoRoom = status_of(-2);          // message longer than the room in the buffer
 }  // namespace goes_status
 
 // Free room the transmitter reported for its two buffers, in bytes (r_B and r_M of
@@ -30,6 +30,18 @@ constexpr int16_t kNoRoom = -2;          // message longer than the room in the 
 struct BufferRoom {
   int16_t bathy = 0;
   int16_t met = 0;
+};
+
+// What the readiness check of the status listing found.
+struct ReadyCheck {
+  // 0 the transmitter answered and is enabled, 1 it answered but is not enabled
+  // (the listing says so), -1 no usable answer (or the model's own window-guard
+  // status).
+  Status status = goes_status::kFailed;
+  char mode = ' ';  // the mode letter for models that have modes, else blank
+  // The operator chose to abort at the transmit-window guard before anything was
+  // asked; the listing then ends at once with status -1.
+  bool aborted = false;
 };
 
 // What the transmitter said of a completed load.
@@ -55,15 +67,9 @@ class Transmitter {
   virtual Status setup(TransmitterLink& link) = 0;
 
   // Readiness check of the status listing: is the transmitter enabled and running?
-  // Sets the transmitter state in GoesConfig where the model reports it.
-  //   mode:   the mode letter for models that have modes, else left blank;
-  //   status: 0 the transmitter answered and is enabled, 1 it answered but is not
-  //           enabled (the listing says so), -1 no usable answer (or the model's own
-  //           window-guard status).
-  // Returns false when the operator chose to abort at the transmit-window guard
-  // before anything was asked; the listing then ends at once with status -1.
-  // The transmitter port is closed on return.
-  virtual bool check_ready(TransmitterLink& link, char& mode, int16_t& status) = 0;
+  // Sets the transmitter state in GoesConfig where the model reports it. The
+  // transmitter port is closed on return.
+  virtual ReadyCheck check_ready(TransmitterLink& link) = 0;
 
   // Whether a mode letter from check_ready lets the listing go on to the full
   // status read (models without modes accept any).

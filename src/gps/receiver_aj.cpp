@@ -42,8 +42,7 @@ bool exchange(GpsLink& link, ReplyBuffer& reply, int16_t mode, char letter, Stat
 // Fix, position and fix time from the "A" reply; the fix is -1 when any is unusable.
 void read_fix(std::string_view reply, GpsFix& f) {
   int32_t quality = f.quality;
-  int16_t field_status = 0;
-  field_int(reply, kFieldsFrom, 9, quality, field_status);
+  field_int(reply, kFieldsFrom, 9, quality);
   f.quality = int16_t(std::clamp<int32_t>(quality, std::numeric_limits<int16_t>::min(),
                                           std::numeric_limits<int16_t>::max()));
   if (f.quality != 0 || field_angle(reply, kFieldsFrom, 1, 4, f.position.latitude, kHundredths) != 0 ||

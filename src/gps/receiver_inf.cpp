@@ -82,8 +82,7 @@ struct InfQuery {
       if (reply_is("DCE")) {
         const size_t end = text().find_last_not_of(' ');
         if (end != std::string_view::npos && end + 1 < text().size()) reply.chars[end + 1] = '\0';
-        int16_t field_status = 0;
-        field_real(text(), kFieldsFrom, 3, dte, field_status);
+        field_real(text(), kFieldsFrom, 3, dte);
       }
     }
     if (!exchange("?INF{}")) return false;
@@ -92,9 +91,7 @@ struct InfQuery {
       if (status == kGpsEscape) return false;
     }
     int32_t quality = 0;
-    int16_t field_status = 0;
-    field_int(text(), kFieldsFrom, 21, quality, field_status);
-    if (field_status != kFieldOk || quality != 0) {
+    if (field_int(text(), kFieldsFrom, 21, quality) != kFieldOk || quality != 0) {
       f.quality = -1;
     } else {
       f.quality = 1;

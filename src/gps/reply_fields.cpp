@@ -59,22 +59,16 @@ int16_t to_16(int32_t v) {
 
 }  // namespace
 
-void field_int(std::string_view text, int p, int n, int32_t& value, int16_t& status) {
+Status field_int(std::string_view text, int p, int n, int32_t& value) {
   auto f = field_text(text, p, n);
-  if (!f) {
-    status = kFieldEmpty;
-    return;
-  }
+  if (!f) return kFieldEmpty;
   value = to_int(*f);
-  status = kFieldOk;
+  return kFieldOk;
 }
 
-void field_real(std::string_view text, int p, int n, float& value, int16_t& status) {
+Status field_real(std::string_view text, int p, int n, float& value) {
   auto f = field_text(text, p, n);
-  if (!f) {
-    status = kFieldEmpty;
-    return;
-  }
+  if (!f) return kFieldEmpty;
   std::string_view t = *f;
   if (!t.empty() && t.front() == '"') t.remove_prefix(1);
   // Only plain decimal forms; strtod's "inf", "nan" and hexadecimal are not numbers here.
@@ -85,20 +79,18 @@ void field_real(std::string_view text, int p, int n, float& value, int16_t& stat
                        ((copy[i] >= '0' && copy[i] <= '9') || copy[i] == '.');
   const double v = decimal ? std::strtod(copy.c_str(), nullptr) : 0.0;
   value = std::isfinite(v) ? float(std::clamp(v, -3.0e38, 3.0e38)) : 0.0f;
-  status = kFieldOk;
+  return kFieldOk;
 }
 
 int field_angle(std::string_view text, int p, int n, int s, float& angle, float scale) {
   int32_t degrees = 0, minutes = 0, fraction = 0;
-  int16_t status = 0;
-  field_int(text, p, n, degrees, status);
-  if (status != kFieldOk) return 1;
-  field_int(text, p, n + 1, minutes, status);
-  field_int(text, p, n + 2, fraction, status);
+  if (field_int(text, p, n, degrees) != kFieldOk) return 1;
+  field_int(text, p, n + 1, minutes);
+  field_int(text, p, n + 2, fraction);
   float a = float(degrees) + (float(minutes) + float(fraction) * scale) / 60.0f;
   if (s > 0) {
     int32_t sign = 0;
-    field_int(text, p, s, sign, status);
+    field_int(text, p, s, sign);
     if (sign != 0) a = -a;
   }
   angle = a;
@@ -120,9 +112,7 @@ int field_date_time(std::string_view text, int p, int first, int last, int layou
   for (int f = first, k = 0; f <= last && k < 6; ++f, ++k) {
     if (order[k] == nullptr) break;
     int32_t v = 0;
-    int16_t status = 0;
-    field_int(text, p, f, v, status);
-    if (status != kFieldOk) return 1;
+    if (field_int(text, p, f, v) != kFieldOk) return 1;
     *order[k] = to_16(v);
   }
   if (layout != date_layout::kTimeOnly) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/message_text.hpp"
+#include "base/status.hpp"
 
 namespace morb {
 
@@ -22,15 +23,15 @@ using ReplyBuffer = FixedText<600>;
 // 0x9C, which line_read gives as a negative count.
 constexpr char kQueryHeader = '\x9B';
 
-constexpr int16_t kFieldOk = 0;
-constexpr int16_t kFieldEmpty = -1;
+constexpr Status kFieldOk = Status::kOk;
+constexpr Status kFieldEmpty = Status::kFailed;
 
 // Field n (1 = the first after the header) as a decimal integer: leading blanks
 // and a sign allowed, reading stops at the first non-digit, held within 32 bits.
 // An empty or missing field gives kFieldEmpty and leaves value alone.
-void field_int(std::string_view text, int p, int n, int32_t& value, int16_t& status);
+Status field_int(std::string_view text, int p, int n, int32_t& value);
 // The same as a real number, after one leading double quote.
-void field_real(std::string_view text, int p, int n, float& value, int16_t& status);
+Status field_real(std::string_view text, int p, int n, float& value);
 
 // degrees (field n) + (minutes (n + 1) + fraction (n + 2) * scale) / 60, negated
 // when s > 0 and the integer field s is not 0. Returns 0, or 1 when field n failed

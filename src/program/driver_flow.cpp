@@ -25,10 +25,10 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
   m.goes.adopt_buffer_sizes = 0;
 
   int16_t status = 0;
-  steps.read_goes_config(m, status);
+  status = value_of(steps.read_goes_config(m));
   if (status != 0) config_missing_stop(m.files, "CFGOES");
   status = 0;
-  steps.read_gps_config(m, status);
+  status = value_of(steps.read_gps_config(m));
   if (status != 0) config_missing_stop(m.files, "CFGPS");
 
   enum class Next { Compose, Session, Listing, Finish };
@@ -40,7 +40,7 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
       steps.init_report_values(m);
       steps.read_bufrs_config(m);
       status = 0;
-      steps.read_xbtmet_config(m, status);
+      status = value_of(steps.read_xbtmet_config(m));
       if (status != 0) config_missing_stop(m.files, "XBTMET");
 
       int16_t kind = 0;
@@ -58,9 +58,9 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
 
       bool evaluate = true;  // EVALUATE (1 asks for initialisation) or straight to EVALUATE-ABORT
       if (kind == report_kind::kMet) {
-        steps.ship_report(m, status);
+        status = value_of(steps.ship_report(m));
       } else if (kind == report_kind::kBathy) {
-        steps.find_drop(m, status);
+        status = value_of(steps.find_drop(m));
         if (status != 0) {
           m.pf.screen.new_line();
           m.pf.screen.write(fmt::format(" Drop number {}", steps.requested_drop(m)), m.console.colours.fg,
@@ -80,17 +80,17 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
           next = Next::Finish;
           continue;
         }
-        steps.bathy_report(m, status);
+        status = value_of(steps.bathy_report(m));
         if (status == 0) steps.mark_drop_sent(m);
         evaluate = status == kStatusInitNeeded;
       } else if (kind == report_kind::kTesac) {
-        steps.validate_tesac(m, "SDATA\\TESAC.DAT", status);
+        status = value_of(steps.validate_tesac(m, "SDATA\\TESAC.DAT"));
         if (status != 0) {
           show_message(m.console, "TESAC.DAT message incorrect.  Aborting send.", 1, 1);
           next = Next::Finish;
           continue;
         }
-        if (steps.message_type(m) != 0) steps.tesac_report(m, status);
+        if (steps.message_type(m) != 0) status = value_of(steps.tesac_report(m));
       } else {
         evaluate = false;
       }
@@ -107,7 +107,7 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
     }
 
     if (next == Next::Session) {
-      steps.transmitter_session(m, status);
+      status = value_of(steps.transmitter_session(m, status_of(status)));
       if (status == kStatusFailed)
         next = Next::Finish;
       else
@@ -118,16 +118,14 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
     if (next == Next::Listing) {
       show_banner(m.console);
       if (!m.system.report_mode()) pause = 1;
-      steps.status_listing(m, 0, status, pause);
+      status = value_of(steps.status_listing(m, 0, status_of(status), pause));
       if (m.system.report_mode()) delay_ms(m.pf.clock, m.system.message_delay_ms());
-      int16_t write_status = 0;
-      steps.write_goes_config(m, write_status);
+      steps.write_goes_config(m);
     }
 
     // FINISH
     m.system.set_report_mode(false);
-    int16_t write_status = 0;
-    write_system_config(m, write_status);
+    write_system_config(m);
     return 0;
   }
 }

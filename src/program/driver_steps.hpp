@@ -1,8 +1,12 @@
 #pragma once
 // The work the driver dispatches to, behind one interface: the product wires the
-// real steps, tests put in their own. Each takes the driver's status by reference.
+// real steps, tests put in their own. Each returns its status; the transmitter
+// session and the status listing are given the driver's status, which they may
+// keep.
 #include <cstdint>
 #include <string_view>
+
+#include "base/status.hpp"
 
 namespace morb {
 
@@ -11,27 +15,27 @@ struct Morb;
 class DriverSteps {
  public:
   virtual ~DriverSteps() = default;
-  virtual void read_goes_config(Morb& m, int16_t& status) = 0;
-  virtual void read_gps_config(Morb& m, int16_t& status) = 0;
+  virtual Status read_goes_config(Morb& m) = 0;
+  virtual Status read_gps_config(Morb& m) = 0;
   virtual void init_report_values(Morb& m) = 0;
   virtual void read_bufrs_config(Morb& m) = 0;
-  virtual void read_xbtmet_config(Morb& m, int16_t& status) = 0;
+  virtual Status read_xbtmet_config(Morb& m) = 0;
   // message_type of ReportValues (value 47).
   virtual int32_t message_type(Morb& m) = 0;
   // The requested drop number (ReportValues value 364).
   virtual int32_t requested_drop(Morb& m) = 0;
-  virtual void ship_report(Morb& m, int16_t& status) = 0;
-  virtual void find_drop(Morb& m, int16_t& status) = 0;
+  virtual Status ship_report(Morb& m) = 0;
+  virtual Status find_drop(Morb& m) = 0;
   virtual int32_t drop_point_count(Morb& m) = 0;
   virtual int32_t drop_sent_mark(Morb& m) = 0;
   virtual void prepare_bathy(Morb& m) = 0;
-  virtual void bathy_report(Morb& m, int16_t& status) = 0;
+  virtual Status bathy_report(Morb& m) = 0;
   virtual void mark_drop_sent(Morb& m) = 0;
-  virtual void validate_tesac(Morb& m, std::string_view name, int16_t& status) = 0;
-  virtual void tesac_report(Morb& m, int16_t& status) = 0;
-  virtual void transmitter_session(Morb& m, int16_t& status) = 0;
-  virtual void status_listing(Morb& m, int16_t destination, int16_t& status, int16_t pause) = 0;
-  virtual void write_goes_config(Morb& m, int16_t& status) = 0;
+  virtual Status validate_tesac(Morb& m, std::string_view name) = 0;
+  virtual Status tesac_report(Morb& m) = 0;
+  virtual Status transmitter_session(Morb& m, Status incoming) = 0;
+  virtual Status status_listing(Morb& m, int16_t destination, Status incoming, int16_t pause) = 0;
+  virtual Status write_goes_config(Morb& m) = 0;
 };
 
 // The steps of this build of the program.

@@ -82,7 +82,7 @@ bool edit_field(Morb& m, int row, std::string_view prompt, const std::string& pr
   for (;;) {
     field_prompt(m.console, row, present, prompt);
     std::string text(size_t(width), ' ');
-    field_edit(m.console, row, int(prompt.size()) + 1, kind, text, status);
+    status = value_of(field_edit(m.console, row, int(prompt.size()) + 1, kind, text));
     if (status != 0) return false;
     if (is_blank(text) || take(text) == Take::Stored) return true;
   }
@@ -228,20 +228,20 @@ bool valid_goes_channel(int32_t channel) {
   return channel >= 1 && channel <= 266 && (channel <= 202 || channel % 2 == 0);
 }
 
-void goes_setup_dialog(Morb& m, int16_t& status) {
+Status goes_setup_dialog(Morb& m, Status incoming) {
+  int16_t status = value_of(incoming);  // what the last editing pass left
   for (;;) {
     show_table(m);
     switch (ask_question(m)) {
       case Answer::No:
-        status = -1;
-        return;
+        return kSetupDeclined;
       case Answer::Yes:
         m.goes.adopt_buffer_sizes = 1;
         if (m.system.goes_enabled() == 1) {
           TransmitterLink link = transmitter_link(m);
-          status = value_of(goes_initialise(link));
+          return goes_initialise(link);
         }
-        return;
+        return status_of(status);
       case Answer::Edit:
         edit_parameters(m, status);
         break;

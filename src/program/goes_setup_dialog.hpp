@@ -4,6 +4,8 @@
 // technician's editor of the slot parameters, saved to CFGOES.CFG.
 #include <cstdint>
 
+#include "base/status.hpp"
+
 namespace morb {
 
 struct Morb;
@@ -17,9 +19,11 @@ inline constexpr int kSetupAccessKey = 91;
 bool valid_goes_channel(int32_t channel);
 
 // Loops over the table, the question and the editor until Y or N is answered with
-// Enter. status (the caller's): -1 after N; after Y what the initialisation left
-// (or, with the transmitter not enabled in CFSYS.CFG, what the last editing pass
-// left: the field editor's or the configuration write's status).
-void goes_setup_dialog(Morb& m, int16_t& status);
+// Enter. Returns kSetupDeclined after N; after Y what the initialisation left (or,
+// with the transmitter not enabled in CFSYS.CFG, what the last editing pass left:
+// the field editor's or the configuration write's status; incoming, the caller's
+// status, unchanged when nothing was edited).
+constexpr Status kSetupDeclined = Status::kFailed;
+Status goes_setup_dialog(Morb& m, Status incoming);
 
 }  // namespace morb

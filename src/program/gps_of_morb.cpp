@@ -25,18 +25,18 @@ GpsLink gps_link_of(Morb& m) {
                  gpsd ? m.gpsd.get() : nullptr};
 }
 
-void gps_open(Morb& m, int16_t& status) {
+Status gps_open(Morb& m, Status incoming) {
   GpsLink link = gps_link_of(m);
-  Status s = status_of(status);
-  gps_open(link, s);
-  status = value_of(s);
+  Status status = incoming;
+  gps_open(link, status);
+  return status;
 }
 
-void gps_set_clock(Morb& m, int16_t mode, int16_t& status) {
+Status gps_set_clock(Morb& m, int16_t mode, Status incoming) {
   GpsLink link = gps_link_of(m);
-  Status s = status_of(status);
-  gps_set_clock(link, mode, s);
-  status = value_of(s);
+  Status status = incoming;
+  gps_set_clock(link, mode, status);
+  return status;
 }
 
 void gps_close(Morb& m) {
@@ -45,9 +45,7 @@ void gps_close(Morb& m) {
 }
 
 void QuietGpsClock::set_clock_quietly() {
-  int16_t status = 0;
-  gps_open(m_, status);
-  gps_set_clock(m_, kGpsQuiet, status);
+  gps_set_clock(m_, kGpsQuiet, gps_open(m_, Status::kOk));
   gps_close(m_);
 }
 

@@ -3,6 +3,8 @@
 // Morb, and the reading's steps as the transmitter code calls them.
 #include <cstdint>
 
+#include "base/status.hpp"
+
 #include "goes/gps_clock_link.hpp"
 #include "gps/gps_link.hpp"
 
@@ -14,10 +16,11 @@ struct Morb;
 // kind), the console, the clock record, the work position and the GPS state of m.
 GpsLink gps_link_of(Morb& m);
 
-// gps_open, gps_set_clock and gps_close of the GPS reading on m, with the
-// transmitter code's 16-bit status.
-void gps_open(Morb& m, int16_t& status);
-void gps_set_clock(Morb& m, int16_t mode, int16_t& status);
+// gps_open, gps_set_clock and gps_close of the GPS reading on m. Each is given
+// the status so far and returns it as the reading leaves it (gps_open keeps it
+// when the receiver's kind needs no port).
+Status gps_open(Morb& m, Status incoming);
+Status gps_set_clock(Morb& m, int16_t mode, Status incoming);
 void gps_close(Morb& m);
 
 // The quiet GPS clock setting of the transmitter status read, on m's receiver.

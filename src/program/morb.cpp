@@ -41,8 +41,7 @@ Morb::Morb(Platform& platform, Settings settings_in)
             [this] {
               // Ending from the error dialog: the report mode is switched off on the way out.
               system.set_report_mode(false);
-              int16_t write_status = 0;
-              write_system_config(*this, write_status);
+              write_system_config(*this);
             }} {}
 
 }  // namespace morb

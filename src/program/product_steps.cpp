@@ -18,36 +18,32 @@ namespace {
 
 class ProductSteps : public DriverSteps {
  public:
-  void read_goes_config(Morb& m, int16_t& status) override { status = value_of(morb::read_goes_config(m.files, m.goes)); }
-  void read_gps_config(Morb& m, int16_t& status) override {
+  Status read_goes_config(Morb& m) override { return morb::read_goes_config(m.files, m.goes); }
+  Status read_gps_config(Morb& m) override {
     Status s = Status::kOk;
     morb::read_gps_config(m.files, m.gps, s);
-    status = value_of(s);
+    return s;
   }
   void init_report_values(Morb& m) override { morb::init_report_values(m); }
   void read_bufrs_config(Morb& m) override { morb::read_bufrs_config(m); }
-  void read_xbtmet_config(Morb& m, int16_t& status) override { morb::read_xbtmet_config(m, status); }
+  Status read_xbtmet_config(Morb& m) override { return morb::read_xbtmet_config(m); }
   int32_t message_type(Morb& m) override { return m.report.message_type(); }
   int32_t requested_drop(Morb& m) override { return m.report.requested_drop(); }
-  void ship_report(Morb& m, int16_t& status) override { send_met_report(m, status); }
-  void find_drop(Morb& m, int16_t& status) override { morb::find_drop(m, status); }
+  Status ship_report(Morb& m) override { return send_met_report(m); }
+  Status find_drop(Morb& m) override { return morb::find_drop(m); }
   int32_t drop_point_count(Morb& m) override { return m.drop.point_count; }
   int32_t drop_sent_mark(Morb& m) override { return m.drop.sent_mark; }
   void prepare_bathy(Morb& m) override { build_bathy_groups(m); }
-  void bathy_report(Morb& m, int16_t& status) override { send_bathy_report(m, status); }
+  Status bathy_report(Morb& m) override { return send_bathy_report(m); }
   void mark_drop_sent(Morb& m) override { morb::mark_drop_sent(m); }
-  void validate_tesac(Morb& m, std::string_view name, int16_t& status) override {
-    read_coded_message(m, name, status);
-  }
-  void tesac_report(Morb& m, int16_t& status) override { load_tesac_message(m, status); }
-  void transmitter_session(Morb& m, int16_t& status) override {
-    morb::transmitter_session(m, status);
-  }
-  void status_listing(Morb& m, int16_t destination, int16_t& status, int16_t pause) override {
+  Status validate_tesac(Morb& m, std::string_view name) override { return read_coded_message(m, name); }
+  Status tesac_report(Morb& m) override { return load_tesac_message(m); }
+  Status transmitter_session(Morb& m, Status incoming) override { return morb::transmitter_session(m, incoming); }
+  Status status_listing(Morb& m, int16_t destination, Status incoming, int16_t pause) override {
     TransmitterLink link = transmitter_link(m);
-    goes_status_listing(link, destination, status, pause);
+    return goes_status_listing(link, destination, incoming, pause);
   }
-  void write_goes_config(Morb& m, int16_t& status) override { status = value_of(morb::write_goes_config(m.files, m.goes)); }
+  Status write_goes_config(Morb& m) override { return morb::write_goes_config(m.files, m.goes); }
 };
 
 }  // namespace

@@ -24,14 +24,13 @@ DropPlace drop_place(const Morb& m) {
 }
 
 // A profile report goes out only with a call sign the shore can read.
-void load_profile_report(Morb& m, const Report& report, int16_t& status) {
+Status load_profile_report(Morb& m, const Report& report) {
   const std::string fault = call_sign_fault(profile_call_sign(m.report.call_sign()));
   if (!fault.empty()) {
     show_message(m.console, fault, 1, 1);
-    status = kStatusFailed;
-    return;
+    return status_of(kStatusFailed);
   }
-  load_report(m, report, status);
+  return load_report(m, report);
 }
 
 // Both sent marks of the requested drop held; false when they can not be, said
@@ -77,56 +76,53 @@ int16_t room_needed(const Report& report, const GoesConfig& goes) {
   return loaded_length(goes, report.slot, load_items(report));
 }
 
-void load_report(Morb& m, const Report& report, int16_t& status) {
+Status load_report(Morb& m, const Report& report) {
   TransmitterLink link = transmitter_link(m);
   const std::vector<LoadItem> items = load_items(report);
   const LoadResult result = load_message(link, report.label, report.slot, items);
-  status = value_of(result.status);
   log_load(m, report, result);
+  return result.status;
 }
 
 void init_report_values(Morb& m) { m.report.reset(); }
 
 void read_bufrs_config(Morb& m) { m.report = read_bufrs_config(m.pf.paths, m.report); }
 
-void read_xbtmet_config(Morb& m, int16_t& status) {
+Status read_xbtmet_config(Morb& m) {
   XbtMetRead read = read_xbtmet_config(m.files, m.xbtmet);
   m.xbtmet = read.config;
-  status = read.status;
   // The installation drive is needed for the same paths. A missing install.cfg, or
   // one that does not begin with a letter, leaves the drive as it was (C: unless
   // set otherwise): any other byte would not name a drive.
   if (char drive = install_drive_letter(m.pf.paths, 0); drive >= 'A' && drive <= 'Z') m.install_drive = drive;
+  return status_of(read.status);
 }
 
-void send_met_report(Morb& m, int16_t& status) {
+Status send_met_report(Morb& m) {
   MetFile met;
-  status = value_of(read_met_file(m.files, met));
-  if (status == kNoMetData) {
+  const Status read = read_met_file(m.files, met);
+  if (value_of(read) == kNoMetData) {
     show_message(m.console, "No MET data.  Aborting send.", 1, 1);
-    status = kStatusFailed;
-    return;
+    return status_of(kStatusFailed);
   }
-  if (status != 0) return;
+  if (!ok(read)) return read;
   m.report.set_text(11, met.record.text11);
-  if (met.record.sent() && !ask_yes_no(m.console, "Records marked as already sent.  Do you want to send it again")) {
-    status = 0;
-    return;
-  }
-  load_report(m, met_report(met.record), status);
-  if (status != 0) return;
+  if (met.record.sent() && !ask_yes_no(m.console, "Records marked as already sent.  Do you want to send it again"))
+    return Status::kOk;
+  if (const Status loaded = load_report(m, met_report(met.record)); !ok(loaded)) return loaded;
   int32_t seconds = 0;
   BrokenDownTime now;
   pc_clock_now(m.pf.clock, seconds, now);
   const std::array<int, 6> sent_time{now.year % 100, now.month + 1, now.day, now.hour, now.minute, now.second};
   stamp_met_sent(m.files, met, sent_time, m.system.sent_mark_code());
+  return Status::kOk;
 }
 
-void find_drop(Morb& m, int16_t& status) {
+Status find_drop(Morb& m) {
   FoundDrop found = find_drop(m.files, drop_place(m), m.report);
   m.drop = std::move(found.drop);
   m.report = std::move(found.report);
-  status = value_of(found.status);
+  return found.status;
 }
 
 void build_bathy_groups(Morb& m) {
@@ -134,18 +130,16 @@ void build_bathy_groups(Morb& m) {
   m.position = drop_position(m.drop);
 }
 
-void load_bathy_message(Morb& m, int16_t& status) {
-  load_profile_report(m, bathy_report(m.profile, m.report.call_sign()), status);
+Status load_bathy_message(Morb& m) {
+  return load_profile_report(m, bathy_report(m.profile, m.report.call_sign()));
 }
 
-void send_bathy_report(Morb& m, int16_t& status) {
+Status send_bathy_report(Morb& m) {
   m.drop_marks.reset();
-  if (!hold_drop_marks(m)) {
-    status = kStatusFailed;
-    return;
-  }
-  load_bathy_message(m, status);
-  if (status != 0) m.drop_marks.reset();
+  if (!hold_drop_marks(m)) return status_of(kStatusFailed);
+  const Status status = load_bathy_message(m);
+  if (!ok(status)) m.drop_marks.reset();
+  return status;
 }
 
 void mark_drop_sent(Morb& m) {
@@ -157,21 +151,20 @@ void mark_drop_sent(Morb& m) {
   m.drop_marks.reset();
 }
 
-void read_coded_message(Morb& m, std::string_view name, int16_t& status) {
+Status read_coded_message(Morb& m, std::string_view name) {
   CodedMessage coded = read_coded_message(m.files, name, m.report);
   m.report = std::move(coded.report);
   m.profile = std::move(coded.profile);
-  status = value_of(coded.status);
+  return coded.status;
 }
 
-void load_tesac_message(Morb& m, int16_t& status) {
+Status load_tesac_message(Morb& m) {
   const std::optional<Report> report = coded_message_report(m.report, m.profile);
   if (!report) {
     show_message(m.console, "Message type can not be sent via GOES.  Aborting send", 2, 1);
-    status = kStatusFailed;
-    return;
+    return status_of(kStatusFailed);
   }
-  load_profile_report(m, *report, status);
+  return load_profile_report(m, *report);
 }
 
 }  // namespace morb

@@ -53,27 +53,27 @@ void decode_system_config(Morb& m, std::string_view bytes) {
   decode_system_config(bytes, m.cfsys_leading_word, m.system);
 }
 
-void read_system_config(Morb& m, int16_t& status) {
+Status read_system_config(Morb& m) {
   FileChannel file;
   std::string name(kSystemConfigName);
-  if (!open_file(m.files, file_kind::kBinary, name, status, "OLD", false, file)) {
-    status = 1;
-    return;
-  }
+  int16_t status = 0;
+  if (!open_file(m.files, file_kind::kBinary, name, status, "OLD", false, file)) return kSystemConfigNotOpened;
   std::string bytes;
   status = int16_t(read_up_to(file.file(), 0, kSystemConfigBytes, bytes));
   if (status == 0 && bytes.size() < kSystemConfigBytes) status = kEndOfFile;
   // What was read stays, as the old run-time left it; only whole words count.
   decode_system_config(m, std::string_view(bytes).substr(0, bytes.size() & ~size_t(1)));
   file.close();
+  return status_of(status);
 }
 
-void write_system_config(Morb& m, int16_t& status) {
+Status write_system_config(Morb& m) {
   const std::string path = m.pf.paths.resolve(kSystemConfigName);
   bool created = false;
-  status = int16_t(m.pf.paths.files().replace(path, encode_system_config(m), created));
+  const auto status = int16_t(m.pf.paths.files().replace(path, encode_system_config(m), created));
   // A file that can not be created at all is left as it was without a word.
   if (created) check_write(m.files, kSystemConfigName, status);
+  return status_of(status);
 }
 
 void startup(Morb& m, std::string_view tail) {
@@ -87,9 +87,7 @@ void startup(Morb& m, std::string_view tail) {
                                  : ChannelDevice::Null);
   arg.replace(1, std::string::npos, kSelectorLength - 1, ' ');
 
-  int16_t status = 0;
-  read_system_config(m, status);
-  if (status != 0 && !tolerate_missing) config_missing_stop(m.files, "CFSYS");
+  if (!ok(read_system_config(m)) && !tolerate_missing) config_missing_stop(m.files, "CFSYS");
   m.com.com_set_board_base(m.system.board_base());
 
   m.console.colours.fg = 7;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.hpp"
 #include "base/system_config.hpp"
 
 namespace morb {
@@ -25,10 +26,11 @@ void decode_system_config(std::string_view bytes, int16_t& leading_word, SystemC
 std::string encode_system_config(const Morb& m);
 void decode_system_config(Morb& m, std::string_view bytes);
 
-// status 0, 1 when the file can not be opened, else the read status (end of file
-// for a short file).
-void read_system_config(Morb& m, int16_t& status);
-void write_system_config(Morb& m, int16_t& status);
+// read: 0, kSystemConfigNotOpened when the file can not be opened, else the read
+// status (end of file for a short file). write: 0 or the error of the replace.
+constexpr Status kSystemConfigNotOpened = status_of(1);
+Status read_system_config(Morb& m);
+Status write_system_config(Morb& m);
 
 // Everything before the driver's work; tail is the joined command line.
 void startup(Morb& m, std::string_view tail);

@@ -21,10 +21,8 @@ constexpr int16_t kListingPause = 1;
 // The GPS reading itself, behind the seam a test fills with its own.
 class GpsReadingLink : public GpsSessionLink {
  public:
-  void open(Morb& m, int16_t& status) override { gps_open(m, status); }
-  void set_clock(Morb& m, int16_t mode, int16_t& status) override {
-    gps_set_clock(m, mode, status);
-  }
+  Status open(Morb& m, Status incoming) override { return gps_open(m, incoming); }
+  Status set_clock(Morb& m, int16_t mode, Status incoming) override { return gps_set_clock(m, mode, incoming); }
   void close(Morb& m) override { gps_close(m); }
 };
 
@@ -33,8 +31,7 @@ bool clock_from_gps(Morb& m, int16_t& status) {
   if (!m.system.gps_enabled()) return false;
   static GpsReadingLink reading;
   GpsSessionLink& gps = m.gps_session != nullptr ? *m.gps_session : reading;
-  gps.open(m, status);
-  gps.set_clock(m, kGpsInteractive, status);
+  status = value_of(gps.set_clock(m, kGpsInteractive, gps.open(m, status_of(status))));
   gps.close(m);
   return status == 0;
 }
@@ -48,28 +45,29 @@ bool clock_by_hand(Morb& m, int16_t& status) {
   screen.write("Enter date and time in GMT time.", m.console.colours.fg, m.console.colours.highlight);
   screen.new_line();
   screen.new_line();
-  enter_pc_date(m.console, status);
+  status = value_of(enter_pc_date(m.console));
   if (status != 0) {
     show_message(m.console, kCannotSetDateText, 1, 1);
     return false;
   }
   screen.new_line();
-  enter_pc_time(m.console, status);
+  status = value_of(enter_pc_time(m.console));
   return true;
 }
 
 }  // namespace
 
-void transmitter_session(Morb& m, int16_t& status) {
-  if (!clock_from_gps(m, status) && !clock_by_hand(m, status)) return;
+Status transmitter_session(Morb& m, Status incoming) {
+  int16_t status = value_of(incoming);
+  if (!clock_from_gps(m, status) && !clock_by_hand(m, status)) return status_of(status);
   show_banner(m.console);
   const std::string question =
       "Do you want to check " + std::string(trim_right(m.goes.name)) + " transmitter status";
   if (ask_yes_no(m.console, question)) {
     TransmitterLink link = transmitter_link(m);
-    goes_status_listing(link, kListingAsk, status, kListingPause);
+    status = value_of(goes_status_listing(link, kListingAsk, status_of(status), kListingPause));
   }
-  goes_setup_dialog(m, status);
+  return goes_setup_dialog(m, status_of(status));
 }
 
 }  // namespace morb

@@ -4,15 +4,18 @@
 // the GOES set-up dialogue, from which the transmitter can be initialised.
 #include <cstdint>
 
+#include "base/status.hpp"
+
 namespace morb {
 
 struct Morb;
 
 inline constexpr const char* kCannotSetDateText = "Cannot set date/time. COMMAND.COM not in path.";
 
-// status (in/out, the driver's): what the set-up dialogue left, or the nonzero
-// status of the date entry when the date could not be set (the listing question
-// and the set-up dialogue are then skipped).
-void transmitter_session(Morb& m, int16_t& status);
+// Returns what the set-up dialogue left, or the nonzero status of the date entry
+// when the date could not be set (the listing question and the set-up dialogue
+// are then skipped). incoming is the driver's status, which each step may keep
+// (a GPS port that was not opened, a listing not opened, nothing edited).
+Status transmitter_session(Morb& m, Status incoming);
 
 }  // namespace morb

@@ -86,10 +86,10 @@ TEST(KeptPcClock, TheOperatorsEntryIsComparedAndShown) {
   rig.morb.system.word(6) = 700;  // message_delay_ms
   rig.keyboard.type("12-30-26\r" "12:00:05\r");
   int16_t status = 9;
-  enter_pc_date(rig.morb.console, status);
+  status = value_of(enter_pc_date(rig.morb.console));
   EXPECT_EQ(status, 0);
   const int64_t before_time_entry = rig.clock.monotonic_us();
-  enter_pc_time(rig.morb.console, status);
+  status = value_of(enter_pc_time(rig.morb.console));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(rig.clock.set_count, 0);
   const std::string screen = rig.screen.dump();

@@ -31,7 +31,7 @@ TEST_P(FieldEdit, GivesTextAndStatus) {
   for (Key k : c.keys) rig.keyboard.press(k.code, k.extended);
   std::string text(size_t(c.width), 'x');
   int16_t status = -5;
-  field_edit(rig.morb.console, 5, 10, c.kind, text, status);
+  status = value_of(field_edit(rig.morb.console, 5, 10, c.kind, text));
   EXPECT_EQ(text, c.text);
   EXPECT_EQ(status, c.status);
   EXPECT_EQ(rig.speaker.tones, c.beeps);
@@ -67,8 +67,7 @@ TEST(FieldEdit, DrawsUnderscoresInPromptColours) {
   rig.morb.console.colours = {7, 1, 4};
   rig.keyboard.press(13);
   std::string text(4, ' ');
-  int16_t status = 0;
-  field_edit(rig.morb.console, 3, 20, 1, text, status);
+  field_edit(rig.morb.console, 3, 20, 1, text);
   EXPECT_EQ(rig.screen.row_text(3).substr(19, 5), "____ ");
   EXPECT_EQ(rig.screen.attr_at(3, 20), make_attr(7, 4));
 }

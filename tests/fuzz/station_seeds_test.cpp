@@ -71,7 +71,7 @@ TEST(StationFuzzSeedsReach, SoundSeedsAreReadAsSuch) {
     fuzz::FuzzStation::put("xbtmet.cfg", seed(corpus("xbtmet") / "sample"));
     fuzz::StationMorb s;
     int16_t status = 7;
-    read_xbtmet_config(s.m, status);
+    status = value_of(read_xbtmet_config(s.m));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(s.m.xbtmet.data_dir.substr(0, 9), "C:\\DATA\\ ");
   }
@@ -81,7 +81,7 @@ TEST(StationFuzzSeedsReach, SoundSeedsAreReadAsSuch) {
     fuzz::FuzzStation::put("TESAC.DAT", seed(file.path()));
     fuzz::StationMorb s;
     int16_t status = 7;
-    read_coded_message(s.m, "TESAC.DAT", status);
+    status = value_of(read_coded_message(s.m, "TESAC.DAT"));
     EXPECT_EQ(status, s.m.report.message_type() == 0 ? -1 : 0) << file.path();
     kinds.insert(s.m.report.message_type());
   }

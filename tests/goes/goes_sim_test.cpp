@@ -52,10 +52,7 @@ struct SimTest : ::testing::Test {
     return status;
   }
   static int16_t ready(RealTimeRig& r) {
-    char mode = ' ';
-    int16_t status = -5;
-    transmitter_of(r.link).check_ready(r.link, mode, status);
-    return status;
+    return value_of(transmitter_of(r.link).check_ready(r.link).status);
   }
 };
 

@@ -55,11 +55,11 @@ TEST_P(PrepareSend, ComparesTheLengthWithTheSlotsRoom) {
   const RoomCase& c = GetParam();
   LoadBench b;
   b.room(c.bathy_room, c.met_room);
-  const bool refused = c.status != goes_status::kOk;
+  const bool refused = c.status != value_of(goes_status::kOk);
   if (refused) b.r.rig.keyboard.type("x");
   int16_t status = 42;
   const int64_t start = b.r.rig.clock.monotonic_us();
-  goes_prepare_send(b.r.link(), c.message_number == 1 ? "MET" : "BATHY", c.message_number, c.length, status);
+  status = value_of(goes_prepare_send(b.r.link(), c.message_number == 1 ? "MET" : "BATHY", c.message_number, c.length));
   EXPECT_EQ(status, c.status);
   EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
   const std::string screen = b.r.screen();
@@ -82,19 +82,19 @@ TEST_P(PrepareSend, ComparesTheLengthWithTheSlotsRoom) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, PrepareSend,
-    ::testing::Values(RoomCase{"met_equal_length_fits", 1, 142, 480, 142, goes_status::kOk},
-                      RoomCase{"met_one_short_is_refused", 1, 142, 480, 141, goes_status::kNoRoom},
-                      RoomCase{"met_uses_met_room_only", 1, 300, 100, 426, goes_status::kOk},
-                      RoomCase{"bathy_uses_bathy_room", 2, 300, 299, 426, goes_status::kNoRoom},
-                      RoomCase{"tesac_goes_to_bathy", 3, 500, 500, 0, goes_status::kOk},
-                      RoomCase{"empty_message_into_full_buffer", 1, 0, 0, 0, goes_status::kOk}),
+    ::testing::Values(RoomCase{"met_equal_length_fits", 1, 142, 480, 142, value_of(goes_status::kOk)},
+                      RoomCase{"met_one_short_is_refused", 1, 142, 480, 141, value_of(goes_status::kNoRoom)},
+                      RoomCase{"met_uses_met_room_only", 1, 300, 100, 426, value_of(goes_status::kOk)},
+                      RoomCase{"bathy_uses_bathy_room", 2, 300, 299, 426, value_of(goes_status::kNoRoom)},
+                      RoomCase{"tesac_goes_to_bathy", 3, 500, 500, 0, value_of(goes_status::kOk)},
+                      RoomCase{"empty_message_into_full_buffer", 1, 0, 0, 0, value_of(goes_status::kOk)}),
     [](const auto& info) { return std::string(info.param.legend); });
 
 TEST(PrepareSend, OnlyReadsTheStatusAndLeavesTheTitleShowing) {
   LoadBench b;
   int16_t status = 0;
-  goes_prepare_send(b.r.link(), "MET", 1, 142, status);
-  ASSERT_EQ(status, goes_status::kOk);
+  status = value_of(goes_prepare_send(b.r.link(), "MET", 1, 142));
+  ASSERT_EQ(status, value_of(goes_status::kOk));
   EXPECT_EQ(b.r.rig.screen.row_text(7).find("Sending message to transmitter."), 23u);  // column 24
   EXPECT_EQ(b.r.rig.screen.cursor_row(), 10);
   EXPECT_TRUE(b.load_commands().empty());
@@ -106,8 +106,8 @@ TEST(PrepareSend, TransmitterNotReadyIsAbortedWithItsStatus) {
   b.r.peer->answers["?"] = "125  0 45  312.5480426000000000";  // not enabled
   b.r.rig.keyboard.type("x");
   int16_t status = 0;
-  goes_prepare_send(b.r.link(), "BATHY", 2, 10, status);
-  EXPECT_EQ(status, goes_status::kNeedsInitialise);
+  status = value_of(goes_prepare_send(b.r.link(), "BATHY", 2, 10));
+  EXPECT_EQ(status, value_of(goes_status::kNeedsInitialise));
   const std::string screen = b.r.screen();
   EXPECT_NE(screen.find(" You should re-initialize GOES immediately\nTransmission aborted. Hit any key to continue>"),
             std::string::npos)
@@ -121,8 +121,8 @@ TEST(PrepareSend, NamesTheReportAndTheTransmitter) {
   b.r.morb().system.word(kGoesEnabledWord) = 0;
   b.r.rig.keyboard.type("x");
   int16_t status = 0;
-  goes_prepare_send(b.r.link(), "TESAC", 2, 10, status);
-  EXPECT_EQ(status, goes_status::kFailed);
+  status = value_of(goes_prepare_send(b.r.link(), "TESAC", 2, 10));
+  EXPECT_EQ(status, value_of(goes_status::kFailed));
   EXPECT_EQ(b.r.rig.screen.row_text(8).substr(0, 41), " Setting up to send TESAC data to SUTRON ");
 }
 
@@ -140,7 +140,7 @@ struct SutronLoad : LoadBench {
 TEST(SutronLoadCommand, EmptyBufferTakesTheFirstItemRightAfterL2) {
   SutronLoad b;
   b.r.morb().goes.met_buffer_space = kMetUsableSize;
-  EXPECT_EQ(b.load(1, {"BBXX", "ABC  ", "12345"}), goes_status::kOk);
+  EXPECT_EQ(b.load(1, {"BBXX", "ABC  ", "12345"}), value_of(goes_status::kOk));
   EXPECT_EQ(b.load_commands(), (std::vector<std::string>{"L2BBXX ABC 12345"}));
   // One exchange for the command and its CR, one for the free room read back.
   EXPECT_EQ(b.r.peer->dtr_rises, 2);
@@ -151,7 +151,7 @@ TEST(SutronLoadCommand, BufferHoldingDataGetsABlankFirst) {
   SutronLoad b;
   b.room(480, 300);
   b.r.morb().goes.met_buffer_space = 300;
-  EXPECT_EQ(b.load(1, {"BBXX", "99123"}), goes_status::kOk);
+  EXPECT_EQ(b.load(1, {"BBXX", "99123"}), value_of(goes_status::kOk));
   EXPECT_EQ(b.load_commands(), (std::vector<std::string>{"L2 BBXX 99123"}));
 }
 
@@ -160,7 +160,7 @@ TEST(SutronLoadCommand, BathyAndTesacGoToBufferOne) {
     SutronLoad b;
     b.room(kBathyUsableSize, kMetUsableSize);
     b.r.morb().goes.bathy_buffer_space = kBathyUsableSize;
-    EXPECT_EQ(b.load(number, {"JJXX", "1234/"}), goes_status::kOk);
+    EXPECT_EQ(b.load(number, {"JJXX", "1234/"}), value_of(goes_status::kOk));
     EXPECT_EQ(b.load_commands(), (std::vector<std::string>{"L1JJXX 1234/"}));
   }
 }
@@ -177,13 +177,13 @@ TEST(SutronLoadCommand, StatusFollowsTheExchangeNotTheAnswer) {
   SutronLoad b;
   b.r.morb().goes.met_buffer_space = kMetUsableSize;
   b.r.peer->answers["L2BBXX"] = "";  // the prompt comes back with nothing before it
-  EXPECT_EQ(b.load(1, {"BBXX"}), goes_status::kOk);
+  EXPECT_EQ(b.load(1, {"BBXX"}), value_of(goes_status::kOk));
 
   SutronLoad silent;
   silent.r.morb().goes.met_buffer_space = kMetUsableSize;
   silent.r.peer->answer_for = [](const std::string&, std::string&) { return false; };
   silent.key_later();
-  EXPECT_EQ(silent.load(1, {"BBXX"}), goes_status::kFailed);
+  EXPECT_EQ(silent.load(1, {"BBXX"}), value_of(goes_status::kFailed));
   EXPECT_NE(silent.r.screen().find(" Sutron GOES failed to respond with valid prompt."), std::string::npos);
 }
 
@@ -206,7 +206,7 @@ TEST_P(SutronConfirmation, FollowsTheErrorCodeAfterTheReturningPrompt) {
   b.r.peer->error_char = c.error_char;
   b.r.peer->answers["L2BBXX 12345"] = c.confirmed ? "Loaded 10 bytes" : "Buffer full";
   if (!c.confirmed) b.key_later();
-  EXPECT_EQ(b.load(1, {"BBXX", "12345"}), c.confirmed ? goes_status::kOk : goes_status::kFailed);
+  EXPECT_EQ(b.load(1, {"BBXX", "12345"}), c.confirmed ? value_of(goes_status::kOk) : value_of(goes_status::kFailed));
   EXPECT_EQ(b.last.confirmed, c.confirmed);
   EXPECT_EQ(b.last.error_text, c.confirmed ? "" : " Load not confirmed: " + c.error_text);
   EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
@@ -231,7 +231,7 @@ TEST(SutronLoadCommand, ACleanCodeWithoutTheRoomTakenIsNotConfirmed) {
   b.r.morb().goes.met_buffer_space = kMetUsableSize;
   b.r.peer->takes_loads = false;  // the free room of "?" stays 426
   b.key_later();
-  EXPECT_EQ(b.load(1, {"BBXX", "12345"}), goes_status::kFailed);
+  EXPECT_EQ(b.load(1, {"BBXX", "12345"}), value_of(goes_status::kFailed));
   EXPECT_EQ(b.last.error_text, " Load not confirmed: The buffer took 0 of the 10 characters.");
   EXPECT_EQ(b.r.peer->commands.back(), "?") << "the room read back after the load";
 }
@@ -242,7 +242,7 @@ TEST(SutronLoadCommand, ATransmitterThatIsNotReadyGetsNoLoad) {
   b.r.rig.keyboard.type("x");
   const std::vector<LoadItem> items = items_of({"BBXX", "END"});
   const LoadResult result = load_message(b.r.link(), "MET", 1, items);
-  EXPECT_EQ(result.status, status_of(goes_status::kNeedsInitialise));
+  EXPECT_EQ(result.status, goes_status::kNeedsInitialise);
   EXPECT_FALSE(result.confirmed);
   EXPECT_TRUE(b.load_commands().empty());
   EXPECT_EQ(b.r.screen().find("BBXX"), std::string::npos);
@@ -318,7 +318,7 @@ TEST(SutronLoadCommand, LongestMessageThatFitsIsSentWhole) {
   items.push_back("1234567");
   // More than the MET buffer's 426: the room read back can not confirm it.
   b.key_later();
-  EXPECT_EQ(b.load(1, items), goes_status::kFailed);
+  EXPECT_EQ(b.load(1, items), value_of(goes_status::kFailed));
   ASSERT_EQ(b.load_commands().size(), 1u);
   EXPECT_EQ(b.load_commands()[0].size(), 599u);  // sent without the trailing blank
 }
@@ -330,7 +330,7 @@ TEST(SutronLoadCommand, ItemThatWouldRunPastTheTextEndsTheLoad) {
   items.push_back("12345678");  // its blank would be character 601
   items.push_back("LAST");
   b.r.rig.keyboard.type("x");
-  EXPECT_EQ(b.load(1, items), goes_status::kFailed);
+  EXPECT_EQ(b.load(1, items), value_of(goes_status::kFailed));
   EXPECT_TRUE(b.load_commands().empty());
   const std::string screen = b.r.screen();
   EXPECT_NE(screen.find("Report item refused: the message would not fit the load command.  Load stopped."),
@@ -361,7 +361,7 @@ TEST_P(UnprintableBytes, AreRefusedWithTheirPlaceAndNothingIsSent) {
     b.r.rig.keyboard.type("x");
     std::vector<std::string> items{"BBXX", c.item};
     if (!last) items.push_back("END");
-    EXPECT_EQ(b.load(1, items), goes_status::kFailed);
+    EXPECT_EQ(b.load(1, items), value_of(goes_status::kFailed));
     EXPECT_TRUE(b.r.peer->commands.empty());
     const std::string reason = " Report item refused: item 2 holds character " + std::to_string(c.code) +
                                " at position " + std::to_string(c.position) + ".  Load stopped.";
@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, UnprintableBytes,
 TEST(PrintableBytes, TheEdgesOfPrintableAsciiAreTaken) {
   SutronLoad b;
   b.r.morb().goes.met_buffer_space = kMetUsableSize;
-  EXPECT_EQ(b.load(1, {"BBXX", "! ~"}), goes_status::kOk);
+  EXPECT_EQ(b.load(1, {"BBXX", "! ~"}), value_of(goes_status::kOk));
   EXPECT_EQ(b.load_commands(), (std::vector<std::string>{"L2BBXX ! ~"}));
 }
 
@@ -446,15 +446,15 @@ TEST(SynergeticsLoad, PrepareSendComparesWithTheRoomTheTransmitterReported) {
     m.goes.met_physical_buffer_size = 426;
     if (length > 400) b.r.rig.keyboard.press('x', false, b.r.now_us() + 500000000);
     int16_t status = 42;
-    goes_prepare_send(b.r.link(), "MET", 1, length, status);
-    EXPECT_EQ(status, length > 400 ? goes_status::kNoRoom : goes_status::kOk);
+    status = value_of(goes_prepare_send(b.r.link(), "MET", 1, length));
+    EXPECT_EQ(status, length > 400 ? value_of(goes_status::kNoRoom) : value_of(goes_status::kOk));
     EXPECT_EQ(b.r.peer->texts(), (std::vector<std::string>{"", "", "l"}));
   }
 }
 
 TEST(SynergeticsLoad, ItemsArePacedAt100MsAndEndWithEtx) {
   SynergeticsLoad b;
-  EXPECT_EQ(b.load(1, {"BBXX", "AB  ", "123"}), goes_status::kOk);
+  EXPECT_EQ(b.load(1, {"BBXX", "AB  ", "123"}), value_of(goes_status::kOk));
   EXPECT_EQ(b.r.peer->met_text, "DATA BBXX AB 123");
   const auto sent = b.sent_after_selection();
   std::string bytes;
@@ -476,7 +476,7 @@ TEST(SynergeticsLoad, ItemsArePacedAt100MsAndEndWithEtx) {
 TEST(SynergeticsLoad, BufferHoldingDataGetsABlankBeforeTheItems) {
   SynergeticsLoad b;
   b.room(10, kMetUsableSize);
-  EXPECT_EQ(b.load(2, {"JJXX", "END"}), goes_status::kOk);
+  EXPECT_EQ(b.load(2, {"JJXX", "END"}), value_of(goes_status::kOk));
   EXPECT_EQ(b.r.peer->bathy_text, "DATA  JJXX END");
   EXPECT_EQ(b.r.peer->met_text, "");
 }
@@ -486,7 +486,7 @@ TEST(SynergeticsLoad, NotInRunModeSendsNoText) {
   b.r.peer->mode = 'S';
   // Typed after the mode query's drain, which would take it for a possible ESC.
   b.r.rig.keyboard.press('x', false, b.r.now_us() + 100000000);
-  EXPECT_EQ(b.load(1, {"BBXX", "END"}), goes_status::kFailed);
+  EXPECT_EQ(b.load(1, {"BBXX", "END"}), value_of(goes_status::kFailed));
   EXPECT_EQ(b.r.peer->texts(), (std::vector<std::string>{""}));
   EXPECT_NE(b.r.screen().find("GOES is not in RUN mode.  Transmission aborted."), std::string::npos);
   EXPECT_EQ(b.r.screen().find("BBXX"), std::string::npos);
@@ -497,7 +497,7 @@ TEST(SynergeticsLoad, AnUnprintableItemSendsNothingAtAll) {
   // are checked before the buffer is even selected.
   SynergeticsLoad b;
   b.r.rig.keyboard.type("x");
-  EXPECT_EQ(b.load(1, {"BBXX", "12\x03" "45", "END"}), goes_status::kFailed);
+  EXPECT_EQ(b.load(1, {"BBXX", "12\x03" "45", "END"}), value_of(goes_status::kFailed));
   EXPECT_EQ(b.r.written(), "");
   EXPECT_EQ(b.r.peer->met_text, "");
   EXPECT_NE(b.r.screen().find(" Report item refused: item 2 holds character 3 at position 3.  Load stopped."),
@@ -523,7 +523,7 @@ TEST_P(SynergeticsConfirmation, TheRoomReadBackMustFallByTheText) {
   b.r.peer->status_lines[6].replace(4, 4, fmt::format("{:4}", c.reported_met_room));
   if (!c.confirmed) b.r.rig.keyboard.press('x', false, b.r.now_us() + 500000000);
   // " BBXX 12345": the buffer holds data, so a joining blank first: 11 characters.
-  EXPECT_EQ(b.load(1, {"BBXX", "12345"}), c.confirmed ? goes_status::kOk : goes_status::kFailed);
+  EXPECT_EQ(b.load(1, {"BBXX", "12345"}), c.confirmed ? value_of(goes_status::kOk) : value_of(goes_status::kFailed));
   EXPECT_EQ(b.last.confirmed, c.confirmed);
   EXPECT_EQ(b.last.error_text, c.confirmed ? "" : " Load not confirmed: " + c.error_text);
   EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
@@ -544,7 +544,7 @@ TEST(SynergeticsLoad, NoStatusAnswerAfterTheTextIsNotConfirmed) {
   SynergeticsLoad b;
   b.r.peer->answers["l"] = {"BUSY"};
   b.r.rig.keyboard.press('x', false, b.r.now_us() + 500000000);
-  EXPECT_EQ(b.load(1, {"BBXX"}), goes_status::kFailed);
+  EXPECT_EQ(b.load(1, {"BBXX"}), value_of(goes_status::kFailed));
   EXPECT_EQ(b.last.error_text, " Load not confirmed: No status answer after the text.");
 }
 

@@ -183,8 +183,8 @@ class TransmitWindowWait : public ::testing::Test {
 TEST_F(TransmitWindowWait, NothingDueReturnsAtOnceWithoutOutputAndBringsBothTimesForward) {
   at(13, 45, 12);
   const std::string before = rig.screen.dump();
-  transmit_window_wait(rig.link, status);
-  EXPECT_EQ(status, kNoTransmissionDue);
+  status = value_of(transmit_window_wait(rig.link));
+  EXPECT_EQ(status, value_of(kNoTransmissionDue));
   EXPECT_EQ(rig.screen.dump(), before);
   EXPECT_EQ(m.goes.bathy().time, 151500);
   EXPECT_EQ(m.goes.met().time, 153000);
@@ -194,8 +194,8 @@ TEST_F(TransmitWindowWait, NothingDueReturnsAtOnceWithoutOutputAndBringsBothTime
 TEST_F(TransmitWindowWait, BathyDueShowsTheTimesAndAbortsOnYes) {
   at(15, 14, 40);
   answer("Y");
-  transmit_window_wait(rig.link, status);
-  EXPECT_EQ(status, kWindowAborted);
+  status = value_of(transmit_window_wait(rig.link));
+  EXPECT_EQ(status, value_of(kWindowAborted));
   EXPECT_EQ(row(2), "Waiting for completion of GOES transmission cycle.");
   EXPECT_EQ(rig.screen.row_text(2).substr(50, 6), "      ");  // five blanks written after it
   EXPECT_EQ(row(3), "Next Bathy transmission is at 15:15:00");
@@ -211,8 +211,8 @@ TEST_F(TransmitWindowWait, MetDueAfterMidnightWithAnUnsetBathyTime) {
   m.goes.met().time = 0;
   at(23, 59, 50);
   answer("Y");
-  transmit_window_wait(rig.link, status);
-  EXPECT_EQ(status, kWindowAborted);
+  status = value_of(transmit_window_wait(rig.link));
+  EXPECT_EQ(status, value_of(kWindowAborted));
   EXPECT_EQ(row(3), "Next Bathy transmission is at XX:XX:XX");
   EXPECT_EQ(row(4), "Next Met   transmission is at 00:00:00");
 }
@@ -221,9 +221,9 @@ TEST_F(TransmitWindowWait, NoKeepsWaitingOneMessageDelayPerRoundUntilTheWindowHa
   m.system.word(6) = 30000;
   at(15, 15, 30);
   answer("NN");
-  transmit_window_wait(rig.link, status);
+  status = value_of(transmit_window_wait(rig.link));
   // Asked at 15:15:30 and 15:16:00; at 15:16:30 the window has passed.
-  EXPECT_EQ(status, kNoTransmissionDue);
+  EXPECT_EQ(status, value_of(kNoTransmissionDue));
   EXPECT_EQ(rig.keyboard.left(), 0u);
   EXPECT_EQ(m.goes.bathy().time, 181500);
   EXPECT_EQ(m.goes.met().time, 153000);  // brought forward once bathy was clear
@@ -236,8 +236,8 @@ TEST_F(TransmitWindowWait, NoDelayChecksAgainAtOnce) {
   m.system.word(6) = 0;
   at(15, 14, 40);
   answer("NNY");
-  transmit_window_wait(rig.link, status);
-  EXPECT_EQ(status, kWindowAborted);
+  status = value_of(transmit_window_wait(rig.link));
+  EXPECT_EQ(status, value_of(kWindowAborted));
   EXPECT_EQ(rig.keyboard.left(), 0u);
   // Only the key polls of the three answers took time.
   EXPECT_LT(rig.clock.slept_us, int64_t(3) * 1000 * 1000);

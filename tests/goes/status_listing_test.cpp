@@ -69,7 +69,7 @@ struct ListingBench {
     r.peer->answers["G"] = "14:05:11";  // the PC clock reads 14:05:11 then: nothing to set
   }
   int16_t list(int16_t destination = listing::kPrinter, int16_t status = 42) {
-    goes_status_listing(r.link(), destination, status, 0);
+    status = value_of(goes_status_listing(r.link(), destination, status_of(status), 0));
     return status;
   }
   std::vector<std::string> records() { return printed_records(r.rig.printer.output); }
@@ -97,7 +97,7 @@ TEST(StatusListing, SutronEnabledAndRunningListsWhatTheTransmitterSaid) {
   ListingBench b;
   b.answer_like_the_record();
   b.r.morb().goes.adopt_buffer_sizes = 0;
-  EXPECT_EQ(b.list(), goes_status::kOk);
+  EXPECT_EQ(b.list(), value_of(goes_status::kOk));
   const auto expected = join({" SUTRON transmitter software selected.  Getting complete status.", "",
                               kSystemStatus, "", " GOES enabled and running."},
                              stored_tables("14:05:11"));
@@ -113,7 +113,7 @@ TEST(StatusListing, FullListingClearsAdoptBufferSizesAfterTheReadUsedIt) {
   b.answer_like_the_record();
   b.r.peer->answers["?"] = "125  0 45  312.5480400000000001";
   b.r.morb().goes.adopt_buffer_sizes = 1;
-  EXPECT_EQ(b.list(), goes_status::kOk);
+  EXPECT_EQ(b.list(), value_of(goes_status::kOk));
   const GoesConfig& g = b.r.morb().goes;
   EXPECT_EQ(g.adopt_buffer_sizes, 0);
   EXPECT_EQ(g.bathy_physical_buffer_size, 480);
@@ -128,7 +128,7 @@ TEST(StatusListing, NotSoftwareEnabledShowsStoredDataWithoutTalkingToTheTransmit
   ListingBench b;
   b.r.morb().system.word(kGoesEnabledWord) = 0;
   b.r.morb().goes.adopt_buffer_sizes = 1;
-  EXPECT_EQ(b.list(), goes_status::kFailed);
+  EXPECT_EQ(b.list(), value_of(goes_status::kFailed));
   EXPECT_EQ(b.records(),
             join({" GOES not software enabled.", "  Data taken from system parameter file."}, stored_tables()));
   EXPECT_TRUE(b.r.peer->commands.empty());
@@ -139,7 +139,7 @@ TEST(StatusListing, NotSoftwareEnabledShowsStoredDataWithoutTalkingToTheTransmit
 TEST(StatusListing, AnyGoesEnabledValueButOneCountsAsNotEnabled) {
   ListingBench b;
   b.r.morb().system.word(kGoesEnabledWord) = 2;
-  EXPECT_EQ(b.list(), goes_status::kFailed);
+  EXPECT_EQ(b.list(), value_of(goes_status::kFailed));
   EXPECT_EQ(b.records(),
             join({" GOES not software enabled.", "  Data taken from system parameter file."}, stored_tables()));
 }
@@ -148,7 +148,7 @@ TEST(StatusListing, FailedStatusReadShowsStoredDataButStaysZero) {
   ListingBench b;
   b.answer_like_the_record();
   b.r.peer->answers["S1"] = "1123456780A:15:00AB 00095111";  // letters in the interval
-  EXPECT_EQ(b.list(), goes_status::kOk);
+  EXPECT_EQ(b.list(), value_of(goes_status::kOk));
   const auto rec = b.records();
   ASSERT_GE(rec.size(), 6u);
   EXPECT_EQ(rec[4], " GOES enabled but not running.");
@@ -160,7 +160,7 @@ TEST(StatusListing, SutronNotEnabledNeedsInitialisationAndListsNoTable) {
   ListingBench b;
   b.r.peer->answers["?"] = "125  0 45  312.5480426000000000";
   b.r.morb().goes.transmitter_state = kTransmitterEnabled;
-  EXPECT_EQ(b.list(listing::kScreen), goes_status::kNeedsInitialise);
+  EXPECT_EQ(b.list(listing::kScreen), value_of(goes_status::kNeedsInitialise));
   EXPECT_EQ(b.r.morb().goes.transmitter_state, kTransmitterNotEnabled);
   EXPECT_EQ(b.r.peer->commands, (std::vector<std::string>{"?"}));
   const ScreenBuffer& s = b.r.rig.screen;
@@ -175,7 +175,7 @@ TEST(StatusListing, SutronNotEnabledNeedsInitialisationAndListsNoTable) {
 TEST(StatusListing, SilentSutronGivesTheFailureLinesAndNeedsInitialisation) {
   ListingBench b;
   b.r.peer->silent = true;
-  EXPECT_EQ(b.list(listing::kScreen), goes_status::kNeedsInitialise);
+  EXPECT_EQ(b.list(listing::kScreen), value_of(goes_status::kNeedsInitialise));
   const std::string screen = b.r.rig.screen.dump();
   EXPECT_NE(screen.find(" Sutron GOES failed to respond with valid prompt.\n\n\n"
                         " Transmitter in mode=  status flag=-1\n"
@@ -187,7 +187,7 @@ TEST(StatusListing, SilentSutronGivesTheFailureLinesAndNeedsInitialisation) {
 TEST(StatusListing, UnsupportedModelIsNotRunning) {
   ListingBench b;
   b.r.morb().goes.model = 0;
-  EXPECT_EQ(b.list(), goes_status::kNeedsInitialise);
+  EXPECT_EQ(b.list(), value_of(goes_status::kNeedsInitialise));
   EXPECT_EQ(b.records(), (std::vector<std::string>{"", "", " Transmitter in mode=  status flag=-1", ""}));
   EXPECT_EQ(b.r.peer->dtr_rises, 0);
 }
@@ -196,7 +196,7 @@ TEST(StatusListing, OperatorAbortingAtTheTransmitWindowEndsTheListing) {
   ListingBench b;
   b.r.morb().goes.bathy().time = 140520;  // 10 s ahead
   b.r.rig.keyboard.type("Y\r");
-  EXPECT_EQ(b.list(), goes_status::kFailed);
+  EXPECT_EQ(b.list(), value_of(goes_status::kFailed));
   EXPECT_EQ(b.r.rig.printer.output, "\r\f");  // nothing listed, the page still ends
   EXPECT_TRUE(b.r.peer->commands.empty());
 }
@@ -216,7 +216,7 @@ TEST(StatusListing, ScreenListingPausesWhenAsked) {
   b.r.morb().system.word(kGoesEnabledWord) = 0;
   b.r.rig.keyboard.type(" ");
   int16_t status = 0;
-  goes_status_listing(b.r.link(), listing::kScreen, status, 1);
+  status = value_of(goes_status_listing(b.r.link(), listing::kScreen, status_of(status), 1));
   EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
   const std::string screen = b.r.rig.screen.dump();
   EXPECT_NE(screen.find("   14:05:07  26/12/31   12.5        45         3           0           0\nHit any "
@@ -375,7 +375,7 @@ TEST_P(BufferCheck, WarnsAfterTheFullListingOnlyOutsideTheUsableSizes) {
   m.goes.bathy_buffer_space = c.bathy_space;
   m.console.trace.open(ChannelDevice::Printer);
   const int16_t status = b.list(listing::kScreen);
-  EXPECT_EQ(status, c.warned ? goes_status::kNeedsInitialise : goes_status::kFailed);
+  EXPECT_EQ(status, c.warned ? value_of(goes_status::kNeedsInitialise) : value_of(goes_status::kFailed));
   const ScreenBuffer& s = b.r.rig.screen;
   const std::string warning = "Incorrect buffer length.  Initialize GOES transmitter.";
   if (!c.warned) {
@@ -406,7 +406,7 @@ TEST(BufferCheck, FollowsAFullListingAndOverridesItsStatus) {
   ListingBench b;
   b.answer_like_the_record();
   b.r.peer->answers["?"] = "125  0 45  312.5480427000000001";  // MET room 427
-  EXPECT_EQ(b.list(), goes_status::kNeedsInitialise);
+  EXPECT_EQ(b.list(), value_of(goes_status::kNeedsInitialise));
   EXPECT_EQ(b.records().size(), 5u + stored_tables().size());
   EXPECT_NE(b.r.rig.screen.dump().find("Incorrect buffer length.  Initialize GOES transmitter."),
             std::string::npos);
@@ -424,7 +424,7 @@ struct SynergeticsListingBench {
   }
   int16_t list(int16_t destination = listing::kPrinter) {
     int16_t status = 42;
-    goes_status_listing(r.link(), destination, status, 0);
+    status = value_of(goes_status_listing(r.link(), destination, status_of(status), 0));
     return status;
   }
   SynergeticsRig r;
@@ -433,7 +433,7 @@ struct SynergeticsListingBench {
 TEST(SynergeticsStatusListing, RunModeGivesTheFullListing) {
   SynergeticsListingBench b;
   b.r.peer->status_lines[6] = " 480 400125 2545 321";  // last error 21
-  EXPECT_EQ(b.list(), goes_status::kOk);
+  EXPECT_EQ(b.list(), value_of(goes_status::kOk));
   const std::vector<std::string> expected = {
       " SYNERGETICS transmitter software selected.  Getting complete status.",
       "",
@@ -459,7 +459,7 @@ TEST(SynergeticsStatusListing, RunModeGivesTheFullListing) {
 TEST(SynergeticsStatusListing, SetupModeNeedsInitialisation) {
   SynergeticsListingBench b;
   b.r.peer->mode = 'S';
-  EXPECT_EQ(b.list(), goes_status::kNeedsInitialise);
+  EXPECT_EQ(b.list(), value_of(goes_status::kNeedsInitialise));
   EXPECT_EQ(printed_records(b.r.rig.printer.output),
             (std::vector<std::string>{"", "", " Transmitter in mode=S status flag= 0", ""}));
   EXPECT_EQ(b.r.morb().goes.transmitter_state, kTransmitterNotEnabled);
@@ -471,7 +471,7 @@ TEST(SynergeticsStatusListing, SetupModeNeedsInitialisation) {
 TEST(SynergeticsStatusListing, NoModeAnswerShowsStatusMinusOne) {
   SynergeticsListingBench b;
   b.r.peer->mode = 'P';  // a mode letter the query does not take
-  EXPECT_EQ(b.list(), goes_status::kNeedsInitialise);
+  EXPECT_EQ(b.list(), value_of(goes_status::kNeedsInitialise));
   EXPECT_EQ(printed_records(b.r.rig.printer.output),
             (std::vector<std::string>{"", "", " Transmitter in mode=P status flag=-1", ""}));
 }

@@ -77,13 +77,12 @@ TEST_F(SutronTransmitterTest, ReadinessFromPosition31OfTheStatusAnswer) {
   } cases[] = {{'1', 0, 1}, {'0', 1, 0}, {'X', 1, 0}};
   for (const auto& c : cases) {
     r.peer->answers["?"] = std::string(30, '0') + c.pos31;
-    char mode = ' ';
-    int16_t status = -5;
-    EXPECT_TRUE(t.check_ready(r.link(), mode, status));
-    EXPECT_EQ(status, c.status) << c.pos31;
+    const ReadyCheck check = t.check_ready(r.link());
+    EXPECT_FALSE(check.aborted);
+    EXPECT_EQ(value_of(check.status), c.status) << c.pos31;
     EXPECT_EQ(r.morb().goes.transmitter_state, c.state) << c.pos31;
-    EXPECT_EQ(mode, ' ');
-    EXPECT_TRUE(t.mode_ready(mode));
+    EXPECT_EQ(check.mode, ' ');
+    EXPECT_TRUE(t.mode_ready(check.mode));
   }
   EXPECT_EQ(r.peer->commands.back(), "?");
 }
@@ -91,10 +90,9 @@ TEST_F(SutronTransmitterTest, ReadinessFromPosition31OfTheStatusAnswer) {
 TEST_F(SutronTransmitterTest, SilentTransmitterIsNotReady) {
   r.peer->silent = true;
   r.morb().goes.transmitter_state = 1;
-  char mode = ' ';
-  int16_t status = -5;
-  EXPECT_TRUE(t.check_ready(r.link(), mode, status));
-  EXPECT_EQ(status, -1);
+  const ReadyCheck check = t.check_ready(r.link());
+  EXPECT_FALSE(check.aborted);
+  EXPECT_EQ(value_of(check.status), -1);
   EXPECT_EQ(r.morb().goes.transmitter_state, 1);
 }
 
@@ -103,10 +101,9 @@ TEST_F(SutronTransmitterTest, AbortAtTheWindowGuardAsksNothing) {
   r.morb().goes.bathy().time = 134520;
   r.morb().goes.bathy().interval = 30000;
   r.rig.keyboard.type("Y\r");
-  char mode = ' ';
-  int16_t status = -5;
-  EXPECT_FALSE(t.check_ready(r.link(), mode, status));
-  EXPECT_EQ(status, -1);
+  const ReadyCheck check = t.check_ready(r.link());
+  EXPECT_TRUE(check.aborted);
+  EXPECT_EQ(value_of(check.status), -1);
   EXPECT_EQ(r.peer->dtr_rises, 0);
 }
 

@@ -17,9 +17,9 @@ struct SynergeticsLineTest : ::testing::Test {
   int64_t elapsed_ms() { return (r.now_us() - start_us) / 1000; }
   // The mode query; returns its status, the mode in mode.
   int16_t query() {
-    int16_t status = 7;
-    synergetics_mode(r.link(), mode, status);
-    return status;
+    const ModeAnswer answer = synergetics_mode(r.link());
+    mode = answer.mode;
+    return value_of(answer.status);
   }
 
   SynergeticsRig r;
@@ -118,9 +118,8 @@ TEST_F(SynergeticsLineTest, APortThatCanNotBeOpenedSaysWhyAfterItsTries) {
   rig.peer->port->open_error = "ttyS0 is held by another program";
   goes_open_port(rig.link());
   const int64_t t0 = rig.now_us();
-  int16_t status = 7;
-  synergetics_mode(rig.link(), mode, status);
-  EXPECT_EQ(status, -1);
+  const ModeAnswer answer = synergetics_mode(rig.link());
+  EXPECT_EQ(value_of(answer.status), -1);
   EXPECT_NE(rig.screen().find(" ttyS0 is held by another program"), std::string::npos) << rig.screen();
   EXPECT_EQ((rig.now_us() - t0) / 1000, 10 * 3000) << "a device that may be let go is tried ten times";
 }
@@ -131,9 +130,8 @@ TEST_F(SynergeticsLineTest, APortThatCanNotHealFailsAtOnce) {
   rig.peer->port->open_error_lasts = true;
   goes_open_port(rig.link());
   const int64_t t0 = rig.now_us();
-  int16_t status = 7;
-  synergetics_mode(rig.link(), mode, status);
-  EXPECT_EQ(status, -1);
+  const ModeAnswer answer = synergetics_mode(rig.link());
+  EXPECT_EQ(value_of(answer.status), -1);
   EXPECT_EQ(rig.now_us(), t0);
   EXPECT_EQ(rig.written(), "");
   EXPECT_NE(rig.screen().find(" Serial device /dev/ttyUSB7 does not exist"), std::string::npos) << rig.screen();
@@ -154,7 +152,7 @@ TEST_F(SynergeticsLineTest, AbortAtTheWindowGuardSendsNothing) {
   g.bathy().interval = 30000;
   r.rig.keyboard.type("Y\r");
   EXPECT_EQ(query(), -1);
-  EXPECT_EQ(mode, '?') << "the mode is not touched before the guard lets go";
+  EXPECT_EQ(mode, ' ') << "no mode is read before the guard lets go";
   EXPECT_EQ(r.written(), "");
 }
 
@@ -172,12 +170,11 @@ TEST_F(SynergeticsLineTest, ReadinessCheckIsTheModeQueryWithThePortClosedAfter) 
     SynergeticsRig rig;
     rig.peer->mode = c.mode;
     rig.peer->silent = c.silent;
-    char seen = '?';
-    int16_t status = 7;
-    EXPECT_TRUE(tx.check_ready(rig.link(), seen, status));
-    EXPECT_EQ(status, c.status) << c.mode;
-    EXPECT_EQ(seen, c.seen) << c.mode;
-    EXPECT_EQ(tx.mode_ready(seen), c.ready) << c.mode;
+    const ReadyCheck check = tx.check_ready(rig.link());
+    EXPECT_FALSE(check.aborted);
+    EXPECT_EQ(value_of(check.status), c.status) << c.mode;
+    EXPECT_EQ(check.mode, c.seen) << c.mode;
+    EXPECT_EQ(tx.mode_ready(check.mode), c.ready) << c.mode;
     EXPECT_FALSE(rig.morb().com.com_is_open(0));
   }
 }
@@ -203,7 +200,7 @@ TEST_F(SynergeticsLineTest, DrainEndsWhenTheLineIsQuietOrAfterThirtySteps) {
     const int64_t t0 = rig.now_us();
     if (!c.bytes.empty()) rig.peer->port->send_after(0, c.bytes, c.gap_us);
     int16_t status = 7;
-    synergetics_drain(rig.link(), status);
+    status = value_of(synergetics_drain(rig.link()));
     EXPECT_EQ(status, 0) << c.legend;
     EXPECT_EQ((rig.now_us() - t0) / 1000, c.elapsed_ms) << c.legend;
   }
@@ -213,7 +210,7 @@ TEST_F(SynergeticsLineTest, EscWhileTheDrainReadsALineEndsIt) {
   r.peer->port->send_after(0, "NO END");  // no carriage return: the read waits
   r.rig.keyboard.press(keys::kEsc, false, start_us + 2000000);
   int16_t status = 7;
-  synergetics_drain(r.link(), status);
+  status = value_of(synergetics_drain(r.link()));
   EXPECT_EQ(status, kLineEscape);
   EXPECT_EQ(elapsed_ms(), 1000 + 3000) << "seen when the character wait runs out";
 }
@@ -228,7 +225,7 @@ TEST_F(SynergeticsLineTest, EscDuringTheModeQueryDrainIsItsStatus) {
 TEST_F(SynergeticsLineTest, CommandGoesOutWithoutTrailingBlanksAndStopsAtTheFirstLine) {
   r.peer->answers["IB 1234ABCD"] = {"FIRST", "SECOND"};
   int16_t status = 7;
-  synergetics_command(r.link(), "IB 1234ABCD  ", status);
+  status = value_of(synergetics_command(r.link(), "IB 1234ABCD  "));
   EXPECT_EQ(status, 5);
   EXPECT_EQ(r.written(), "IB 1234ABCD\r");
   EXPECT_EQ(r.trace(), " send string |IB 1234ABCD|\r\n return 5 |FIRST" + std::string(25, ' ') + "|\r\n");
@@ -254,7 +251,7 @@ TEST_F(SynergeticsLineTest, CommandReadsAtMostFiveLinesForAnAnswer) {
     if (c.status == 2) rig.peer->port->send_after(6020000, "OK\r");
     const int64_t t0 = rig.now_us();
     int16_t status = 7;
-    synergetics_command(rig.link(), "X", status);
+    status = value_of(synergetics_command(rig.link(), "X"));
     EXPECT_EQ(status, c.status) << c.legend;
     EXPECT_EQ((rig.now_us() - t0) / 1000, c.elapsed_ms) << c.legend;
   }
@@ -264,7 +261,7 @@ TEST_F(SynergeticsLineTest, EscEndsTheCommandWithoutFurtherReads) {
   r.peer->silent = true;
   r.rig.keyboard.press(keys::kEsc, false, start_us + 1000000);
   int16_t status = 7;
-  synergetics_command(r.link(), "SETUP", status);
+  status = value_of(synergetics_command(r.link(), "SETUP"));
   EXPECT_EQ(status, kLineEscape);
   EXPECT_EQ(elapsed_ms(), 3000) << "seen at the first character time-out, not after five";
 }
@@ -272,15 +269,14 @@ TEST_F(SynergeticsLineTest, EscEndsTheCommandWithoutFurtherReads) {
 TEST_F(SynergeticsLineTest, MaskedCommandKeepsTheWordOffTheTrace) {
   r.peer->answers["KLOV*"] = {"ECHO KLOV* OK"};
   int16_t status = 7;
-  synergetics_command(r.link(), "KLOV*", status, CommandTrace::kMasked);
+  status = value_of(synergetics_command(r.link(), "KLOV*", CommandTrace::kMasked));
   EXPECT_EQ(status, 13);
   EXPECT_EQ(r.written(), "KLOV*\r") << "the transmitter gets the word itself";
   EXPECT_EQ(r.trace(), " send string |*****|\r\n return13 |ECHO ***** OK" + std::string(17, ' ') + "|\r\n");
 }
 
 TEST_F(SynergeticsLineTest, ControlBytesOfACommandShowAsCaretLetters) {
-  int16_t status = 7;
-  synergetics_command(r.link(), "\x18\x18", status);
+  synergetics_command(r.link(), "\x18\x18");
   EXPECT_EQ(r.written(), "\x18\x18\r");
   EXPECT_EQ(r.trace().substr(0, 21), " send string |^X^X|\r\n");
 }
@@ -289,8 +285,7 @@ TEST_F(SynergeticsLineTest, EnterSetupSendsTheWordOfTheSettings) {
   SynergeticsRig rig("OPEN42");
   rig.peer->access_word = "OPEN42";
   goes_open_port(rig.link());
-  int16_t status = 7;
-  EXPECT_TRUE(synergetics_enter_setup(rig.link(), status));
+  EXPECT_TRUE(synergetics_enter_setup(rig.link()));
   EXPECT_EQ(rig.peer->texts(), (std::vector<std::string>{"SETUP", "OPEN42"}));
   EXPECT_EQ(rig.peer->mode, 'S');
   EXPECT_EQ(rig.trace().find("OPEN42"), std::string::npos);

@@ -49,7 +49,7 @@ TEST_F(SynergeticsMessageTest, SelectsTheBufferInRunModeAndLeavesThePortOpen) {
   for (const auto& c : cases) {
     SynergeticsRig rig;
     int16_t status = 7;
-    synergetics_select_buffer(rig.link(), c.number, status);
+    status = value_of(synergetics_select_buffer(rig.link(), c.number));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(rig.written(), std::string("\r") + c.command + "\rDATA ");
     EXPECT_TRUE(rig.morb().com.com_is_open(0));
@@ -78,7 +78,7 @@ TEST_F(SynergeticsMessageTest, OutOfRunModeNothingIsSentAndTheOperatorIsTold) {
     // After the dialogue: the line reads take every key to look for ESC.
     rig.rig.keyboard.press('x', false, rig.now_us() + 100000000);
     int16_t status = 7;
-    synergetics_select_buffer(rig.link(), 1, status);
+    status = value_of(synergetics_select_buffer(rig.link(), 1));
     EXPECT_EQ(status, -1) << c.legend;
     EXPECT_EQ(rig.written().find("ENTER"), std::string::npos) << c.legend;
     const std::string screen = rig.screen();

@@ -14,7 +14,7 @@ const std::string kReset = "\x18\x18\r";
 struct SynergeticsPowerOnTest : ::testing::Test {
   int16_t run() {
     int16_t status = 7;
-    synergetics_power_on(r.link(), status);
+    status = value_of(synergetics_power_on(r.link()));
     return status;
   }
   int64_t elapsed_ms() { return (r.now_us() - start_us) / 1000; }
@@ -61,7 +61,7 @@ TEST_F(SynergeticsPowerOnTest, TheAccessWordStaysOffTraceAndScreen) {
   rig.peer->access_word = "SECRET9";
   rig.morb().console.trace.open(ChannelDevice::Screen);
   int16_t status = 7;
-  synergetics_power_on(rig.link(), status);
+  status = value_of(synergetics_power_on(rig.link()));
   EXPECT_EQ(status, 0);
   EXPECT_NE(rig.written().find("\rSETUP\rSECRET9\r"), std::string::npos);
   EXPECT_EQ(rig.screen().find("SECRET9"), std::string::npos);
@@ -81,7 +81,7 @@ TEST_F(SynergeticsPowerOnTest, ASecondRoundOfResetsMayBringPowerOnMode) {
     SynergeticsRig rig;
     rig.peer->resets_needed = c.resets_needed;
     int16_t status = 7;
-    synergetics_power_on(rig.link(), status);
+    status = value_of(synergetics_power_on(rig.link()));
     EXPECT_EQ(status, c.status) << c.resets_needed;
     EXPECT_EQ(rig.written(), c.written) << c.resets_needed;
   }
@@ -101,7 +101,7 @@ TEST_F(SynergeticsPowerOnTest, EscAtAnyWaitAbortsBeforeTheNextStep) {
     SynergeticsRig rig;
     rig.rig.keyboard.press(keys::kEsc, false, rig.now_us() + c.esc_at_ms * 1000);
     int16_t status = 7;
-    synergetics_power_on(rig.link(), status);
+    status = value_of(synergetics_power_on(rig.link()));
     EXPECT_EQ(status, -1) << c.legend;
     EXPECT_EQ(rig.written(), c.written) << c.legend;
   }

@@ -22,7 +22,7 @@ struct SynergeticsSetupTest : ::testing::Test {
   }
   int16_t run() {
     int16_t status = 7;
-    synergetics_setup(r.link(), status);
+    status = value_of(synergetics_setup(r.link()));
     EXPECT_FALSE(r.morb().com.com_is_open(0));
     return status;
   }
@@ -93,7 +93,7 @@ TEST_F(SynergeticsSetupTest, AFailedModeQuerySendsNothingMore) {
     rig.peer->mode = c.mode;
     rig.peer->silent = c.silent;
     int16_t status = 7;
-    synergetics_setup(rig.link(), status);
+    status = value_of(synergetics_setup(rig.link()));
     EXPECT_EQ(status, -1) << c.legend;
     EXPECT_EQ(rig.peer->texts(), Lines(c.lines, "")) << c.legend;
     EXPECT_EQ(rig.screen().find("did not go"), std::string::npos) << c.legend;
@@ -127,7 +127,7 @@ TEST_F(SynergeticsSetupTest, AClockLineAtSecond52OrLaterWaitsForTheNextMinute) {
     // Two mode queries with their drains take 10.04 s before the clock step.
     rig.set_time_of_day(14, 6, c.second - 10, -40000);
     int16_t status = 7;
-    synergetics_setup(rig.link(), status);
+    status = value_of(synergetics_setup(rig.link()));
     EXPECT_EQ(status, 0);
     const Lines t = rig.peer->texts();
     ASSERT_EQ(t.size(), 5u);

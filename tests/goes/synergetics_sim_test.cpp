@@ -59,7 +59,7 @@ struct SimRig {
 TEST(SynergeticsSimulator, PowerOnResetsAndEntersSetupMode) {
   SimRig r({"--mode", "R"});
   int16_t status = 7;
-  synergetics_power_on(r.link, status);
+  status = value_of(synergetics_power_on(r.link));
   EXPECT_EQ(status, 0) << r.printer.output;
   EXPECT_EQ(r.sim.log(), "\x18\x18\r\x18\x18\r\rSETUP\rKLOV*\r\r");
   EXPECT_NE(r.screen.dump().find(" GOES in setup mode."), std::string::npos);
@@ -215,7 +215,7 @@ TEST(SynergeticsSimulator, AMessageGoesIntoItsBufferAfterTheEscapeAsk) {
 TEST(SynergeticsSimulator, AWrongAccessWordIsRefused) {
   SimRig r({"--mode", "R", "--access-word", "OTHER"});
   int16_t status = 7;
-  synergetics_power_on(r.link, status);
+  status = value_of(synergetics_power_on(r.link));
   EXPECT_EQ(status, -1);
   EXPECT_NE(r.sim.log().find("\rSETUP\rKLOV*\r\r"), std::string::npos);
 }

@@ -25,7 +25,7 @@ struct FakeGps : GpsClockLink {
 struct SynergeticsStatusTest : ::testing::Test {
   int16_t run() {
     int16_t status = 7;
-    synergetics_read_status(r.link(), room, difference, status);
+    status = value_of(synergetics_read_status(r.link(), room, difference));
     EXPECT_FALSE(r.morb().com.com_is_open(0));
     return status;
   }
@@ -158,7 +158,7 @@ TEST_F(SynergeticsStatusTest, ClockDifferencesSetThePcClockWhenAllowed) {
     rig.peer->status_lines[5] = c.clock_line;
     int16_t status = 7;
     int16_t diff = 99;
-    synergetics_read_status(rig.link(), room, diff, status);
+    status = value_of(synergetics_read_status(rig.link(), room, diff));
     EXPECT_EQ(status, 0) << c.legend;
     EXPECT_EQ(diff, c.difference) << c.legend;
     if (c.pc_after == 0) {
@@ -190,7 +190,7 @@ TEST_F(SynergeticsStatusTest, ADateExactlyFourYearsBehindTakesThePcYear) {
     rig.peer->status_lines[5] = std::string(c.date) + " XXXXXX";
     int16_t status = 7;
     int16_t diff = 99;
-    synergetics_read_status(rig.link(), room, diff, status);
+    status = value_of(synergetics_read_status(rig.link(), room, diff));
     EXPECT_EQ(status, 0) << c.date;
     EXPECT_EQ(rig.morb().goes.transmitter_date, c.stored) << c.date;
   }
@@ -230,7 +230,7 @@ TEST_F(SynergeticsStatusTest, AMissingOrUnfitLineFailsAndKeepsWhatCameBefore) {
     }
     int16_t status = 7;
     int16_t diff = 99;
-    synergetics_read_status(rig.link(), room, diff, status);
+    status = value_of(synergetics_read_status(rig.link(), room, diff));
     EXPECT_EQ(status, -1) << c.legend;
     EXPECT_EQ(rig.morb().goes.bathy().id, "1234ABCD") << c.legend;
     EXPECT_FALSE(rig.morb().com.com_is_open(0));

@@ -25,13 +25,13 @@ constexpr int64_t kNewYearsEve = 1798675200;  // 2026-12-31 00:00:00 UTC, a Thur
 // the reading ends with.
 class FakeGpsSession : public GpsSessionLink {
  public:
-  void open(Morb&, int16_t& status) override {
+  Status open(Morb&, Status) override {
     calls.push_back("open");
-    status = open_status;
+    return status_of(open_status);
   }
-  void set_clock(Morb&, int16_t mode, int16_t& status) override {
-    calls.push_back("set_clock " + std::to_string(mode) + " after " + std::to_string(status));
-    status = reading_status;
+  Status set_clock(Morb&, int16_t mode, Status incoming) override {
+    calls.push_back("set_clock " + std::to_string(mode) + " after " + std::to_string(value_of(incoming)));
+    return status_of(reading_status);
   }
   void close(Morb&) override { calls.push_back("close"); }
   int16_t open_status = 0;
@@ -51,14 +51,14 @@ struct SessionTest : ::testing::Test {
   }
   void type(const std::string& keys) { r.rig.keyboard.type(keys); }
   int16_t run(int16_t status = -5) {
-    transmitter_session(m(), status);
+    status = value_of(transmitter_session(m(), status_of(status)));
     EXPECT_EQ(r.rig.keyboard.left(), 0u);
     return status;
   }
   // Runs until the session waits for a key the test has not typed.
   void run_until_keys_run_out() {
     int16_t status = -5;
-    EXPECT_THROW(transmitter_session(m(), status), std::runtime_error);
+    EXPECT_THROW(transmitter_session(m(), status_of(status)), std::runtime_error);
   }
   std::string trimmed(int row) {
     std::string t = r.rig.screen.row_text(row);
@@ -135,7 +135,7 @@ TEST_F(SessionTest, InvalidEntriesAreAskedAgain) {
 TEST_F(SessionTest, RefusedDateEndsTheSessionWithTheMessage) {
   r.rig.clock.refuse_set = true;
   type("07-04-27\r" "k");
-  EXPECT_EQ(run(), kClockSetRefused);
+  EXPECT_EQ(run(), value_of(kClockSetRefused));
   EXPECT_NE(r.rig.screen.dump().find("Cannot set date/time. COMMAND.COM not in path.\n"
                                      "Hit any key to continue>"),
             std::string::npos)
@@ -173,7 +173,7 @@ struct SessionWithReceiver : ::testing::Test {
   SessionWithReceiver() { gps.morb().goes.name = "SUTRON              "; }
   void run_until_keys_run_out() {
     int16_t status = -5;
-    EXPECT_THROW(transmitter_session(gps.morb(), status), std::runtime_error);
+    EXPECT_THROW(transmitter_session(gps.morb(), status_of(status)), std::runtime_error);
   }
   std::string trimmed(int row) {
     std::string t = gps.row(row);

@@ -28,8 +28,8 @@ std::vector<std::string> all_three(int64_t s) { return {rmc(s), gga(s), zda(s)};
 std::string trimmed(std::string row) { return row.erase(row.find_last_not_of(' ') + 1); }
 
 void read_gps(GpsRig& r, int16_t mode, int16_t& status) {
-  gps_open(r.morb(), status);
-  gps_set_clock(r.morb(), mode, status);
+  status = value_of(gps_open(r.morb(), status_of(status)));
+  status = value_of(gps_set_clock(r.morb(), mode, status_of(status)));
   gps_close(r.morb());
 }
 
@@ -48,7 +48,7 @@ TEST(GpsOpen, OpensTheSerialPortOnlyForKindsFromTwo) {
     GpsRig r(c.kind);
     r.morb().gps.gps_rate = c.rate;
     int16_t status = 77;
-    gps_open(r.morb(), status);
+    status = value_of(gps_open(r.morb(), status_of(status)));
     EXPECT_EQ(status, c.status) << c.kind;
     EXPECT_EQ(r.port->opens, c.opens) << c.kind;
     EXPECT_EQ(r.morb().gps.gps_port_open, c.opens == 1 && c.status == 0) << c.kind;
@@ -60,7 +60,7 @@ TEST(GpsOpen, OpensTheSerialPortOnlyForKindsFromTwo) {
       EXPECT_TRUE(r.port->mcr & kMcrDtr);
       // A second open leaves the port as it is and reports 0.
       status = 5;
-      gps_open(r.morb(), status);
+      status = value_of(gps_open(r.morb(), status_of(status)));
       EXPECT_EQ(status, 0);
       EXPECT_EQ(r.port->opens, 1);
     }
@@ -303,11 +303,11 @@ TEST(GpsSetClock, KindsWithoutAReceiverSayTheClockWasNotSet) {
   for (int16_t kind : {0, -1, 9}) {
     GpsRig r(kind, kRmcName);
     int16_t status = 42;  // a failure already there stays
-    gps_set_clock(r.morb(), kGpsQuiet, status);
+    status = value_of(gps_set_clock(r.morb(), kGpsQuiet, status_of(status)));
     EXPECT_EQ(status, 42) << kind;
     EXPECT_EQ(r.morb().gps_state.fix, 0) << kind;
     status = 0;
-    gps_set_clock(r.morb(), kGpsQuiet, status);
+    status = value_of(gps_set_clock(r.morb(), kGpsQuiet, status_of(status)));
     EXPECT_EQ(status, value_of(kGpsNotSet)) << kind;
   }
 }
@@ -377,7 +377,7 @@ TEST(GpsReadSentence, TenOtherSentencesGiveZero) {
   int64_t t = r.clock().monotonic_us() + 1000;
   for (int i = 0; i < 11; ++i, t += 300000) r.send(t, {gga(test::kDayStartS)});
   int16_t count = 5;
-  gps_open(r.morb(), count);
+  count = value_of(gps_open(r.morb(), status_of(count)));
   GpsLink link = r.link();
   GpsSentence s{};
   gps_read_sentence(link, "ZDA", s, count, kGpsQuiet);
@@ -390,7 +390,7 @@ TEST(GpsReadSentence, LinesWithoutDollarAreSkippedAndTheTextEndsInTwoNuls) {
   const std::string z = zda(test::kDayStartS);
   r.port->send_after(1000, "garbage\r\nmore\r\n" + z + "\r\n", 100);
   int16_t count = 0;
-  gps_open(r.morb(), count);
+  count = value_of(gps_open(r.morb(), status_of(count)));
   GpsLink link = r.link();
   GpsSentence s{};
   gps_read_sentence(link, "ZDA", s, count, kGpsQuiet);
@@ -406,7 +406,7 @@ TEST(GpsReadSentence, ALineCutShortIsTakenATooLongOneRefused) {
     GpsRig r(2);
     r.port->send_after(1000, "$GPZDA,1200");  // then silence
     int16_t count = 0;
-    gps_open(r.morb(), count);
+    count = value_of(gps_open(r.morb(), status_of(count)));
     GpsLink link = r.link();
     GpsSentence s{};
     gps_read_sentence(link, "ZDA", s, count, kGpsQuiet);
@@ -421,7 +421,7 @@ TEST(GpsReadSentence, ALineCutShortIsTakenATooLongOneRefused) {
     const std::string sentence = z + std::string(length - z.size(), '0');
     r.port->send_after(1000, sentence + "\r\n" + z + "\r\n");
     int16_t count = 0;
-    gps_open(r.morb(), count);
+    count = value_of(gps_open(r.morb(), status_of(count)));
     GpsLink link = r.link();
     GpsSentence s{};
     gps_read_sentence(link, "ZDA", s, count, kGpsQuiet);

@@ -55,7 +55,7 @@ TEST(GpsSessionEntry, EveryReadingThatDidNotSetTheClockLeadsToTheEntryByHand) {
     // and the keys run out.
     r.rig.keyboard.press('k', false, r.clock().monotonic_us() + 40 * kSecondUs);
     int16_t status = -5;
-    EXPECT_THROW(transmitter_session(r.morb(), status), std::runtime_error) << c.legend;
+    EXPECT_THROW(transmitter_session(r.morb(), status_of(status)), std::runtime_error) << c.legend;
     EXPECT_EQ(r.rig.keyboard.left(), 0u) << c.legend;
     EXPECT_EQ(trimmed(r.row(8)), "Enter date and time in GMT time.") << c.legend << "\n" << r.rig.screen.dump();
     EXPECT_EQ(r.clock().set_count, 0) << c.legend;
@@ -68,7 +68,7 @@ TEST(GpsSessionEntry, AReadingThatSetTheClockAsksNoDate) {
   r.morb().goes.name = "SUTRON              ";
   r.feed(10, -20, [](int64_t s) { return Sentences{rmc(s), zda(s)}; });
   int16_t status = -5;
-  EXPECT_THROW(transmitter_session(r.morb(), status), std::runtime_error);
+  EXPECT_THROW(transmitter_session(r.morb(), status_of(status)), std::runtime_error);
   EXPECT_EQ(trimmed(r.row(9)), "Do you want to check SUTRON transmitter status(Y/N)>");
   EXPECT_GT(r.clock().set_count, 0);
 }

@@ -163,8 +163,8 @@ struct GpsRig {
   void press_esc_at(int64_t at_us) { rig.keyboard.press(27, false, at_us); }
   // The whole reading as the transmitter code does it.
   int16_t read(int16_t mode, int16_t status = 0) {
-    gps_open(morb(), status);
-    gps_set_clock(morb(), mode, status);
+    status = value_of(gps_open(morb(), status_of(status)));
+    status = value_of(gps_set_clock(morb(), mode, status_of(status)));
     gps_close(morb());
     return status;
   }

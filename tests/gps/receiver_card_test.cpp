@@ -83,9 +83,9 @@ TEST(CardReading, KindOneReadsRmcAndZdaFromTheCardWithoutASerialPort) {
     r.card->send_at(now + 100000 + k * kSecondUs, burst, 1000);
   }
   int16_t status = 7;
-  gps_open(r.morb(), status);
+  status = value_of(gps_open(r.morb(), status_of(status)));
   EXPECT_EQ(status, 7);  // the card needs no port
-  gps_set_clock(r.morb(), kGpsInteractive, status);
+  status = value_of(gps_set_clock(r.morb(), kGpsInteractive, status_of(status)));
   gps_close(r.morb());
   EXPECT_EQ(status, 0);
   EXPECT_EQ(r.pc_s(), pc + 40);

@@ -13,7 +13,7 @@ TEST(FieldInt, FieldsAfterTheHeaderEndedByAnyMark) {
   const struct {
     const char* text;
     int p, n;
-    int16_t status;
+    Status status;
     int32_t value;  // 99: left alone
   } cases[] = {
       {"A,12;;5", 1, 1, kFieldOk, 12},
@@ -31,8 +31,7 @@ TEST(FieldInt, FieldsAfterTheHeaderEndedByAnyMark) {
   for (const auto& c : cases) {
     const std::string text(c.text);
     int32_t value = 99;
-    int16_t status = 7;
-    field_int(text, c.p, c.n, value, status);
+    const Status status = field_int(text, c.p, c.n, value);
     EXPECT_EQ(status, c.status) << c.text << " " << c.n;
     EXPECT_EQ(value, c.value) << c.text << " " << c.n;
   }
@@ -41,26 +40,21 @@ TEST(FieldInt, FieldsAfterTheHeaderEndedByAnyMark) {
 TEST(FieldInt, TheTextEndsAtANul) {
   const std::string text("H;5,6\0,7", 8);
   int32_t value = 99;
-  int16_t status = 0;
-  field_int(text, 1, 2, value, status);
+  field_int(text, 1, 2, value);
   EXPECT_EQ(value, 6);
-  field_int(text, 1, 3, value, status);
-  EXPECT_EQ(status, kFieldEmpty);
+  EXPECT_EQ(field_int(text, 1, 3, value), kFieldEmpty);
 }
 
 TEST(FieldReal, SkipsOneQuoteAndReadsTheWholePart) {
   float v = 5.0f;
-  int16_t status = 0;
-  field_real("$DCE{0,0,\"-1\"}", 5, 3, v, status);
-  EXPECT_EQ(status, kFieldOk);
+  EXPECT_EQ(field_real("$DCE{0,0,\"-1\"}", 5, 3, v), kFieldOk);
   EXPECT_EQ(v, -1.0f);
-  field_real("{0,0,2.5}", 1, 3, v, status);  // "." ends the field: 2
+  field_real("{0,0,2.5}", 1, 3, v);  // "." ends the field: 2
   EXPECT_EQ(v, 2.0f);
-  field_real("{0,0,nan}", 1, 3, v, status);  // only decimal forms
+  field_real("{0,0,nan}", 1, 3, v);  // only decimal forms
   EXPECT_EQ(v, 0.0f);
   v = 3.0f;
-  field_real("{0,0,}", 1, 3, v, status);
-  EXPECT_EQ(status, kFieldEmpty);
+  EXPECT_EQ(field_real("{0,0,}", 1, 3, v), kFieldEmpty);
   EXPECT_EQ(v, 3.0f);
 }
 

@@ -35,8 +35,8 @@ Reading read_from_sim(int16_t kind, const std::string& name, const std::vector<s
   m.settings.ports[test::kSampleCardBase] = sim.tty();  // the receiver card's character device
   test::sample_gps_link(m.gps, kind, name);
   Reading r;
-  gps_open(m, r.status);
-  gps_set_clock(m, kGpsQuiet, r.status);
+  r.status = value_of(gps_open(m, status_of(r.status)));
+  r.status = value_of(gps_set_clock(m, kGpsQuiet, status_of(r.status)));
   gps_close(m);
   SystemClock host;
   r.clock_moved_s = std::llround(double(rig.clock.utc_us() - host.utc_us()) / 1e6);

@@ -25,9 +25,9 @@ TEST(GpsdReading, SetsThePcClockFromGpsdFedWithAReceiverLog) {
   m.gpsd = make_gpsd_client("localhost", std::to_string(gpsd.port()));
   rig.clock.set_utc(int64_t(1534758400) * 1000000);  // 09:46:40, a minute slow
   int16_t status = 99;
-  gps_open(m, status);
+  status = value_of(gps_open(m, status_of(status)));
   EXPECT_EQ(status, 0) << m.gpsd->error_text();
-  gps_set_clock(m, kGpsQuiet, status);
+  status = value_of(gps_set_clock(m, kGpsQuiet, status_of(status)));
   gps_close(m);
   EXPECT_EQ(status, 0);
   EXPECT_GT(m.gps_state.fix, 0);

@@ -34,31 +34,35 @@ class ScriptedSteps : public DriverSteps {
     report_answers.pop_front();
     return a;
   }
-  void read_goes_config(Morb&, int16_t& s) override { note("goes"); s = goes_status; }
-  void read_gps_config(Morb&, int16_t& s) override { note("gps"); s = 0; }
+  Status read_goes_config(Morb&) override { note("goes"); return status_of(goes_status); }
+  Status read_gps_config(Morb&) override { note("gps"); return Status::kOk; }
   void init_report_values(Morb&) override { note("init"); }
   void read_bufrs_config(Morb&) override { note("bufrs"); }
-  void read_xbtmet_config(Morb&, int16_t& s) override { note("xbtmet"); s = 0; }
+  Status read_xbtmet_config(Morb&) override { note("xbtmet"); return Status::kOk; }
   int32_t message_type(Morb&) override { return type; }
   int32_t requested_drop(Morb&) override { return 23; }
-  void ship_report(Morb&, int16_t& s) override { note("ship"); s = answer(); }
-  void find_drop(Morb&, int16_t& s) override { note("find"); s = find_status; }
+  Status ship_report(Morb&) override { note("ship"); return status_of(answer()); }
+  Status find_drop(Morb&) override { note("find"); return status_of(find_status); }
   int32_t drop_point_count(Morb&) override { return points; }
   int32_t drop_sent_mark(Morb&) override { return sent_mark; }
   void prepare_bathy(Morb&) override { note("prepare"); }
-  void bathy_report(Morb&, int16_t& s) override { note("bathy"); s = answer(); }
+  Status bathy_report(Morb&) override { note("bathy"); return status_of(answer()); }
   void mark_drop_sent(Morb&) override { note("mark"); }
-  void validate_tesac(Morb&, std::string_view name, int16_t& s) override {
+  Status validate_tesac(Morb&, std::string_view name) override {
     note("validate " + std::string(name));
-    s = tesac_status;
+    return status_of(tesac_status);
   }
-  void tesac_report(Morb&, int16_t& s) override { note("tesac"); s = answer(); }
-  void transmitter_session(Morb&, int16_t& s) override { note("session"); s = session_status; }
-  void status_listing(Morb&, int16_t dest, int16_t&, int16_t pause) override {
+  Status tesac_report(Morb&) override { note("tesac"); return status_of(answer()); }
+  Status transmitter_session(Morb&, Status) override { note("session"); return status_of(session_status); }
+  Status status_listing(Morb&, int16_t dest, Status incoming, int16_t pause) override {
     note("listing " + std::to_string(dest));
     listing_pause = pause;
+    return incoming;
   }
-  void write_goes_config(Morb&, int16_t&) override { note("write goes"); }
+  Status write_goes_config(Morb&) override {
+    note("write goes");
+    return Status::kOk;
+  }
 };
 
 std::string cfsys_with_delay(int ms) {

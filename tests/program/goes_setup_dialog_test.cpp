@@ -27,14 +27,14 @@ struct SetupDialog : ::testing::Test {
   void type(const std::string& keys) { rig.keyboard.type(keys); }
   void shift_f8() { rig.keyboard.press(keys::kShiftF8, true); }
   int16_t run(int16_t status = -5) {
-    goes_setup_dialog(m(), status);
+    status = value_of(goes_setup_dialog(m(), status_of(status)));
     return status;
   }
   // Runs until the dialogue waits for a key the test has not typed, so the screen
   // can be read at that point.
   void run_until_keys_run_out() {
     int16_t status = -5;
-    EXPECT_THROW(goes_setup_dialog(m(), status), std::runtime_error);
+    EXPECT_THROW(goes_setup_dialog(m(), status_of(status)), std::runtime_error);
   }
   std::string row(int r) { return rig.screen.row_text(r); }
   std::string trimmed(int r) {
@@ -106,7 +106,7 @@ TEST(SetupDialogInitialise, YesStartsTheTransmitterInitialisation) {
   r.set_time_of_day(13, 45, 12);
   r.rig.keyboard.type("Y\r");
   int16_t status = -5;
-  goes_setup_dialog(r.morb(), status);
+  status = value_of(goes_setup_dialog(r.morb(), status_of(status)));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(r.morb().goes.adopt_buffer_sizes, 1);
   ASSERT_FALSE(r.peer->commands.empty());

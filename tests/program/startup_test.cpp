@@ -57,11 +57,11 @@ TEST(SystemConfigFile, RoundTripKeepsEveryWordAndClearsReportMode) {
   bytes[23] = 0x12;
   rig.dir.write("CFSYS.CFG", bytes + "trailing bytes are ignored");
   int16_t status = -1;
-  read_system_config(rig.morb, status);
+  status = value_of(read_system_config(rig.morb));
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(rig.morb.system.report_mode());
   rig.morb.system.set_report_mode(false);
-  write_system_config(rig.morb, status);
+  status = value_of(write_system_config(rig.morb));
   EXPECT_EQ(status, 0);
   std::string expected = bytes;
   expected[22] = 0;  // only the low byte of the flag is ours
@@ -77,7 +77,7 @@ TEST(SystemConfigFile, FieldOffsets) {
   bytes[48] = 4;  // word 24, display_type
   rig.dir.write("cfsys.cfg", bytes);  // the suite's files may come in either case
   int16_t status = -1;
-  read_system_config(rig.morb, status);
+  status = value_of(read_system_config(rig.morb));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(rig.morb.system.message_delay_ms(), 1000);
   EXPECT_EQ(rig.morb.system.colour_enabled(), 1);
@@ -88,7 +88,7 @@ TEST(SystemConfigFile, ShortFileIsAReadError) {
   Rig rig;
   rig.dir.write("CFSYS.CFG", std::string(71, '\1'));
   int16_t status = 0;
-  read_system_config(rig.morb, status);
+  status = value_of(read_system_config(rig.morb));
   EXPECT_NE(status, 0);
   EXPECT_EQ(rig.morb.system.word(35), 0);    // the word cut short is not taken
   EXPECT_EQ(rig.morb.system.word(34), 0x0101);

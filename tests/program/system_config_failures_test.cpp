@@ -42,7 +42,7 @@ TEST_P(SystemConfigRewriteFailures, LeaveTheOldFileWholeAndSayWhatTheWriteMet) {
   if (*c.line) rig.keyboard.type("n\r");
   rig.morb.system.word(1) = 0x0202;
   int16_t status = 0;
-  write_system_config(rig.morb, status);
+  status = value_of(write_system_config(rig.morb));
   EXPECT_EQ(status, c.read_only ? EROFS : c.error);
   EXPECT_EQ(fs.contents(rig.dir.file("CFSYS.CFG")), kOldConfig);
   if (*c.line) {
@@ -151,7 +151,7 @@ TEST(SystemConfigRead, ShortReadsGiveEveryWord) {
   fs.put(rig.dir.file("CFSYS.CFG"), bytes);
   fs.short_reads("CFSYS.CFG", 5);
   int16_t status = -1;
-  read_system_config(rig.morb, status);
+  status = value_of(read_system_config(rig.morb));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(rig.morb.system.word(35), int16_t(0x4847));
 }

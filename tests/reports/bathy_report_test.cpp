@@ -260,7 +260,7 @@ struct SutronBench {
   int16_t load() {
     build_bathy_groups(r.morb());
     int16_t status = 42;
-    load_bathy_message(r.morb(), status);
+    status = value_of(load_bathy_message(r.morb()));
     return status;
   }
   std::vector<std::string> load_commands() const {
@@ -277,7 +277,7 @@ TEST(BathyLoad, SutronTakesTheWholeReportInOneCommand) {
     SCOPED_TRACE(room);
     SutronBench b(room, true);
     b.r.morb().report.values[325] = 4321;
-    EXPECT_EQ(b.load(), goes_status::kOk) << b.r.screen();
+    EXPECT_EQ(b.load(), value_of(goes_status::kOk)) << b.r.screen();
     const std::string items =
         "JJYY 07039 1234/ 31230 14515 12715 41053 88888 04299 95150 99901 00140 66666 14321 KAOU";
     EXPECT_EQ(b.load_commands(), std::vector<std::string>{(room == 500 ? "L1" : "L1 ") + items});
@@ -286,7 +286,7 @@ TEST(BathyLoad, SutronTakesTheWholeReportInOneCommand) {
 
 TEST(BathyLoad, EchoBreaksLinesAfterTheHeaderAndTheLevels) {
   SutronBench b;
-  ASSERT_EQ(b.load(), goes_status::kOk);
+  ASSERT_EQ(b.load(), value_of(goes_status::kOk));
   EXPECT_NE(b.r.screen().find("\nJJXX 07039 1234/ 31230 14515 12715 41053 88888\n95150 99901 00140\nKAOU\n"),
             std::string::npos)
       << b.r.screen();
@@ -304,11 +304,11 @@ TEST(BathyLoad, DeclaredLengthMeetsTheRoomLeft) {
     if (room < 70) b.r.rig.keyboard.type("x");
     const int16_t status = b.load();
     if (room == 70) {
-      EXPECT_EQ(status, goes_status::kOk);
+      EXPECT_EQ(status, value_of(goes_status::kOk));
       EXPECT_EQ(b.load_commands().size(), 1u);
       continue;
     }
-    EXPECT_EQ(status, goes_status::kNoRoom);
+    EXPECT_EQ(status, value_of(goes_status::kNoRoom));
     EXPECT_TRUE(b.load_commands().empty());
     EXPECT_NE(b.r.screen().find(" Buffer space needed is:  70   Available is:  69"), std::string::npos)
         << b.r.screen();
@@ -325,7 +325,7 @@ TEST(BathyLoad, SilentTransmitterOnTheLoadCommandFailsIt) {
     return true;
   };
   b.r.rig.keyboard.press('x', false, b.r.rig.clock.monotonic_us() + 500000000);
-  EXPECT_EQ(b.load(), goes_status::kFailed);
+  EXPECT_EQ(b.load(), value_of(goes_status::kFailed));
   EXPECT_EQ(b.load_commands().size(), 1u);
   EXPECT_NE(b.r.screen().find(" Sutron GOES failed to respond with valid prompt."), std::string::npos);
 }
@@ -343,8 +343,8 @@ TEST(BathyLoad, SynergeticsGetsTheItemsInItsBathyBuffer) {
   // Clocks agree, away from any transmission.
   r.set_time_of_day(13, 30, 0);
   r.peer->status_lines[5] = "261231 133000";
-  load_bathy_message(m, status);
-  EXPECT_EQ(status, goes_status::kOk) << r.screen();
+  status = value_of(load_bathy_message(m));
+  EXPECT_EQ(status, value_of(goes_status::kOk)) << r.screen();
   EXPECT_EQ(r.peer->bathy_text, "DATA  JJYY 07039 1234/ 31230 14515 12715 41053 88888 04299 95150 99901 00140 KAOU");
   EXPECT_EQ(r.peer->met_text, "");
   EXPECT_FALSE(m.com.com_is_open(m.goes.port));

@@ -21,25 +21,25 @@ namespace {
 class DataSteps : public DriverSteps {
  public:
   std::vector<std::string> calls;
-  void read_goes_config(Morb& m, int16_t& s) override { s = value_of(morb::read_goes_config(m.files, m.goes)); }
-  void read_gps_config(Morb&, int16_t& s) override { s = 0; }
+  Status read_goes_config(Morb& m) override { return morb::read_goes_config(m.files, m.goes); }
+  Status read_gps_config(Morb&) override { return Status::kOk; }
   void init_report_values(Morb& m) override { morb::init_report_values(m); }
   void read_bufrs_config(Morb& m) override { morb::read_bufrs_config(m); }
-  void read_xbtmet_config(Morb& m, int16_t& s) override { morb::read_xbtmet_config(m, s); }
+  Status read_xbtmet_config(Morb& m) override { return morb::read_xbtmet_config(m); }
   int32_t message_type(Morb& m) override { return m.report.message_type(); }
   int32_t requested_drop(Morb& m) override { return m.report.requested_drop(); }
-  void ship_report(Morb&, int16_t& s) override { calls.push_back("ship"); s = 0; }
-  void find_drop(Morb& m, int16_t& s) override { morb::find_drop(m, s); }
+  Status ship_report(Morb&) override { calls.push_back("ship"); return Status::kOk; }
+  Status find_drop(Morb& m) override { return morb::find_drop(m); }
   int32_t drop_point_count(Morb& m) override { return m.drop.point_count; }
   int32_t drop_sent_mark(Morb& m) override { return m.drop.sent_mark; }
   void prepare_bathy(Morb&) override {}
-  void bathy_report(Morb&, int16_t& s) override { calls.push_back("bathy"); s = 0; }
+  Status bathy_report(Morb&) override { calls.push_back("bathy"); return Status::kOk; }
   void mark_drop_sent(Morb& m) override { morb::mark_drop_sent(m); }
-  void validate_tesac(Morb&, std::string_view, int16_t& s) override { s = 0; }
-  void tesac_report(Morb&, int16_t& s) override { calls.push_back("tesac"); s = 0; }
-  void transmitter_session(Morb&, int16_t& s) override { s = 0; }
-  void status_listing(Morb&, int16_t, int16_t& s, int16_t) override { s = 0; }
-  void write_goes_config(Morb& m, int16_t& s) override { s = value_of(morb::write_goes_config(m.files, m.goes)); }
+  Status validate_tesac(Morb&, std::string_view) override { return Status::kOk; }
+  Status tesac_report(Morb&) override { calls.push_back("tesac"); return Status::kOk; }
+  Status transmitter_session(Morb&, Status) override { return Status::kOk; }
+  Status status_listing(Morb&, int16_t, Status, int16_t) override { return Status::kOk; }
+  Status write_goes_config(Morb& m) override { return morb::write_goes_config(m.files, m.goes); }
 };
 
 std::string cfsys(int sent_mark_code) {

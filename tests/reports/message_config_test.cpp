@@ -160,7 +160,7 @@ TEST(XbtMetConfig, ReadsTheFileWithDosLineEnds) {
   rig.dir.write("XBTMET.CFG", "C:\\SHIP\\DATA\\\r\n\r\n\r\nNAME             1   2     3  4F\r\n\x1a");
   rig.dir.write("install.cfg", "d:\r\n");
   int16_t status = 99;
-  read_xbtmet_config(rig.morb, status);
+  status = value_of(read_xbtmet_config(rig.morb));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(rig.morb.xbtmet.data_dir, "C:\\SHIP\\DATA\\" + std::string(37, ' '));
   EXPECT_EQ(rig.morb.xbtmet.value_c, 3);
@@ -170,7 +170,7 @@ TEST(XbtMetConfig, ReadsTheFileWithDosLineEnds) {
 TEST(XbtMetConfig, MissingFileGivesMinusOne) {
   Rig rig;
   int16_t status = 0;
-  read_xbtmet_config(rig.morb, status);
+  status = value_of(read_xbtmet_config(rig.morb));
   EXPECT_EQ(status, -1);
   EXPECT_EQ(rig.screen.row_text(12), std::string(80, ' '));  // quiet: no dialog
 }
@@ -180,7 +180,7 @@ TEST(XbtMetConfig, MissingLineShowsTheErrorDialog) {
   rig.dir.write("xbtmet.cfg", "C:\\DATA\\\n\n");
   rig.keyboard.type("N\r");  // do not end the program
   int16_t status = 0;
-  read_xbtmet_config(rig.morb, status);
+  status = value_of(read_xbtmet_config(rig.morb));
   EXPECT_EQ(status, kEndOfFile);
   EXPECT_NE(rig.screen.row_text(12).find("reading  xbtmet.cfg"), std::string::npos);
   EXPECT_EQ(rig.keyboard.left(), 0u);
@@ -205,7 +205,7 @@ TEST(InstallDrive, MissingOrOddInstallCfgKeepsTheDrive) {
   int16_t status = 0;
   for (const char* content : {"", "\0", "1:\\"}) {
     rig.dir.write("install.cfg", content);
-    read_xbtmet_config(rig.morb, status);
+    status = value_of(read_xbtmet_config(rig.morb));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(rig.morb.install_drive, 'C') << content;
   }

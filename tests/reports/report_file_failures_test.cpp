@@ -134,7 +134,7 @@ TEST(FindDropFailures, ReadErrorsLeaveNoDropFound) {
     d.fs.fail(FileOp::kRead, c.file, EIO, c.after);
     d.rig.keyboard.type("n\r");
     int16_t status = 0;
-    find_drop(d.rig.morb, status);
+    status = value_of(find_drop(d.rig.morb));
     EXPECT_NE(status, 0);
     EXPECT_EQ(d.rig.morb.drop.found, 0);
     EXPECT_EQ(d.rig.keyboard.left(), 0u);
@@ -148,7 +148,7 @@ TEST(FindDropFailures, ShortReadsFindTheSameDrop) {
   d.fs.short_reads("PROBE.DIR", 7);
   d.fs.short_reads(kDropName, 5);
   int16_t status = 9;
-  find_drop(d.rig.morb, status);
+  status = value_of(find_drop(d.rig.morb));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(d.rig.morb.drop.found, 1);
   EXPECT_EQ(d.rig.morb.drop.sample_count, 4150);
@@ -173,8 +173,8 @@ TEST(TextFileFailures, ReadErrorsShowTheirDialog) {
     fs.fail(FileOp::kRead, "", EIO);
     rig.keyboard.type("n\r");
     int16_t status = 0;
-    if (std::string(c.file) == "xbtmet.cfg") read_xbtmet_config(rig.morb, status);
-    else read_coded_message(rig.morb, "sdata\\tesac.dat", status);
+    if (std::string(c.file) == "xbtmet.cfg") status = value_of(read_xbtmet_config(rig.morb));
+    else status = value_of(read_coded_message(rig.morb, "sdata\\tesac.dat"));
     EXPECT_NE(status, 0);
     EXPECT_EQ(rig.keyboard.left(), 0u);
     EXPECT_EQ(rig.screen.row_text(12).substr(0, std::string(c.line).size()), c.line);
@@ -200,10 +200,9 @@ TEST(TextFileFailures, ShortReadsReadTheSame) {
     if (short_reads) fs.short_reads("", 1);
     rig.keyboard.type("\r");
     Outcome o{};
-    read_coded_message(rig.morb, "sdata\\tesac.dat", o.status);
+    o.status = value_of(read_coded_message(rig.morb, "sdata\\tesac.dat"));
     read_bufrs_config(rig.morb);
-    int16_t status = 0;
-    read_xbtmet_config(rig.morb, status);
+    read_xbtmet_config(rig.morb);
     o.screen = rig.screen.dump();
     o.values = rig.morb.report;
     o.drive = rig.morb.install_drive;

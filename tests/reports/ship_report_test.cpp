@@ -97,7 +97,7 @@ struct MetBench {
   }
   int16_t run() {
     int16_t status = 42;
-    send_met_report(r.morb(), status);
+    status = value_of(send_met_report(r.morb()));
     return status;
   }
   GoesRig r;
@@ -224,7 +224,7 @@ TEST_P(MetRoom, TheReportAndItsJoiningBlankMustFit) {
 INSTANTIATE_TEST_SUITE_P(
     Edges, MetRoom,
     ::testing::Values(MetRoomCase{"exactly_the_room", int(kReportItems.size()) + 1, 0},
-                      MetRoomCase{"the_joining_blank_does_not_fit", int(kReportItems.size()), goes_status::kNoRoom}),
+                      MetRoomCase{"the_joining_blank_does_not_fit", int(kReportItems.size()), value_of(goes_status::kNoRoom)}),
     [](const auto& info) { return std::string(info.param.legend); });
 
 // The load is stamped only on the transmitter's word that it took the text.
@@ -240,7 +240,7 @@ TEST(MetRun, ALoadTheTransmitterRefusesLeavesTheRecordUnsentAndSaysWhy) {
   const std::string file = met_line("2612311400", "  ", "ABCD") + "\r\n";
   b.met_dat(file);
   b.r.rig.keyboard.press('x', false, b.r.rig.clock.monotonic_us() + 500000000);
-  EXPECT_EQ(b.run(), goes_status::kFailed);
+  EXPECT_EQ(b.run(), value_of(goes_status::kFailed));
   EXPECT_EQ(b.load_commands().size(), 1u);
   EXPECT_EQ(b.met_dat(), file);
   const std::string reason = " Load not confirmed: Illegal command.";
@@ -256,7 +256,7 @@ TEST(MetRun, RefusedLoadLeavesTheRecordUnsent) {
   const std::string file = met_line("2612311400", "  ", "ABCD") + "\r\n";
   b.met_dat(file);
   b.r.rig.keyboard.type("x");
-  EXPECT_EQ(b.run(), goes_status::kNoRoom);
+  EXPECT_EQ(b.run(), value_of(goes_status::kNoRoom));
   EXPECT_TRUE(b.load_commands().empty());
   EXPECT_EQ(b.met_dat(), file);
   EXPECT_FALSE(b.r.morb().com.com_is_open(b.r.morb().goes.port));
@@ -268,7 +268,7 @@ TEST(MetRun, FailedLoadExchangeLeavesTheRecordUnsent) {
   const std::string file = met_line("2612311400", "  ", "ABCD") + "\r\n";
   b.met_dat(file);
   b.r.rig.keyboard.press('x', false, b.r.rig.clock.monotonic_us() + 500000000);
-  EXPECT_EQ(b.run(), goes_status::kFailed);
+  EXPECT_EQ(b.run(), value_of(goes_status::kFailed));
   EXPECT_EQ(b.met_dat(), file);
 }
 
@@ -280,7 +280,7 @@ TEST(MetRun, ControlByteInTheRecordSendsNothing) {
     const std::string file = met_line("2612311400", "  ", "ABCD", g) + "\n";
     b.met_dat(file);
     b.r.rig.keyboard.type("x");
-    EXPECT_EQ(b.run(), goes_status::kFailed) << int(control);
+    EXPECT_EQ(b.run(), value_of(goes_status::kFailed)) << int(control);
     EXPECT_TRUE(b.load_commands().empty()) << int(control);
     EXPECT_EQ(b.met_dat(), file);
   }
@@ -409,7 +409,7 @@ TEST(MetRun, SynergeticsTakesTheItemsOnTheLine) {
   // Transmitter and PC clock agree, and no transmission is due at 14:05.
   r.set_time_of_day(14, 5, 10);
   r.peer->status_lines[5] = "261231 140510";
-  send_met_report(m, status);
+  status = value_of(send_met_report(m));
   EXPECT_EQ(status, 0) << r.screen();
   // The peer's MET buffer already held data (400 of 426 free): one blank first.
   const std::string text = r.peer->met_text;
@@ -601,7 +601,7 @@ TEST(MetRunFlow, EveryLoadAttemptIsLogged) {
   const std::string last = met_line("2612311400", "  ", "ABCD");
   b.met_dat(kEarlier + "\r\n" + last + "\r\n");
   int16_t status = 42;
-  product_steps().ship_report(m, status);
+  status = value_of(product_steps().ship_report(m));
   ASSERT_EQ(status, 0);
   auto lines = log_lines(dir);
   ASSERT_EQ(lines.size(), 1u);
@@ -612,7 +612,7 @@ TEST(MetRunFlow, EveryLoadAttemptIsLogged) {
   b.room(10);  // too little room: refused before any item, still an attempt
   b.met_dat(kEarlier + "\r\n" + last + "\r\n");
   b.r.rig.keyboard.type(" ");  // the key after "Transmission aborted."
-  product_steps().ship_report(m, status);
+  status = value_of(product_steps().ship_report(m));
   lines = log_lines(dir);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[1].find(" result=failed: not enough room in the transmitter buffer text=|BBXX ABCD"),
@@ -623,7 +623,7 @@ TEST(MetRunFlow, EveryLoadAttemptIsLogged) {
   b.met_dat(kEarlier + "\r\n" + last + "\r\n");
   b.on_load([] { return false; });  // the transmitter says nothing to the load
   b.r.rig.keyboard.type(" ");       // the key after "Transmission aborted."
-  product_steps().ship_report(m, status);
+  status = value_of(product_steps().ship_report(m));
   EXPECT_NE(status, 0);
   lines = log_lines(dir);
   ASSERT_EQ(lines.size(), 3u);

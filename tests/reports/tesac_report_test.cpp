@@ -256,7 +256,7 @@ TEST(CodedMessage, NnxxIsAcceptedAsItStandsButNotLoaded) {
   EXPECT_EQ(rig.morb.report.message_type(), kMessageTypeNnxx);
   rig.keyboard.type(" ");
   int16_t status = 0;
-  load_tesac_message(rig.morb, status);
+  status = value_of(load_tesac_message(rig.morb));
   EXPECT_EQ(status, -1);
   EXPECT_NE(rig.screen.dump().find("Message type can not be sent via GOES.  Aborting send"), std::string::npos);
 }
@@ -383,7 +383,7 @@ struct FileRig : test::Rig {
   }
   int16_t read() {
     int16_t status = 42;
-    read_coded_message(morb, "sdata\\tesac.dat", status);
+    status = value_of(read_coded_message(morb, "sdata\\tesac.dat"));
     return status;
   }
 };
@@ -487,7 +487,7 @@ TEST(TesacLoad, SutronTakesTheReportInBufferOne) {
   ASSERT_EQ(decode(r.rig, kTesac), 0);
   test::ready_to_load(r, 500, 500, 426);
   int16_t status = 42;
-  load_tesac_message(m, status);
+  status = value_of(load_tesac_message(m));
   EXPECT_EQ(status, 0) << r.screen();
   std::vector<std::string> loads;
   for (const auto& c : r.peer->commands)

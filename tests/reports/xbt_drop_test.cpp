@@ -53,7 +53,7 @@ TEST(FindDrop, ExtendedLayout) {
   DropRig rig;
   station(rig, drop_file_bytes(sample_record(5, 23, 4150, 150), true));
   int16_t status = 9;
-  find_drop(rig.morb, status);
+  status = value_of(find_drop(rig.morb));
   ASSERT_EQ(status, 0);
   const DropInfo& d = rig.morb.drop;
   const auto& v = rig.morb.report.values;
@@ -115,7 +115,7 @@ TEST(FindDrop, ShortLayoutDefaultsAndOldProbeCodes) {
     rig.morb.system.word(3) = (c.recorder_words >> 1) & 1;
     rig.morb.report.set_text(11, "OLD");
     int16_t status = 9;
-    find_drop(rig.morb, status);
+    status = value_of(find_drop(rig.morb));
     ASSERT_EQ(status, 0) << c.version;
     const auto& v = rig.morb.report.values;
     EXPECT_EQ(rig.morb.drop.samples.size(), 150u);
@@ -136,7 +136,7 @@ TEST(FindDrop, DropTimeOutOfRangeCarriesOver) {
   r.day = 30;  // 30 February 1999 is 2 March
   station(rig, drop_file_bytes(r, true));
   int16_t status = 9;
-  find_drop(rig.morb, status);
+  status = value_of(find_drop(rig.morb));
   ASSERT_EQ(status, 0);
   EXPECT_EQ(rig.morb.drop.time.month, 2);
   EXPECT_EQ(rig.morb.drop.time.day, 2);
@@ -161,7 +161,7 @@ TEST(FindDrop, HeaderConversions) {
     r.value_355 = c.v355;
     station(rig, drop_file_bytes(r, true));
     int16_t status = 9;
-    find_drop(rig.morb, status);
+    status = value_of(find_drop(rig.morb));
     ASSERT_EQ(status, 0);
     EXPECT_EQ(rig.morb.report.values[kBottomDepthValue], c.e325) << c.bottom;
     EXPECT_EQ(rig.morb.report.values[kValue326], c.e326) << c.v326;
@@ -197,7 +197,7 @@ TEST(FindDrop, FailuresGiveMinusOne) {
     rig.morb.report.values[kRequestedDropValue] = c.requested;
     rig.keyboard.type("N\r");
     int16_t status = 0;
-    find_drop(rig.morb, status);
+    status = value_of(find_drop(rig.morb));
     EXPECT_EQ(status, -1) << c.legend;
     EXPECT_EQ(rig.morb.drop.found, 0) << c.legend;
     EXPECT_EQ(rig.morb.drop.drop_number, 0) << c.legend;
@@ -216,7 +216,7 @@ TEST(FindDrop, MissingProbeDir) {
     DropRig rig;
     rig.keyboard.type("N\r");
     int16_t status = 0;
-    find_drop(rig.morb, status);
+    status = value_of(find_drop(rig.morb));
     EXPECT_EQ(status, -1);
     EXPECT_NE(rig.screen.row_text(12).find("   -1  opening  DATA\\PROBE.DIR"), std::string::npos);
   }
@@ -226,7 +226,7 @@ TEST(FindDrop, MissingProbeDir) {
     rig.morb.xbtmet.data_dir = "A:\\";
     rig.keyboard.type("N\r");
     int16_t status = 0;
-    find_drop(rig.morb, status);
+    status = value_of(find_drop(rig.morb));
     EXPECT_EQ(status, -1);
     EXPECT_EQ(rig.keyboard.left(), 0u);
   }
@@ -247,7 +247,7 @@ TEST(MarkDropSent, StampsProbeDirAndDropFile) {
     rig.morb.system.word(23) = c.code;
     rig.morb.goes.transmitter_state = c.state;
     int16_t status = 0;
-    find_drop(rig.morb, status);
+    status = value_of(find_drop(rig.morb));
     ASSERT_EQ(status, 0);
     mark_drop_sent(rig.morb);
     std::string expected23 = kRecord23;
@@ -338,7 +338,7 @@ TEST(MarkDropSent, ShortLayoutFileIsStampedInItsLayout) {
     r.sent_mark = 7;
     EXPECT_EQ(rig.dir.read("DATA/05990307.023"), drop_file_bytes(r, false)) << samples;
     int16_t status = 9;
-    find_drop(rig.morb, status);
+    status = value_of(find_drop(rig.morb));
     ASSERT_EQ(status, 0);
     EXPECT_EQ(rig.morb.drop.sent_mark, 7) << samples;
     EXPECT_EQ(rig.keyboard.left(), 0u);
@@ -351,7 +351,7 @@ TEST(FindDrop, ShortLayoutWithManySamples) {
   DropRig rig;
   station(rig, drop_file_bytes(sample_record(5, 23, 4150, 4150), false));
   int16_t status = 9;
-  find_drop(rig.morb, status);
+  status = value_of(find_drop(rig.morb));
   ASSERT_EQ(status, 0);
   EXPECT_EQ(rig.morb.drop.samples.size(), 4150u);
   EXPECT_EQ(rig.morb.drop.new_equation, 0);
@@ -367,7 +367,7 @@ TEST(FindDrop, SentMarkOfTheDirectoryCounts) {
   rig.dir.write("DATA/05990307.023", drop_file_bytes(sample_record(5, 23, 4150, 150), true));
   rig.morb.report.values[kRequestedDropValue] = 23;
   int16_t status = 9;
-  find_drop(rig.morb, status);
+  status = value_of(find_drop(rig.morb));
   ASSERT_EQ(status, 0);
   EXPECT_EQ(rig.morb.drop.sent_mark, 7);
 }
