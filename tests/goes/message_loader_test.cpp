@@ -279,7 +279,7 @@ TEST_P(SutronLoadAnswer, TheLoadCommandGoesOutOnce) {
   };
   if (!c.confirmed) b.key_later();
   const LoadResult result = load_message(b.r.link(), "BATHY", 2, items_of({"JJXX", "1234/"}));
-  EXPECT_EQ(value_of(result.status), c.confirmed ? goes_status::kOk : goes_status::kFailed);
+  EXPECT_EQ(result.status, c.confirmed ? goes_status::kOk : goes_status::kFailed);
   EXPECT_EQ(result.confirmed, c.confirmed);
   EXPECT_EQ(result.error_text, c.error_text);
   ASSERT_EQ(b.load_commands(), (std::vector<std::string>{"L1 JJXX 1234/"}));
@@ -566,7 +566,7 @@ TEST(SynergeticsLoad, TheTextGoesOutOnceWhateverTheAnswersAroundIt) {
     SynergeticsLoad b;
     c.set(*b.r.peer);
     if (!c.confirmed) b.r.rig.keyboard.press('x', false, b.r.now_us() + 500000000);
-    EXPECT_EQ(b.load(1, {"BBXX", "END"}), c.confirmed ? goes_status::kOk : goes_status::kFailed);
+    EXPECT_EQ(b.load(1, {"BBXX", "END"}), value_of(c.confirmed ? goes_status::kOk : goes_status::kFailed));
     const std::vector<std::string> lines = b.r.peer->texts();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "ENTER.MET.TEXT"), 1);
     const std::string written = b.r.written();
