@@ -58,11 +58,8 @@ std::vector<LoadItem> load_items(const Report& report) {
 
 // Every load attempt goes to the station's transmission log, sent or not.
 void log_load(Morb& m, const Report& report, const LoadResult& result) {
-  LoadAttempt attempt{report.label, report.slot == kMetSlot ? "MET" : "BATHY", report.length(), {}, true};
-  for (const ReportItem& item : report.items) {
-    if (!attempt.text.empty()) attempt.text += ' ';
-    attempt.text += trim_right(item.text);
-  }
+  const LoadAttempt attempt{report.label, report.slot == kMetSlot ? "MET" : "BATHY", report.length(), report.text(),
+                            true};
   std::string why = result.error_text.empty() ? m.com.com_error(m.goes.port) : result.error_text;
   why.erase(0, why.find_first_not_of(' '));
   const std::string line =

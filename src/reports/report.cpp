@@ -2,13 +2,16 @@
 
 namespace morb {
 
-int16_t Report::length() const {
-  int n = items.empty() ? 0 : int(items.size()) - 1;
+std::string Report::text() const {
+  std::string text;
   for (const ReportItem& item : items) {
+    if (&item != &items.front()) text += ' ';
     const size_t end = item.text.find_last_not_of(' ');
-    n += end == std::string::npos ? 0 : int(end) + 1;
+    text.append(item.text, 0, end == std::string::npos ? 0 : end + 1);
   }
-  return int16_t(n);
+  return text;
 }
+
+int16_t Report::length() const { return int16_t(text().size()); }
 
 }  // namespace morb

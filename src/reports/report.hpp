@@ -28,6 +28,8 @@ struct Report {
   // Characters of the report as loaded: each item without its trailing blanks,
   // one blank between items.
   int16_t length() const;
+  // The report as loaded: the items without trailing blanks, one blank between.
+  std::string text() const;
   bool operator==(const Report&) const = default;
 };
 

@@ -101,13 +101,4 @@ inline void append(int fd, std::string_view bytes) {
   }
 }
 
-// Whether the far end has the terminal open now. The open and close events come
-// late on a busy machine: when a close is taken in, the program may already have
-// opened the port again and written to it, and what it is answered must not be
-// dropped as if nobody were listening. With no far end the master hangs up.
-inline bool far_end_open(int master) {
-  pollfd p{master, 0, 0};
-  return poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP);
-}
-
 }  // namespace morb::sim

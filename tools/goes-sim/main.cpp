@@ -180,10 +180,9 @@ int run(int argc, char** argv) {
             model->line_up(line);
           }
         } else if (opens > 0 && --opens == 0) {
-          // What was written before the close still counts; after a reopen (seen
-          // in the same batch of events, or the far end already open again) the
+          // What was written before the close still counts; after a reopen the
           // bytes waiting are left to the new opening.
-          if (!e.reopened && !morb::sim::far_end_open(master)) read_master();
+          if (!e.reopened) read_master();
           hand_on(input.take_all());
           line.clear();
           morb::sim::append(events_fd, "close\n");

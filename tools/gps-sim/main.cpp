@@ -250,7 +250,7 @@ int run(int argc, char** argv) {
           if (replay && !replay_start_ns) replay_start_ns = morb::sim::monotonic_ns();
         } else if (!e.open && opens > 0 && --opens == 0) {
           // As goes-sim: after a reopen the bytes waiting are the new opening's.
-          if (!e.reopened && !morb::sim::far_end_open(master)) read_master();
+          if (!e.reopened) read_master();
           hand_on(input.take_all());
           queue.clear();
           morb::sim::append(events_fd, "close\n");
