@@ -2,6 +2,8 @@
 
 #include <curses.h>
 
+#include <time.h>
+
 #include <cstdio>
 #include <string>
 
@@ -45,6 +47,14 @@ Key map_key(int ch) {
   }
 }
 
+// The kernel's tick clock: read without asking the hardware, so cheap enough to
+// read for every character received; a few milliseconds coarse.
+int64_t coarse_monotonic_us() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
 }  // namespace
 
 CursesTerminal::CursesTerminal(const ScreenBuffer& screen) : last_screen_(&screen) {
@@ -78,7 +88,7 @@ void CursesTerminal::wait_for_size() {
     check_termination();
     if (ch != ERR && ch != KEY_RESIZE) {
       Key k = map_key(ch);
-      if (k.code >= 0) queue_.push_back(k);
+      if (k.code >= 0 && queue_.size() < kKeysHeld) queue_.push_back(k);
     }
   }
   shown_.reset();
@@ -114,9 +124,13 @@ void CursesTerminal::put_cell(int row, int col, const Cell& cell) {
 void CursesTerminal::present(const ScreenBuffer& screen) {
   last_screen_ = &screen;
   if (!active_) return;
+  // Nothing written since the last painting: the terminal shows it already.
+  if (shown_ && &screen == painted_screen_ && screen.change_number() == painted_change_) return;
   if (!big_enough()) wait_for_size();
   ScreenFrame next = shown_frame(screen);
   const FrameChanges changes = shown_ ? frame_changes(*shown_, next) : whole_frame_changes();
+  painted_screen_ = &screen;
+  painted_change_ = screen.change_number();
   if (changes.empty()) return;
   for (const CellRun& run : changes.runs) {
     move(run.row, run.col);
@@ -156,23 +170,31 @@ void CursesTerminal::finish(const ScreenBuffer& screen) {
 
 bool CursesTerminal::fetch(int timeout_ms) {
   present(*last_screen_);
-  timeout(timeout_ms);
-  int ch = getch();
-  check_termination();
-  if (ch == ERR) return false;
-  if (ch == KEY_RESIZE) {
-    shown_.reset();
-    clearok(stdscr, TRUE);
-    return false;
+  const size_t before = queue_.size();
+  // The first key may be waited for; every key already there is taken with it,
+  // so one look sees all that was typed.
+  for (int wait_ms = timeout_ms; queue_.size() < kKeysHeld; wait_ms = 0) {
+    timeout(wait_ms);
+    const int ch = getch();
+    check_termination();
+    if (ch == ERR) break;
+    if (ch == KEY_RESIZE) {
+      shown_.reset();
+      clearok(stdscr, TRUE);
+      continue;
+    }
+    const Key k = map_key(ch);
+    if (k.code >= 0) queue_.push_back(k);
   }
-  Key k = map_key(ch);
-  if (k.code < 0) return false;
-  queue_.push_back(k);
-  return true;
+  looked_at_us_ = coarse_monotonic_us();
+  return queue_.size() > before;
 }
 
 bool CursesTerminal::waiting() {
-  if (queue_.empty()) fetch(0);
+  // A reading that asks for every character it receives would otherwise look at
+  // the terminal thousands of times a second; a key is seen at most kLookEveryUs
+  // (and the clock's coarseness) late.
+  if (queue_.empty() && coarse_monotonic_us() - looked_at_us_ >= kLookEveryUs) fetch(0);
   return !queue_.empty();
 }
 

@@ -36,19 +36,28 @@ class CursesTerminal : public Display, public Keyboard, public Speaker {
   void tone_off() override {}
 
  private:
-  bool fetch(int timeout_ms);  // one terminal key into the queue
+  // The terminal's keys into the queue, waiting up to timeout_ms for the first;
+  // true when one came.
+  bool fetch(int timeout_ms);
   bool big_enough() const;
   void wait_for_size();
   int pair_for(uint8_t attr);
   void put_cell(int row, int col, const Cell& cell);
 
+  // Keys typed ahead and not yet read: as many as the PC's keyboard buffer held
+  // and more; beyond that the terminal keeps them.
+  static constexpr size_t kKeysHeld = 32;
+  static constexpr int64_t kLookEveryUs = 10000;
   std::deque<Key> queue_;
+  int64_t looked_at_us_ = -kLookEveryUs;  // when the terminal was last looked at
   std::map<int, int> pairs_;
   int next_pair_ = 1;
   bool active_ = false;
   bool colours_ = false;
   // What the terminal shows; none when it is unknown and must be drawn whole.
   std::optional<ScreenFrame> shown_;
+  const ScreenBuffer* painted_screen_ = nullptr;  // the buffer shown_ was made from
+  uint64_t painted_change_ = 0;                   // and its change number then
   const ScreenBuffer* last_screen_;
 };
 

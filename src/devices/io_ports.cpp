@@ -69,7 +69,7 @@ bool CharDeviceCard::read_register(int offset, uint8_t& value) {
 
 void CharDeviceCard::wait_for_data(Clock& clock, int64_t timeout_us) {
   if (next_ < end_ || fd_ < 0 || timeout_us <= 0) return;
-  // While data comes, the reading wakes on a 40 ms beat and takes what gathered
+  // While data comes, the reading wakes on a 100 ms beat and takes what gathered
   // in the kernel meanwhile; two beats without data and it waits on the device.
   empty_beats_ = took_since_wake_ ? 0 : empty_beats_ + 1;
   const bool beat = took_since_wake_ || (on_beat_ && empty_beats_ < kEmptyBeatsBeforeWait);
@@ -77,7 +77,7 @@ void CharDeviceCard::wait_for_data(Clock& clock, int64_t timeout_us) {
   on_beat_ = beat;
   if (beat) {
     const int64_t since = clock.monotonic_us() - woken_us_;
-    clock.sleep_us(std::min(std::max<int64_t>(kCardLookUs - since, 0), timeout_us));
+    clock.sleep_us(std::min(std::max<int64_t>(kCardBeatUs - since, 0), timeout_us));
   } else {
     clock.sleep_us(0);  // the clock's own work before a wait (the screen is painted)
     pollfd pfd{fd_, POLLIN, 0};
@@ -93,9 +93,19 @@ void IoPorts::plug(uint16_t base, std::shared_ptr<BusCard> card) {
   else
     plugged_.erase(base);
   slots_.erase(base);
+  known_ = {};
 }
 
 IoPorts::Slot* IoPorts::slot_for(uint16_t base) {
+  for (const Known& k : known_)
+    if (k.asked && k.base == base) return k.slot;
+  Slot* slot = find_slot(base);
+  known_[next_known_] = {true, base, slot};
+  next_known_ = (next_known_ + 1) % known_.size();
+  return slot;
+}
+
+IoPorts::Slot* IoPorts::find_slot(uint16_t base) {
   auto it = slots_.find(base);
   if (it == slots_.end()) {
     std::shared_ptr<BusCard> card;
@@ -141,12 +151,17 @@ void IoPorts::port_in(int16_t port, int16_t& value) {
   value = byte;
 }
 
+bool IoPorts::byte_waiting(int16_t base) {
+  int16_t status = 0;
+  port_in(int16_t(base + 1), status);
+  return (status & kCardByteWaiting) != 0;
+}
+
 bool IoPorts::wait_for_byte(int16_t base, int32_t timeout_ms) {
+  // While data streams a byte is nearly always waiting: no clock is read then.
+  if (byte_waiting(base)) return true;
   const int64_t until = clock_.monotonic_us() + int64_t(std::max(timeout_ms, 0)) * 1000;
   for (;;) {
-    int16_t status = 0;
-    port_in(int16_t(base + 1), status);
-    if (status & kCardByteWaiting) return true;
     const int64_t now = clock_.monotonic_us();
     if (now >= until) return false;
     Slot* slot = slot_for(uint16_t(base));
@@ -156,6 +171,7 @@ bool IoPorts::wait_for_byte(int16_t base, int32_t timeout_ms) {
       clock_.sleep_us(slot != nullptr && slot->retry_at_us > now ? std::min(until, slot->retry_at_us) - now
                                                                  : until - now);
     if (clock_.monotonic_us() >= until) return false;
+    if (byte_waiting(base)) return true;
   }
 }
 

@@ -42,10 +42,12 @@ constexpr int64_t kCardLookUs = 40000;
 // A character device (a serial line, a pseudo-terminal, a FIFO) read without
 // blocking: the bytes read ahead are the waiting bytes of the status register.
 // A silent device is waited on (poll); once data comes, the reading wakes every
-// kCardLookUs and takes all that gathered meanwhile in one read, until two
+// kCardBeatUs and takes all that gathered meanwhile in one read, until two
 // beats find nothing. The kernel holds what arrives in between (115200 bit/s
-// fills 461 of the 512 bytes taken at once), so nothing is lost, and a steady
-// stream wakes the reading 25 times a second, a silent device not at all.
+// fills 1152 of the 2048 bytes taken at once), so nothing is lost, and a steady
+// stream wakes the reading 10 times a second, a silent device not at all. A
+// sentence is thus taken up to one beat after its end; the time it carries is
+// whole seconds.
 class CharDeviceCard : public BusCard {
  public:
   explicit CharDeviceCard(std::string path) : path_(std::move(path)) {}
@@ -60,7 +62,8 @@ class CharDeviceCard : public BusCard {
   bool fill(std::string& error);
   std::string path_;
   int fd_ = -1;
-  std::array<uint8_t, 512> ahead_{};
+  static constexpr int64_t kCardBeatUs = 100000;
+  std::array<uint8_t, 2048> ahead_{};
   size_t next_ = 0, end_ = 0;  // the bytes read ahead, not yet taken
   static constexpr int kEmptyBeatsBeforeWait = 2;
   int64_t woken_us_ = 0;          // monotonic time the last wait ended
@@ -96,14 +99,26 @@ class IoPorts {
     int64_t retry_at_us = 0;
     std::string error;
   };
+  // The slot of the card at base, or null (no card there); the answers for the
+  // last two addresses are kept at hand, as a reading asks for the same two
+  // registers for every byte. Only plug changes what an address holds.
   Slot* slot_for(uint16_t base);
+  Slot* find_slot(uint16_t base);
+  bool byte_waiting(int16_t base);
 
   static constexpr int64_t kRetryUs = 1000000;  // a failed device is tried again after 1 s
 
   Clock& clock_;
   const Settings& settings_;
   std::map<uint16_t, std::shared_ptr<BusCard>> plugged_;
-  std::map<uint16_t, Slot> slots_;
+  std::map<uint16_t, Slot> slots_;  // a map: its slots stay where they are as others are added
+  struct Known {
+    bool asked = false;
+    uint16_t base = 0;
+    Slot* slot = nullptr;
+  };
+  std::array<Known, 2> known_{};
+  size_t next_known_ = 0;
 };
 
 }  // namespace morb

@@ -29,6 +29,7 @@ void ScreenBuffer::write_from(int row, int col, std::string_view text, uint8_t a
       }
     }
   };
+  changes_.count();
   auto& cur = cursor_[page_];
   for (char ch : text) {
     wrap();
@@ -61,11 +62,13 @@ void ScreenBuffer::clear_colours(int fg, int bg) {
 }
 
 void ScreenBuffer::clear() {
+  changes_.count();
   for (auto& row : pages_[page_]) row.fill(Cell{' ', default_attr_});
   cursor_[page_] = {0, 0};
 }
 
 void ScreenBuffer::go_to(int row, int col) {
+  changes_.count();
   cursor_[page_] = {std::clamp(row, 1, kRows) - 1, std::clamp(col, 1, kCols) - 1};
 }
 
@@ -75,6 +78,7 @@ void ScreenBuffer::where(int& row, int& col) const {
 }
 
 void ScreenBuffer::new_line() {
+  changes_.count();
   auto& cur = cursor_[page_];
   cur.col = 0;
   if (cur.row >= kRows - 1)
@@ -84,6 +88,7 @@ void ScreenBuffer::new_line() {
 }
 
 void ScreenBuffer::set_page(int page) {
+  changes_.count();
   page_ = std::clamp(page, 0, kPages - 1);
 }
 

@@ -32,12 +32,15 @@ class ScreenBuffer {
   void go_to(int row, int col);
   void where(int& row, int& col) const;
   void new_line();
-  void cursor_off() { cursor_visible_ = false; }
-  void cursor_on() { cursor_visible_ = true; }
+  void cursor_off() { cursor_visible_ = false; changes_.count(); }
+  void cursor_on() { cursor_visible_ = true; changes_.count(); }
   void set_page(int page);
 
   // Monochrome adapter's video signal (screen blanking of display type 0).
-  void set_video(bool on) { video_on_ = on; }
+  void set_video(bool on) {
+    video_on_ = on;
+    changes_.count();
+  }
 
   int active_page() const { return page_; }
   bool cursor_visible() const { return cursor_visible_; }
@@ -53,12 +56,35 @@ class ScreenBuffer {
   std::string dump(int page = -1) const;
   uint8_t attr_at(int row, int col, int page = -1) const;
 
+  // Grows with every change of this buffer (a write, a move of the cursor, an
+  // assignment), so a painter can tell "nothing new since I painted" without
+  // comparing cells. Two buffers' numbers say nothing about each other.
+  uint64_t change_number() const { return changes_.number(); }
+
   // Equal buffers show the same and stay equal under the same writes: every page's
   // cells and cursor (a hidden page's come back when it is shown), the displayed page,
   // cursor visibility, the video signal and the colours a clear or scroll fills with.
   bool operator==(const ScreenBuffer&) const = default;
 
  private:
+  // Takes no part in comparing buffers; an assignment is a change of the buffer
+  // assigned to, so its number never goes back.
+  class ChangeCount {
+   public:
+    ChangeCount() = default;
+    ChangeCount(const ChangeCount&) {}
+    ChangeCount& operator=(const ChangeCount&) {
+      count();
+      return *this;
+    }
+    void count() { ++number_; }
+    uint64_t number() const { return number_; }
+    bool operator==(const ChangeCount&) const { return true; }
+
+   private:
+    uint64_t number_ = 0;
+  };
+
   struct Pos {
     int row = 0;
     int col = 0;
@@ -73,6 +99,7 @@ class ScreenBuffer {
   uint8_t default_attr_ = 0x07;
   bool cursor_visible_ = true;
   bool video_on_ = true;
+  ChangeCount changes_;
 };
 
 inline uint8_t make_attr(int fg, int bg) { return uint8_t(((bg & 0x0F) << 4) | (fg & 0x0F)); }

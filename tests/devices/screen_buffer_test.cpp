@@ -76,8 +76,11 @@ TEST_P(ScreenBufferEquality, EveryShownOrLaterShownStateCounts) {
   a.write_at(2, 2, "same start", 7, 0);
   ScreenBuffer b = a;
   ASSERT_EQ(a, b);
+  const uint64_t before = b.change_number();
   GetParam().change(b);
   EXPECT_NE(a, b);
+  // What a painter is told: something new to show.
+  EXPECT_GT(b.change_number(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,6 +116,37 @@ TEST(ScreenBufferEquality, SameScreenByDifferentWritesIsEqual) {
   b.write("ab", 2, 0);
   b.write("c", 2, 0);
   EXPECT_EQ(a, b);
+}
+
+// The change number a painter goes by: equal buffers may have any numbers, and a
+// buffer assigned to counts a change, even an assignment of what it holds.
+TEST(ScreenBufferChanges, AssignedOrWrittenTheNumberGrows) {
+  ScreenBuffer a;
+  a.write_at(1, 1, "x", 7, 0);
+  a.write_at(1, 1, "x", 7, 0);
+  ScreenBuffer b;
+  b.write_at(1, 1, "x", 7, 0);
+  ASSERT_EQ(a, b);
+  EXPECT_NE(a.change_number(), b.change_number());
+  const uint64_t before = b.change_number();
+  b = a;
+  EXPECT_GT(b.change_number(), before);
+  const struct {
+    const char* what;
+    std::function<void(ScreenBuffer&)> change;
+  } writes[] = {
+      {"write", [](ScreenBuffer& s) { s.write("y", 7, 0); }},
+      {"write_plain", [](ScreenBuffer& s) { s.write_plain("y"); }},
+      {"new_line", [](ScreenBuffer& s) { s.new_line(); }},
+      {"clear", [](ScreenBuffer& s) { s.clear(); }},
+      {"clear_colours", [](ScreenBuffer& s) { s.clear_colours(2, 1); }},
+      {"cursor_on", [](ScreenBuffer& s) { s.cursor_on(); }},
+  };
+  for (const auto& w : writes) {
+    const uint64_t was = b.change_number();
+    w.change(b);
+    EXPECT_GT(b.change_number(), was) << w.what;
+  }
 }
 
 // Cells alike, but a clear would fill them with different colours.
