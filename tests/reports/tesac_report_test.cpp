@@ -57,7 +57,7 @@ std::vector<std::string> texts(const std::vector<MessageItem>& items) {
 
 // The length the loader is told is the loaded text: items, their blanks, and
 // the blank before data already in the buffer.
-int loaded_length(const std::vector<MessageItem>& items, bool holds_data) {
+int counted_length(const std::vector<MessageItem>& items, bool holds_data) {
   int n = holds_data ? 0 : -1;
   for (const auto& i : items) n += int(i.text.size()) + 1;
   return n;
@@ -294,7 +294,7 @@ TEST(CodedMessage, BathyFromTheFile) {
   EXPECT_EQ(texts(bathy_items(rig.morb)),
             (std::vector<std::string>{"JJYY", "07129", "1234/", "32530", "14515", "88871", "04299", "01251", "99901",
                                       "00180", "99903", "05600", "66666", "14321", "31234", "KAOU"}));
-  EXPECT_EQ(bathy_message_length(rig.morb), loaded_length(bathy_items(rig.morb), false));
+  EXPECT_EQ(bathy_message_length(rig.morb), counted_length(bathy_items(rig.morb), false));
 }
 
 struct LoadCase {
@@ -315,7 +315,7 @@ TEST_P(TesacItems, AndTheirLength) {
     EXPECT_EQ(rig.morb.profile.kind, c.kind);
     const auto items = tesac_items(rig.morb);
     EXPECT_EQ(texts(items), c.items);
-    EXPECT_EQ(tesac_message_length(rig.morb), loaded_length(items, space != kBathyUsableSize));
+    EXPECT_EQ(tesac_message_length(rig.morb), counted_length(items, space != kBathyUsableSize));
   }
 }
 
