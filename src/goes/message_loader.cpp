@@ -24,13 +24,8 @@ inline constexpr std::string_view kAbortedText = "Transmission aborted.";
 inline constexpr std::string_view kDoesNotFitText = "the message would not fit the load command.";
 
 // The text the items add to the buffer: one joining blank first when it holds data.
-std::string loaded_text(const GoesConfig& goes, int16_t message_number, std::span<const LoadItem> items) {
-  std::string text = slot_holds_data(goes, message_number) ? " " : "";
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += ' ';
-    text += trim_right(items[i].text);
-  }
-  return text;
+std::string loaded_text(const GoesConfig& goes, int16_t message_number, std::span<const MessageItem> items) {
+  return (slot_holds_data(goes, message_number) ? " " : "") + joined_items(items);
 }
 
 // The operator reads why, also on the trace, before the listing clears the screen.
@@ -78,12 +73,12 @@ Status goes_prepare_send(TransmitterLink& link, std::string_view label, int16_t 
   return prepare_send(link, label, message_number, [length] { return length; });
 }
 
-int16_t loaded_length(const GoesConfig& goes, int16_t message_number, std::span<const LoadItem> items) {
+int16_t loaded_length(const GoesConfig& goes, int16_t message_number, std::span<const MessageItem> items) {
   const size_t n = transmitter_for(goes.model).loaded_length(loaded_text(goes, message_number, items));
   return int16_t(std::min<size_t>(n, INT16_MAX));
 }
 
-std::optional<std::string> refused_item(std::span<const LoadItem> items) {
+std::optional<std::string> refused_item(std::span<const MessageItem> items) {
   for (size_t i = 0; i < items.size(); ++i) {
     const std::string_view text = trim_right(items[i].text);
     for (size_t p = 0; p < text.size(); ++p) {
@@ -96,7 +91,7 @@ std::optional<std::string> refused_item(std::span<const LoadItem> items) {
   return std::nullopt;
 }
 
-LoadResult goes_load_items(TransmitterLink& link, int16_t message_number, std::span<const LoadItem> items) {
+LoadResult goes_load_items(TransmitterLink& link, int16_t message_number, std::span<const MessageItem> items) {
   // Nothing goes out before every item is known to be good: a Synergetics text
   // has no way to be withdrawn once begun.
   if (auto reason = refused_item(items)) return refuse(link, std::move(*reason));
@@ -121,7 +116,7 @@ LoadResult goes_load_items(TransmitterLink& link, int16_t message_number, std::s
 }
 
 LoadResult load_message(TransmitterLink& link, std::string_view label, int16_t message_number,
-                        std::span<const LoadItem> items) {
+                        std::span<const MessageItem> items) {
   const Status status =
       prepare_send(link, label, message_number, [&] { return loaded_length(link.goes, message_number, items); });
   LoadResult result{status, false, {}};

@@ -10,18 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/message_item.hpp"
 #include "base/status.hpp"
 
 namespace morb {
 
 struct GoesConfig;
 struct TransmitterLink;
-
-// One item of a report: a group or word, its trailing blanks dropped when loaded.
-struct LoadItem {
-  std::string_view text;
-  bool new_line_after = false;  // the echo on the screen goes on on the next line
-};
 
 struct LoadResult {
   // 0 loaded and confirmed; -2 not enough room; -1 refused, failed or not
@@ -42,24 +37,24 @@ Status goes_prepare_send(TransmitterLink& link, std::string_view label, int16_t 
 // The characters the items add to the slot's buffer as it stands in GoesConfig:
 // the items without their trailing blanks joined by one blank, after one joining
 // blank when the buffer already holds data, counted as the transmitter stores them.
-int16_t loaded_length(const GoesConfig& goes, int16_t message_number, std::span<const LoadItem> items);
+int16_t loaded_length(const GoesConfig& goes, int16_t message_number, std::span<const MessageItem> items);
 
 // Why the items may not go to the transmitter: the first byte outside printable
 // ASCII (0x20 to 0x7E), with the item and the position in it, so that text from a
 // data file can never end or change a transmitter command; nullopt when every
 // byte is printable.
-std::optional<std::string> refused_item(std::span<const LoadItem> items);
+std::optional<std::string> refused_item(std::span<const MessageItem> items);
 
 // After goes_prepare_send said go ahead: checks every item before anything goes
 // out, starts the message, hands the items over (each echoed on the screen),
 // completes the load and takes the transmitter's word. A refused or unconfirmed
 // load is told to the operator (its reason on the screen and the trace, then
 // "Transmission aborted.", a beep and a key wait). The port is left to the caller.
-LoadResult goes_load_items(TransmitterLink& link, int16_t message_number, std::span<const LoadItem> items);
+LoadResult goes_load_items(TransmitterLink& link, int16_t message_number, std::span<const MessageItem> items);
 
 // The whole load of one report: goes_prepare_send with loaded_length, then
 // goes_load_items; the transmitter port is closed whatever happened.
 LoadResult load_message(TransmitterLink& link, std::string_view label, int16_t message_number,
-                        std::span<const LoadItem> items);
+                        std::span<const MessageItem> items);
 
 }  // namespace morb

@@ -50,12 +50,6 @@ bool hold_drop_marks(Morb& m) {
 
 namespace {
 
-std::vector<LoadItem> load_items(const Report& report) {
-  std::vector<LoadItem> items;
-  for (const ReportItem& item : report.items) items.push_back({item.text, item.new_line_after});
-  return items;
-}
-
 // Every load attempt goes to the station's transmission log, sent or not.
 void log_load(Morb& m, const Report& report, const LoadResult& result) {
   const LoadAttempt attempt{report.label, report.slot == kMetSlot ? "MET" : "BATHY", report.length(), report.text(),
@@ -69,14 +63,9 @@ void log_load(Morb& m, const Report& report, const LoadResult& result) {
 
 }  // namespace
 
-int16_t room_needed(const Report& report, const GoesConfig& goes) {
-  return loaded_length(goes, report.slot, load_items(report));
-}
-
 Status load_report(Morb& m, const Report& report) {
   TransmitterLink link = transmitter_link(m);
-  const std::vector<LoadItem> items = load_items(report);
-  const LoadResult result = load_message(link, report.label, report.slot, items);
+  const LoadResult result = load_message(link, report.label, report.slot, report.items);
   log_load(m, report, result);
   return result.status;
 }

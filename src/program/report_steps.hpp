@@ -10,12 +10,7 @@
 
 namespace morb {
 
-struct GoesConfig;
 struct Morb;
-
-// Characters a report asks for in its slot's buffer: its own length and the
-// blank that joins it to data the buffer already holds, as the loader counts them.
-int16_t room_needed(const Report& report, const GoesConfig& goes);
 
 // Loads a report: the readiness and room check, the start of the message, the
 // items (the last one ends the message) and the transmitter port closed

@@ -96,7 +96,7 @@ ProfileMessage code_bathy(const DropInfo& drop, const ReportValues& report) {
 
 Report bathy_report(const ProfileMessage& p, std::string_view call_sign) {
   Report report{"BATHY", kProfileSlot, {}};
-  std::vector<ReportItem>& items = report.items;
+  std::vector<MessageItem>& items = report.items;
   items.push_back({p.instrument_group ? "JJYY" : "JJXX"});
   for (int k = 1; k <= 7; ++k) {
     if ((k == 5 && blank_wind(p)) || (k == 6 && blank_air(p))) continue;

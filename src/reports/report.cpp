@@ -2,15 +2,7 @@
 
 namespace morb {
 
-std::string Report::text() const {
-  std::string text;
-  for (const ReportItem& item : items) {
-    if (&item != &items.front()) text += ' ';
-    const size_t end = item.text.find_last_not_of(' ');
-    text.append(item.text, 0, end == std::string::npos ? 0 : end + 1);
-  }
-  return text;
-}
+std::string Report::text() const { return joined_items(items); }
 
 int16_t Report::length() const { return int16_t(text().size()); }
 

@@ -6,24 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "base/message_item.hpp"
+
 namespace morb {
 
 // Transmitter slots of the reports.
 constexpr int16_t kMetSlot = 1;      // SHIP reports
 constexpr int16_t kProfileSlot = 2;  // BATHY and TESAC reports
 
-// One item of a report; the screen moves to a new line after it when
-// new_line_after is set (display only).
-struct ReportItem {
-  std::string text;
-  bool new_line_after = false;
-  bool operator==(const ReportItem&) const = default;
-};
-
 struct Report {
   std::string label;  // "MET", "BATHY", "TESAC"
   int16_t slot = 0;
-  std::vector<ReportItem> items;
+  std::vector<MessageItem> items;
 
   // Characters of the report as loaded: each item without its trailing blanks,
   // one blank between items.

@@ -473,7 +473,7 @@ CodedMessage read_coded_message(FileAccess& files, std::string_view name, const 
 
 Report tesac_report(const ProfileMessage& p, std::string_view call_sign) {
   Report report{"TESAC", kProfileSlot, {}};
-  std::vector<ReportItem>& items = report.items;
+  std::vector<MessageItem>& items = report.items;
   items.push_back({"KKXX"});
   for (int k = 1; k <= 7; ++k) {
     if ((k == 5 && p.slot(5) == kNoWindGroup) || (k == 6 && p.slot(6) == kNoAirTemperatureGroup)) continue;

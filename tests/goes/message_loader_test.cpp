@@ -19,8 +19,8 @@ namespace {
 
 constexpr int kGoesEnabledWord = 9;
 
-std::vector<LoadItem> items_of(const std::vector<std::string>& texts) {
-  std::vector<LoadItem> out;
+std::vector<MessageItem> items_of(const std::vector<std::string>& texts) {
+  std::vector<MessageItem> out;
   for (const std::string& t : texts) out.push_back({t});
   return out;
 }
@@ -240,7 +240,7 @@ TEST(SutronLoadCommand, ATransmitterThatIsNotReadyGetsNoLoad) {
   LoadBench b;
   b.r.peer->answers["?"] = "125  0 45  312.5480426000000000";  // not enabled
   b.r.rig.keyboard.type("x");
-  const std::vector<LoadItem> items = items_of({"BBXX", "END"});
+  const std::vector<MessageItem> items = items_of({"BBXX", "END"});
   const LoadResult result = load_message(b.r.link(), "MET", 1, items);
   EXPECT_EQ(result.status, goes_status::kNeedsInitialise);
   EXPECT_FALSE(result.confirmed);

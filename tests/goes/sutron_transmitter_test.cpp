@@ -61,7 +61,7 @@ TEST_F(SutronTransmitterTest, ModelCodesChooseTheImplementation) {
 
 TEST_F(SutronTransmitterTest, AnUnsupportedModelLoadsNothingAndSendsNothing) {
   r.morb().goes.model = 3;
-  const std::vector<LoadItem> items{{"BBXX"}, {"12345"}};
+  const std::vector<MessageItem> items{{"BBXX"}, {"12345"}};
   const LoadResult result = goes_load_items(r.link(), 1, items);
   EXPECT_EQ(result.status, Status::kFailed);
   EXPECT_FALSE(result.confirmed);

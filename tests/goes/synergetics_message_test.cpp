@@ -19,7 +19,7 @@ struct SynergeticsMessageTest : ::testing::Test {
     const GoesConfig& g = r.morb().goes;
     r.peer->stored[0] = r.peer->stored[1] = 0;
     r.peer->status_lines[6] = fmt::format("{:4}{:4}125 2545 300", g.bathy_buffer_space, g.met_buffer_space);
-    std::vector<LoadItem> loaded;
+    std::vector<MessageItem> loaded;
     for (const std::string& item : items) loaded.push_back({item});
     const int16_t length = loaded_length(r.link().goes, message_number, loaded);
     int16_t status = 0;

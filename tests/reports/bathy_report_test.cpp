@@ -13,14 +13,16 @@
 #include "goes/sutron_status_answers.hpp"
 #include "goes/synergetics_test_rig.hpp"
 #include "goes/transmitter.hpp"
+#include "goes/message_loader.hpp"
 #include "program/report_steps.hpp"
 
 namespace morb {
 namespace {
 
-std::vector<ReportItem> bathy_items(const Morb& m) { return bathy_report(m.profile, m.report.call_sign()).items; }
+std::vector<MessageItem> bathy_items(const Morb& m) { return bathy_report(m.profile, m.report.call_sign()).items; }
 int16_t bathy_message_length(const Morb& m) {
-  return room_needed(bathy_report(m.profile, m.report.call_sign()), m.goes);
+  const Report report = bathy_report(m.profile, m.report.call_sign());
+  return loaded_length(m.goes, report.slot, report.items);
 }
 
 constexpr int kGoesEnabledWord = 9;
@@ -55,7 +57,7 @@ std::vector<std::string> levels(const ProfileMessage& p) {
   return {p.level_groups.begin(), p.level_groups.begin() + p.level_group_count};
 }
 
-std::vector<std::string> texts(const std::vector<ReportItem>& items) {
+std::vector<std::string> texts(const std::vector<MessageItem>& items) {
   std::vector<std::string> out;
   for (const auto& i : items) out.push_back(i.text);
   return out;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "goes/goes_config.hpp"
-#include "program/report_steps.hpp"
+#include "goes/message_loader.hpp"
 #include "reports/met_record.hpp"
 #include "reports/ship_report.hpp"
 
@@ -73,7 +73,7 @@ TEST(RoomNeeded, OwnLengthWithTheJoiningBlankAfterData) {
     GoesConfig goes;
     goes.bathy_buffer_space = c.bathy_space;
     goes.met_buffer_space = c.met_space;
-    EXPECT_EQ(room_needed(c.report, goes), c.needed) << c.legend;
+    EXPECT_EQ(loaded_length(goes, c.report.slot, c.report.items), c.needed) << c.legend;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "goes/sutron_status_answers.hpp"
 #include "goes/transmitter.hpp"
 #include "reports/bathy_report.hpp"
+#include "goes/message_loader.hpp"
 #include "program/report_steps.hpp"
 
 namespace morb {
@@ -37,16 +38,18 @@ int16_t decode(test::Rig& rig, const std::string& text) {
   return value_of(coded.status);
 }
 
-std::vector<ReportItem> bathy_items(const Morb& m) { return bathy_report(m.profile, m.report.call_sign()).items; }
+std::vector<MessageItem> bathy_items(const Morb& m) { return bathy_report(m.profile, m.report.call_sign()).items; }
 int16_t bathy_message_length(const Morb& m) {
-  return room_needed(bathy_report(m.profile, m.report.call_sign()), m.goes);
+  const Report report = bathy_report(m.profile, m.report.call_sign());
+  return loaded_length(m.goes, report.slot, report.items);
 }
-std::vector<ReportItem> tesac_items(const Morb& m) { return tesac_report(m.profile, m.report.call_sign()).items; }
+std::vector<MessageItem> tesac_items(const Morb& m) { return tesac_report(m.profile, m.report.call_sign()).items; }
 int16_t tesac_message_length(const Morb& m) {
-  return room_needed(tesac_report(m.profile, m.report.call_sign()), m.goes);
+  const Report report = tesac_report(m.profile, m.report.call_sign());
+  return loaded_length(m.goes, report.slot, report.items);
 }
 
-std::vector<std::string> texts(const std::vector<ReportItem>& items) {
+std::vector<std::string> texts(const std::vector<MessageItem>& items) {
   std::vector<std::string> out;
   for (const auto& i : items) out.push_back(i.text);
   return out;
@@ -54,7 +57,7 @@ std::vector<std::string> texts(const std::vector<ReportItem>& items) {
 
 // The length the loader is told is the loaded text: items, their blanks, and
 // the blank before data already in the buffer.
-int loaded_length(const std::vector<ReportItem>& items, bool holds_data) {
+int counted_length(const std::vector<MessageItem>& items, bool holds_data) {
   int n = holds_data ? 0 : -1;
   for (const auto& i : items) n += int(i.text.size()) + 1;
   return n;
@@ -291,7 +294,7 @@ TEST(CodedMessage, BathyFromTheFile) {
   EXPECT_EQ(texts(bathy_items(rig.morb)),
             (std::vector<std::string>{"JJYY", "07129", "1234/", "32530", "14515", "88871", "04299", "01251", "99901",
                                       "00180", "99903", "05600", "66666", "14321", "31234", "KAOU"}));
-  EXPECT_EQ(bathy_message_length(rig.morb), loaded_length(bathy_items(rig.morb), false));
+  EXPECT_EQ(bathy_message_length(rig.morb), counted_length(bathy_items(rig.morb), false));
 }
 
 struct LoadCase {
@@ -312,7 +315,7 @@ TEST_P(TesacItems, AndTheirLength) {
     EXPECT_EQ(rig.morb.profile.kind, c.kind);
     const auto items = tesac_items(rig.morb);
     EXPECT_EQ(texts(items), c.items);
-    EXPECT_EQ(tesac_message_length(rig.morb), loaded_length(items, space != kBathyUsableSize));
+    EXPECT_EQ(tesac_message_length(rig.morb), counted_length(items, space != kBathyUsableSize));
   }
 }
 
