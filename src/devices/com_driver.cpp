@@ -133,27 +133,26 @@ void ComDriver::com_set_base(int16_t port, int16_t address) {
   if (Port* p = port_at(port)) p->base = address;
 }
 
-void ComDriver::com_set_line(int16_t port, int16_t rate, int16_t parity, int16_t stop_bits,
-                             int16_t data_bits, int16_t& status) {
-  status = com::kFailed;
+Status ComDriver::com_set_line(int16_t port, int16_t rate, int16_t parity, int16_t stop_bits,
+                               int16_t data_bits) {
   Port* p = port_at(port);
-  if (!p) return;
+  if (!p) return Status::kFailed;
   const RateEntry* entry = std::find_if(std::begin(kRates), std::end(kRates),
                                         [&](const RateEntry& e) { return e.rate == rate; });
-  if (entry == std::end(kRates)) return;
+  if (entry == std::end(kRates)) return Status::kFailed;
   // Beyond the old checks: codes that name no UART setting would have spilled
   // into the neighbouring line-control bits, so they are refused too.
-  if (parity < 0 || parity > LineSettings::kNone) return;
-  if (data_bits < 5 || data_bits > 8) return;
-  if (stop_bits != 1 && stop_bits != 2) return;
+  if (parity < 0 || parity > LineSettings::kNone) return Status::kFailed;
+  if (data_bits < 5 || data_bits > 8) return Status::kFailed;
+  if (stop_bits != 1 && stop_bits != 2) return Status::kFailed;
   LineSettings line;
   line.rate = rate;
   line.divisor = entry->divisor;
   line.lcr = uint8_t(kParityBits[parity] | (data_bits - 5) | ((stop_bits - 1) << 2));
-  if (p->device && !p->device->set_line(line)) return;
+  if (p->device && !p->device->set_line(line)) return Status::kFailed;
   p->line = line;
   p->lcr = line.lcr;
-  status = 0;
+  return Status::kOk;
 }
 
 std::shared_ptr<SerialDevice> ComDriver::device_for(Port& p, std::string& error) {

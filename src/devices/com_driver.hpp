@@ -16,6 +16,7 @@
 #include "devices/clock.hpp"
 #include "devices/serial_device.hpp"
 #include "devices/settings.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 
@@ -75,9 +76,9 @@ class ComDriver {
   void com_select_board_channel(int16_t n);
   void com_set_base(int16_t port, int16_t address);
   // Rate from 110..19200 of the rate table, parity 0 even, 1 odd, 2 space, 3 mark,
-  // 4 none, stop bits 1 or 2, data bits 5..8. status 0, or -1 with nothing changed.
-  void com_set_line(int16_t port, int16_t rate, int16_t parity, int16_t stop_bits,
-                    int16_t data_bits, int16_t& status);
+  // 4 none, stop bits 1 or 2, data bits 5..8. kOk, or kFailed with nothing changed.
+  Status com_set_line(int16_t port, int16_t rate, int16_t parity, int16_t stop_bits,
+                      int16_t data_bits);
   // Takes the device and starts reception; DTR off, RTS and OUT2 on. When the
   // device can not be had, com_error() says why and the port acts as a closed one.
   void com_open(int16_t port);

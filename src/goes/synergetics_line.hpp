@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
-#include "base/status.hpp"
 #include "devices/line_helpers.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

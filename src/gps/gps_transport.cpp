@@ -48,9 +48,7 @@ class SerialTransport : public GpsTransport {
     }
     ComDriver& com = link.serial.com;
     if (g.gps_port == 1 && g.gps_board_channel >= 1) com.com_select_board_channel(g.gps_board_channel);
-    int16_t set = 0;
-    com.com_set_line(g.gps_port, g.gps_rate, g.gps_parity, g.gps_stop_bits, g.gps_data_bits, set);
-    status = status_of(set);
+    status = com.com_set_line(g.gps_port, g.gps_rate, g.gps_parity, g.gps_stop_bits, g.gps_data_bits);
     com.com_open(g.gps_port);
     com.com_set_dtr(g.gps_port, 1);
     g.gps_port_open = true;

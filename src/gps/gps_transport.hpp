@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/message_text.hpp"
-#include "base/status.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

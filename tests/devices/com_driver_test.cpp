@@ -24,8 +24,7 @@ struct ComDriverTest : ::testing::Test {
   ComDriver& com() { return rig.morb.com; }
   // The order the GPS and transmitter code use.
   void open(int16_t port) {
-    int16_t status = -5;
-    com().com_set_line(port, 9600, 4, 1, 8, status);
+    const int16_t status = value_of(com().com_set_line(port, 9600, 4, 1, 8));
     ASSERT_EQ(status, 0);
     com().com_open(port);
     com().com_set_dtr(port, 1);
@@ -136,8 +135,7 @@ TEST_P(SetLine, ComposesOrRefuses) {
   const LineCase& c = GetParam();
   open(0);  // 9600 8N1 before the call under test
   const LineSettings before = com().com_line(0);
-  int16_t status = -5;
-  com().com_set_line(0, c.rate, c.parity, c.stop, c.data, status);
+  const int16_t status = value_of(com().com_set_line(0, c.rate, c.parity, c.stop, c.data));
   EXPECT_EQ(status, c.status);
   if (c.status == 0) {
     EXPECT_EQ(reg(0, 3), c.lcr);
@@ -166,8 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{9600, 4, 0, 8, -1, 0, 0}, LineCase{9600, 4, 3, 8, -1, 0, 0}));
 
 TEST_F(ComDriverTest, SetLineBeforeOpenReachesTheDeviceAtOpen) {
-  int16_t status = -5;
-  com().com_set_line(1, 4800, 0, 1, 7, status);
+  const int16_t status = value_of(com().com_set_line(1, 4800, 0, 1, 7));
   ASSERT_EQ(status, 0);
   EXPECT_TRUE(dev[1]->line_history.empty());
   com().com_open(1);
@@ -177,8 +174,7 @@ TEST_F(ComDriverTest, SetLineBeforeOpenReachesTheDeviceAtOpen) {
 }
 
 TEST_F(ComDriverTest, DeviceRefusingTheLineAtOpenIsAnOpenError) {
-  int16_t status = -5;
-  com().com_set_line(0, 2400, 0, 2, 7, status);
+  int16_t status = value_of(com().com_set_line(0, 2400, 0, 2, 7));
   dev[0]->refuse_line = true;
   com().com_open(0);
   EXPECT_EQ(com().com_error(0), "Serial device port A does not accept 2400 bit/s 7E2");
@@ -190,8 +186,7 @@ TEST_F(ComDriverTest, DeviceRefusingTheLineAtOpenIsAnOpenError) {
 TEST_F(ComDriverTest, DeviceRefusingTheLineIsAFailure) {
   open(0);
   dev[0]->refuse_line = true;
-  int16_t status = 0;
-  com().com_set_line(0, 1200, 4, 1, 8, status);
+  const int16_t status = value_of(com().com_set_line(0, 1200, 4, 1, 8));
   EXPECT_EQ(status, -1);
   EXPECT_EQ(com().com_line(0).rate, 9600);
 }

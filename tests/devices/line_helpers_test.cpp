@@ -13,8 +13,7 @@ namespace {
 struct LineTest : ::testing::Test {
   LineTest() {
     rig.morb.com.plug(0x3F8, dev);
-    int16_t status = 0;
-    rig.morb.com.com_set_line(0, 1200, 4, 1, 8, status);
+    rig.morb.com.com_set_line(0, 1200, 4, 1, 8);
     rig.morb.com.com_open(0);
     rig.morb.com.com_set_dtr(0, 1);
     start = rig.clock.monotonic_us();

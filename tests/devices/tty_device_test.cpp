@@ -34,8 +34,7 @@ struct PtyRig {
   }
   ComDriver& com() { return morb->com; }
   void open(int16_t rate = 9600, int16_t parity = 4, int16_t stop = 1, int16_t data = 8) {
-    int16_t status = -5;
-    com().com_set_line(0, rate, parity, stop, data, status);
+    const int16_t status = value_of(com().com_set_line(0, rate, parity, stop, data));
     ASSERT_EQ(status, 0);
     com().com_open(0);
     ASSERT_EQ(com().com_error(0), "");
@@ -96,8 +95,7 @@ TEST(TtyDevice, LineSettingsReachTheDevice) {
       {300, 0, 1, 7, B300, 0},
   };
   for (const TermiosCase& c : cases) {
-    int16_t status = -5;
-    r.com().com_set_line(0, c.rate, c.parity, c.stop, c.data, status);
+    const int16_t status = value_of(r.com().com_set_line(0, c.rate, c.parity, c.stop, c.data));
     ASSERT_EQ(status, 0) << c.rate;
     ASSERT_TRUE(r.pty.slave_termios(t));
     EXPECT_EQ(cfgetospeed(&t), c.speed) << c.rate;
@@ -106,8 +104,7 @@ TEST(TtyDevice, LineSettingsReachTheDevice) {
     EXPECT_EQ(r.pty.slave_rate(), c.rate);
   }
   // A refused setting leaves the device as it was.
-  int16_t status = 0;
-  r.com().com_set_line(0, int16_t(38400), 4, 1, 8, status);
+  const int16_t status = value_of(r.com().com_set_line(0, int16_t(38400), 4, 1, 8));
   EXPECT_EQ(status, -1);
   EXPECT_EQ(r.pty.slave_rate(), 300);
 }
