@@ -73,14 +73,9 @@ void sutron_exchange(TransmitterLink& link, std::string_view command, std::span<
     if (p == 0) {
       if (polls >= 0) ++polls;
       delay_ms(link.clock(), sutron::kPollMs);
-      int16_t count = 0;
-      link.com().com_rx_count(port, count);
-      for (int reads = 0; count > 0 && reads < kMaxReadsPerPoll; ++reads) {
-        uint8_t ch = 0;
-        int16_t line_status = 0;
-        link.com().com_read_char(port, ch, line_status);
+      for (int reads = 0; link.com().com_rx_count(port) > 0 && reads < kMaxReadsPerPoll; ++reads) {
+        const uint8_t ch = link.com().com_read_char(port).ch;
         if (next <= capacity) reply[next++ - 1] = char(ch);  // a full reply drops the rest
-        link.com().com_rx_count(port, count);
       }
       if (polls == kCommandSent) {
         // The text waits for the returning prompt without end; a transmitter that
@@ -98,9 +93,8 @@ void sutron_exchange(TransmitterLink& link, std::string_view command, std::span<
       link.console.trace.write_line(fmt::format(" send string |{}|", to_send));
       next = 1;
       std::fill(reply.begin(), reply.end(), ' ');
-      int16_t write_status = 0;
-      for (char c : to_send) link.com().com_write_char(port, uint8_t(c), write_status);
-      link.com().com_write_char(port, 0x0D, write_status);
+      for (char c : to_send) link.com().com_write_char(port, uint8_t(c));
+      link.com().com_write_char(port, 0x0D);
       polls = kCommandSent;
       continue;
     }

@@ -40,7 +40,7 @@ void trace_sent(TransmitterLink& link, std::string_view shown) {
 // The reply line on the trace; a transmitter that echoes the access word must
 // not put it there in the clear.
 void read_traced(TransmitterLink& link, std::span<char> buffer, int16_t& result, std::string_view secret) {
-  line_read(link.serial, link.goes.port, buffer, result);
+  result = line_read(link.serial, link.goes.port, buffer);
   std::string shown(buffer.data(), std::min(buffer.size(), size_t(kTracedChars)));
   if (!secret.empty()) {
     std::string line(buffer.data(), buffer.size());
@@ -51,11 +51,7 @@ void read_traced(TransmitterLink& link, std::span<char> buffer, int16_t& result,
   link.console.trace.write_line(fmt::format(" return{:2} |{}|", result, shown));
 }
 
-int16_t rx_count(TransmitterLink& link) {
-  int16_t count = 0;
-  link.com().com_rx_count(link.goes.port, count);
-  return count;
-}
+int16_t rx_count(TransmitterLink& link) { return link.com().com_rx_count(link.goes.port); }
 
 }  // namespace
 
@@ -91,8 +87,7 @@ ModeAnswer synergetics_mode(TransmitterLink& link) {
   uint8_t next = kCarriageReturn;
   MessageText reply;
   for (int tries = 1; tries <= kModeTries; ++tries) {
-    int16_t write_status = 0;
-    link.com().com_write_char(port, next, write_status);
+    link.com().com_write_char(port, next);
     next = kCarriageReturn;
     // A first byte is looked for a bounded number of times without a pause;
     // line_read's own wait for each character follows.

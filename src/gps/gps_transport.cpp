@@ -63,7 +63,7 @@ class SerialTransport : public GpsTransport {
   // Lines that do not start with "$" are read over, up to 50 of them.
   void read_line(GpsLink& link, std::span<char> line, int16_t& count, size_t& received) const override {
     for (int r = 0; r < kReadsUntilDollar; ++r) {
-      line_read(link.serial, link.config.gps_port, line, count);
+      count = line_read(link.serial, link.config.gps_port, line);
       if (count <= kLineTimeout || line[0] == '$') break;
     }
     // A full buffer holds one character less than its capacity.

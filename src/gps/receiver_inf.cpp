@@ -74,8 +74,7 @@ struct InfQuery {
   }
 
   bool run(GpsFix& f) {
-    int16_t written = 0;
-    link.serial.com.com_write_char(link.config.gps_port, kWake, written);
+    link.serial.com.com_write_char(link.config.gps_port, kWake);
     float& dte = link.state.dte_value;
     if (dte == 0.0f) {
       if (!exchange("$DTE{}")) return false;

@@ -133,7 +133,7 @@ void send_query(GpsLink& link, ReplyBuffer& reply, std::string_view body) {
 }
 
 void read_reply(GpsLink& link, ReplyBuffer& reply, int16_t& count) {
-  line_read(link.serial, link.config.gps_port, {reply.chars.data(), reply.chars.size()}, count);
+  count = line_read(link.serial, link.config.gps_port, {reply.chars.data(), reply.chars.size()});
 }
 
 int reply_length(int16_t count) {

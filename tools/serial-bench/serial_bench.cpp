@@ -156,8 +156,7 @@ int main(int argc, char** argv) {
   std::vector<char> buffer(80);
   int lines = 0;
   while (received.size() < expected.size()) {
-    int16_t result = 0;
-    line_read(m.serial, 0, buffer, result);
+    const int16_t result = line_read(m.serial, 0, buffer);
     if (result == kLineTimeout) break;  // the peer stopped: something was lost
     const int n = result < 0 ? -result : std::min<int>(result, int(buffer.size()) - 1);
     received.append(buffer.data(), size_t(n));
