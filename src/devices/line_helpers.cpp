@@ -45,7 +45,7 @@ bool wait_rx(SerialLine& line, int16_t port, int32_t timeout_ms) {
   return true;
 }
 
-int16_t line_read(SerialLine& line, int16_t port, std::span<char> buffer) {
+LineResult line_read(SerialLine& line, int16_t port, std::span<char> buffer) {
   std::fill(buffer.begin(), buffer.end(), ' ');
   const int capacity = int(buffer.size());
   int count = 1;  // 1-based position of the next character

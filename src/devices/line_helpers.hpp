@@ -42,7 +42,8 @@ void line_send(SerialLine& line, int16_t port, std::string_view text);
 //   kLineTimeout   3000 ms passed with nothing stored
 //   kLineEscape    the operator pressed ESC
 // Control characters below 0x20 and DEL are skipped.
-int16_t line_read(SerialLine& line, int16_t port, std::span<char> buffer);
+using LineResult = int16_t;
+LineResult line_read(SerialLine& line, int16_t port, std::span<char> buffer);
 // True when timeout_ms passed with nothing received (checked every 50 ms, the
 // last check 50 ms before the end); false as soon as something is waiting.
 bool wait_rx(SerialLine& line, int16_t port, int32_t timeout_ms);
