@@ -113,7 +113,7 @@ class ComDriver {
   void com_set_tx_wait(int16_t port, int16_t units);
   // Nonzero: NUL, XON, XOFF and DEL are dropped on reception.
   void com_set_filter(int16_t port, int16_t on);
-  // 1 once a modem line changed since the last call with modem events on, else 0.
+  // 1 when a modem line changed (modem events on) since the last call, else 0.
   int16_t com_take_event(int16_t port);
   void com_enable_modem_events(int16_t port, int16_t on);
   void com_send_break(int16_t port);
