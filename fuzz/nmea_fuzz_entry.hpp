@@ -32,9 +32,9 @@ struct NmeaOutcome {
 
 inline NmeaOutcome run_nmea(Nmea which, std::span<char> text) {
   NmeaOutcome o;
-  if (which == Nmea::kZda) parse_gpzda(text, o.time, o.result);
-  if (which == Nmea::kGga) parse_gpgga(text, o.time, o.position, o.fix, o.satellites, o.result);
-  if (which == Nmea::kRmc) parse_gprmc(text, o.time, o.position, o.fix, o.result);
+  if (which == Nmea::kZda) o.result = parse_gpzda(text, o.time);
+  if (which == Nmea::kGga) o.result = parse_gpgga(text, o.time, o.position, o.fix, o.satellites);
+  if (which == Nmea::kRmc) o.result = parse_gprmc(text, o.time, o.position, o.fix);
   return o;
 }
 

@@ -159,9 +159,8 @@ inline bool sutron_exchange_fuzz_one(const uint8_t* data, size_t size) {
   std::array<char, 82> buffer;
   buffer.fill('#');
   std::span<char> reply(buffer.data() + 1, size_t(capacity));
-  int16_t status = -5;
   TransmitterLink link = transmitter_link(m);
-  sutron_exchange(link, "?", reply, status);
+  const int16_t status = sutron_exchange(link, "?", reply);
   if (buffer.front() != '#' || buffer[size_t(capacity) + 1] != '#') return false;
   if (m.com.com_is_open(0)) return false;
   if (status != -1 && (status < 0 || status >= capacity)) return false;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

@@ -159,12 +159,12 @@ int16_t FileChannel::read_line(std::string& line) {
   return 0;
 }
 
-bool open_file(FileAccess& files, int16_t kind, std::string& name, int16_t& status,
-               std::string_view open_status, bool report, FileChannel& channel) {
+OpenedFile open_file(FileAccess& files, int16_t kind, std::string& name, int16_t status,
+                     std::string_view open_status, bool report, FileChannel& channel) {
   channel.close();
   if (kind >= file_kind::kProbeDir && kind <= file_kind::kAsciiMor) {
     std::optional<std::string> built = files.kind_name ? files.kind_name(kind) : std::nullopt;
-    if (!built) return false;
+    if (!built) return {false, status};
     name = *built;
   }
   FileSystem& fs = files.paths.files();
@@ -195,17 +195,17 @@ bool open_file(FileAccess& files, int16_t kind, std::string& name, int16_t& stat
         uint64_t position = 0;
         if (kind == file_kind::kMetDat && file->size(position) != 0) position = 0;
         channel.attach(std::move(file), path, kind, position);
-        return true;
+        return {true, 0};
       }
       status = int16_t(error);
     }
-    if (!report) return false;
+    if (!report) return {false, status};
     if (on_diskette(name)) {
       if (ask_diskette_retry(files)) continue;
-      return false;
+      return {false, status};
     }
     check_open(files, name, status);
-    return false;
+    return {false, status};
   }
 }
 

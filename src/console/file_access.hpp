@@ -84,13 +84,20 @@ class FileChannel {
   bool ended_ = false;  // a Ctrl-Z was met
 };
 
+// What open_file gives: whether the file is open, and the status of the opening.
+struct OpenedFile {
+  bool open = false;
+  int16_t status = 0;
+};
+
 // Opens a file of the given kind on channel. For kinds 1 to 5 name is replaced by
 // the built DOS name. open_status is "OLD" (must exist), "NEW" or "UNKNOWN".
-// Result true when the file is open. status: 0, -1 for a missing "OLD" file, or the
-// open error. With report set a failure asks the diskette question (A: and B:) or
-// shows the error dialog.
-bool open_file(FileAccess& files, int16_t kind, std::string& name, int16_t& status,
-               std::string_view open_status, bool report, FileChannel& channel);
+// Gives status 0, -1 for a missing "OLD" file, or the open error; when the name of
+// a kind can not be built, nothing is tried and the status comes back as given.
+// With report set a failure asks the diskette question (A: and B:) or shows the
+// error dialog.
+OpenedFile open_file(FileAccess& files, int16_t kind, std::string& name, int16_t status,
+                     std::string_view open_status, bool report, FileChannel& channel);
 
 // The error dialog for a nonzero status; false when status is 0. When the
 // operator chooses to end the program, it ends here (CFSYS.CFG written first).

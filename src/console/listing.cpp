@@ -5,24 +5,23 @@
 
 namespace morb {
 
-int16_t open_listing(Console& con, int16_t mode, int16_t& destination) {
+OpenedListing open_listing(Console& con, int16_t mode) {
+  int16_t destination = mode;
   if (mode == listing::kAsk) {
     destination = listing::kScreen;
     if (con.system.printer_present() != 0 && ask_yes_no(con, "Do you want this listing to the printer"))
       destination = listing::kPrinter;
-  } else {
-    destination = mode;
   }
   if (destination == listing::kPrinter) {
     if (con.printer.status() != 0) {
       show_message(con, "Printer is not ready.", 0, 0);
-      return listing::kNotOpen;
+      return {listing::kNotOpen, destination};
     }
     con.listing.open(ChannelDevice::Printer);
   } else {
     con.listing.open(ChannelDevice::Screen);
   }
-  return listing::kOpen;
+  return {listing::kOpen, destination};
 }
 
 void close_listing(Console& con, int16_t destination, int16_t pause) {

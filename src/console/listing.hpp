@@ -17,12 +17,18 @@ constexpr int16_t kOpen = 0;
 constexpr int16_t kNotOpen = 1;
 }  // namespace listing
 
+// What open_listing gives: kOpen, or kNotOpen when the printer is not ready, and
+// the destination chosen.
+struct OpenedListing {
+  int16_t result = listing::kOpen;
+  int16_t destination = listing::kScreen;
+};
+
 // Opens con.listing. mode kAsk: the screen, unless printer_present is set and the
 // operator wants the printer; any other mode is the destination itself (1 the
-// printer, anything else the screen). destination receives the choice. Returns
-// kOpen, or kNotOpen when the printer is not ready ("Printer is not ready." and a
-// key wait); the channel then stays closed.
-int16_t open_listing(Console& con, int16_t mode, int16_t& destination);
+// printer, anything else the screen). kNotOpen when the printer is not ready
+// ("Printer is not ready." and a key wait); the channel then stays closed.
+OpenedListing open_listing(Console& con, int16_t mode);
 
 // Closes con.listing: a printer listing gets CR and a form feed and is handed to
 // the printer as one job; a screen listing waits for a key when pause is 1.

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/status.hpp"
 #include "devices/console.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

@@ -133,27 +133,26 @@ void ComDriver::com_set_base(int16_t port, int16_t address) {
   if (Port* p = port_at(port)) p->base = address;
 }
 
-void ComDriver::com_set_line(int16_t port, int16_t rate, int16_t parity, int16_t stop_bits,
-                             int16_t data_bits, int16_t& status) {
-  status = com::kFailed;
+Status ComDriver::com_set_line(int16_t port, int16_t rate, int16_t parity, int16_t stop_bits,
+                               int16_t data_bits) {
   Port* p = port_at(port);
-  if (!p) return;
+  if (!p) return Status::kFailed;
   const RateEntry* entry = std::find_if(std::begin(kRates), std::end(kRates),
                                         [&](const RateEntry& e) { return e.rate == rate; });
-  if (entry == std::end(kRates)) return;
+  if (entry == std::end(kRates)) return Status::kFailed;
   // Beyond the old checks: codes that name no UART setting would have spilled
   // into the neighbouring line-control bits, so they are refused too.
-  if (parity < 0 || parity > LineSettings::kNone) return;
-  if (data_bits < 5 || data_bits > 8) return;
-  if (stop_bits != 1 && stop_bits != 2) return;
+  if (parity < 0 || parity > LineSettings::kNone) return Status::kFailed;
+  if (data_bits < 5 || data_bits > 8) return Status::kFailed;
+  if (stop_bits != 1 && stop_bits != 2) return Status::kFailed;
   LineSettings line;
   line.rate = rate;
   line.divisor = entry->divisor;
   line.lcr = uint8_t(kParityBits[parity] | (data_bits - 5) | ((stop_bits - 1) << 2));
-  if (p->device && !p->device->set_line(line)) return;
+  if (p->device && !p->device->set_line(line)) return Status::kFailed;
   p->line = line;
   p->lcr = line.lcr;
-  status = 0;
+  return Status::kOk;
 }
 
 std::shared_ptr<SerialDevice> ComDriver::device_for(Port& p, std::string& error) {
@@ -272,37 +271,33 @@ void ComDriver::com_set_out2(int16_t port, int16_t value) {
   }
 }
 
-void ComDriver::com_write_char(int16_t port, uint8_t ch, int16_t& status) {
-  status = com::kFailed;
+Status ComDriver::com_write_char(int16_t port, uint8_t ch) {
   Port* p = port_at(port);
-  if (!p || !p->device) return;
+  if (!p || !p->device) return Status::kFailed;
   {
     std::lock_guard lock(p->mu);
-    if (!p->usable()) return;
+    if (!p->usable()) return Status::kFailed;
   }
   short_wait(clock_, p->tx_wait);
-  if (p->device->write(ch)) status = 0;
+  return p->device->write(ch) ? Status::kOk : Status::kFailed;
 }
 
-void ComDriver::com_rx_count(int16_t port, int16_t& count) {
-  count = 0;
-  if (Port* p = port_at(port)) {
-    std::lock_guard lock(p->mu);
-    if (p->usable()) count = p->count;
-  }
-}
-
-void ComDriver::com_read_char(int16_t port, uint8_t& ch, int16_t& status) {
-  status = com::kFailed;
+int16_t ComDriver::com_rx_count(int16_t port) {
   Port* p = port_at(port);
-  if (!p) return;
+  if (!p) return 0;
   std::lock_guard lock(p->mu);
-  if (!p->usable() || p->count == 0) return;
+  return p->usable() ? p->count : int16_t(0);
+}
+
+ComEntry ComDriver::com_read_char(int16_t port) {
+  Port* p = port_at(port);
+  if (!p) return {};
+  std::lock_guard lock(p->mu);
+  if (!p->usable() || p->count == 0) return {};
   const uint16_t entry = p->buffer[p->read_index];
-  ch = uint8_t(entry & 0xFF);
-  status = int16_t(entry >> 8);
   p->read_index = int16_t((p->read_index + 1) % com::kBufferSize);
   --p->count;
+  return {uint8_t(entry & 0xFF), int16_t(entry >> 8)};
 }
 
 void ComDriver::com_flush(int16_t port) {
@@ -316,61 +311,43 @@ void ComDriver::com_flush(int16_t port) {
   p->ier = p->modem_events ? com::kIerReceiveModem : com::kIerReceive;
 }
 
-void ComDriver::com_read_register(int16_t port, int16_t offset, int16_t& value) {
+int16_t ComDriver::com_read_register(int16_t port, int16_t offset) {
   Port* p = port_at(port);
-  if (!p) {
-    value = 0xFF;
-    return;
-  }
+  if (!p) return 0xFF;
   switch (offset) {
     case com::kRegData: {
       std::lock_guard lock(p->mu);
-      value = p->last_rx;
-      break;
+      return p->last_rx;
     }
     case com::kRegInterruptEnable: {
       std::lock_guard lock(p->mu);
-      value = p->ier;
-      break;
+      return p->ier;
     }
     case com::kRegInterruptId:
       // The reader thread takes every character at once: nothing stays pending.
-      value = com::kIirNonePending;
-      break;
+      return com::kIirNonePending;
     case com::kRegLineControl:
-      value = p->lcr;
-      break;
+      return p->lcr;
     case com::kRegModemControl:
-      value = p->mcr;
-      break;
+      return p->mcr;
     case com::kRegLineStatus:
-      value = p->device ? p->device->line_status() : (kLsrTxEmpty | kLsrTxIdle);
-      break;
+      return p->device ? p->device->line_status() : (kLsrTxEmpty | kLsrTxIdle);
     case com::kRegModemStatus: {
       const uint8_t lines = p->device ? p->device->modem_lines() : 0;
-      value = uint8_t(lines | msr_deltas(p->msr_seen, lines));
+      const uint8_t value = uint8_t(lines | msr_deltas(p->msr_seen, lines));
       p->msr_seen = lines;
-      break;
+      return value;
     }
     default:
-      value = 0xFF;  // no register there: an open bus reads all ones
+      return 0xFF;  // no register there: an open bus reads all ones
   }
 }
 
-void ComDriver::com_read_msr(int16_t port, int16_t& value) {
-  com_read_register(port, com::kRegModemStatus, value);
-}
-void ComDriver::com_read_mcr(int16_t port, int16_t& value) {
-  com_read_register(port, com::kRegModemControl, value);
-}
-void ComDriver::com_read_lsr(int16_t port, int16_t& value) {
-  com_read_register(port, com::kRegLineStatus, value);
-}
+int16_t ComDriver::com_read_msr(int16_t port) { return com_read_register(port, com::kRegModemStatus); }
+int16_t ComDriver::com_read_mcr(int16_t port) { return com_read_register(port, com::kRegModemControl); }
+int16_t ComDriver::com_read_lsr(int16_t port) { return com_read_register(port, com::kRegLineStatus); }
 
-void ComDriver::com_carrier_detect(int16_t port, int16_t& value) {
-  com_read_msr(port, value);
-  value = (value & kMsrDcd) ? 1 : 0;
-}
+int16_t ComDriver::com_carrier_detect(int16_t port) { return (com_read_msr(port) & kMsrDcd) ? 1 : 0; }
 
 void ComDriver::com_set_tx_wait(int16_t port, int16_t units) {
   if (Port* p = port_at(port)) p->tx_wait = units;
@@ -383,13 +360,13 @@ void ComDriver::com_set_filter(int16_t port, int16_t on) {
   }
 }
 
-void ComDriver::com_take_event(int16_t port, int16_t& value) {
-  value = 0;
-  if (Port* p = port_at(port)) {
-    std::lock_guard lock(p->mu);
-    value = p->event;
-    p->event = 0;
-  }
+int16_t ComDriver::com_take_event(int16_t port) {
+  Port* p = port_at(port);
+  if (!p) return 0;
+  std::lock_guard lock(p->mu);
+  const int16_t value = p->event;
+  p->event = 0;
+  return value;
 }
 
 void ComDriver::com_enable_modem_events(int16_t port, int16_t on) {
@@ -415,16 +392,16 @@ void ComDriver::com_send_break(int16_t port) {
   p->lcr &= uint8_t(~com::kLcrBreak);
 }
 
-void ComDriver::com_wait_rx(int16_t port, int32_t timeout_ms, int16_t& count) {
-  count = 0;
+int16_t ComDriver::com_wait_rx(int16_t port, int32_t timeout_ms) {
   Port* p = port_at(port);
   const int64_t until = clock_.monotonic_us() + int64_t(std::max(timeout_ms, 0)) * 1000;
   if (!p) {
     clock_.sleep_us(until - clock_.monotonic_us());
-    return;
+    return 0;
   }
   for (;;) {
     bool usable = false;
+    int16_t count = 0;
     {
       std::lock_guard lock(p->mu);
       if (p->usable()) {
@@ -432,9 +409,9 @@ void ComDriver::com_wait_rx(int16_t port, int32_t timeout_ms, int16_t& count) {
         count = p->count;
       }
     }
-    if (count > 0) return;
+    if (count > 0) return count;
     const int64_t now = clock_.monotonic_us();
-    if (now >= until) return;
+    if (now >= until) return 0;
     if (!usable) {
       clock_.sleep_us(until - now);  // closed or lost: nothing can come
       continue;
@@ -451,9 +428,9 @@ void ComDriver::com_wait_rx(int16_t port, int32_t timeout_ms, int16_t& count) {
     // Cut short by a signal: a termination request ends the program from here.
     if (ready < 0) {
       check_termination();
-      return;
+      return 0;
     }
-    if (ready == 0) return;  // timed out (also when a fake clock stands still)
+    if (ready == 0) return 0;  // timed out (also when a fake clock stands still)
     uint64_t value = 0;
     [[maybe_unused]] ssize_t n = ::read(p->wake_fd, &value, sizeof value);
   }

@@ -16,6 +16,7 @@
 #include "devices/clock.hpp"
 #include "devices/serial_device.hpp"
 #include "devices/settings.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 
@@ -52,6 +53,12 @@ constexpr uint8_t kMcrKeepLines = kMcrDtr | kMcrRts;
 constexpr int32_t kBreakUnits = 100;
 }  // namespace com
 
+// One entry of the receive buffer as com_read_char gives it.
+struct ComEntry {
+  uint8_t ch = 0;
+  int16_t status = com::kFailed;  // the line status byte that came with ch; -1: no entry
+};
+
 class ComDriver {
  public:
   // settings must outlive the driver (Morb owns both); its [ports] table is read
@@ -75,9 +82,9 @@ class ComDriver {
   void com_select_board_channel(int16_t n);
   void com_set_base(int16_t port, int16_t address);
   // Rate from 110..19200 of the rate table, parity 0 even, 1 odd, 2 space, 3 mark,
-  // 4 none, stop bits 1 or 2, data bits 5..8. status 0, or -1 with nothing changed.
-  void com_set_line(int16_t port, int16_t rate, int16_t parity, int16_t stop_bits,
-                    int16_t data_bits, int16_t& status);
+  // 4 none, stop bits 1 or 2, data bits 5..8. kOk, or kFailed with nothing changed.
+  Status com_set_line(int16_t port, int16_t rate, int16_t parity, int16_t stop_bits,
+                      int16_t data_bits);
   // Takes the device and starts reception; DTR off, RTS and OUT2 on. When the
   // device can not be had, com_error() says why and the port acts as a closed one.
   void com_open(int16_t port);
@@ -86,33 +93,37 @@ class ComDriver {
   void com_set_dtr(int16_t port, int16_t value);
   void com_set_out1(int16_t port, int16_t value);
   void com_set_out2(int16_t port, int16_t value);
-  // status 0 when the byte went to the line, -1 when the port is not open or the
+  // kOk when the byte went to the line, kFailed when the port is not open or the
   // line did not take it within a bounded wait.
-  void com_write_char(int16_t port, uint8_t ch, int16_t& status);
-  void com_rx_count(int16_t port, int16_t& count);
-  // The oldest entry: character and status byte (0..255); status -1 and ch left
-  // as it was when nothing is waiting.
-  void com_read_char(int16_t port, uint8_t& ch, int16_t& status);
+  Status com_write_char(int16_t port, uint8_t ch);
+  // Entries waiting in the receive buffer (0 for a closed port).
+  int16_t com_rx_count(int16_t port);
+  // The oldest entry: character and status byte (0..255); status -1 and ch 0
+  // when nothing is waiting.
+  ComEntry com_read_char(int16_t port);
   void com_flush(int16_t port);
-  void com_read_register(int16_t port, int16_t offset, int16_t& value);
-  void com_read_msr(int16_t port, int16_t& value);
-  void com_read_mcr(int16_t port, int16_t& value);
-  void com_read_lsr(int16_t port, int16_t& value);
-  void com_carrier_detect(int16_t port, int16_t& value);
+  // The UART register at offset from the I/O base (0xFF where there is none).
+  int16_t com_read_register(int16_t port, int16_t offset);
+  int16_t com_read_msr(int16_t port);
+  int16_t com_read_mcr(int16_t port);
+  int16_t com_read_lsr(int16_t port);
+  // 1 while the carrier detect line is raised, else 0.
+  int16_t com_carrier_detect(int16_t port);
   // Short-wait units (10 us each) waited before every transmitted byte.
   void com_set_tx_wait(int16_t port, int16_t units);
   // Nonzero: NUL, XON, XOFF and DEL are dropped on reception.
   void com_set_filter(int16_t port, int16_t on);
-  void com_take_event(int16_t port, int16_t& value);
+  // 1 when a modem line changed (modem events on) since the last call, else 0.
+  int16_t com_take_event(int16_t port);
   void com_enable_modem_events(int16_t port, int16_t on);
   void com_send_break(int16_t port);
 
   // --- Additions for Linux.
 
-  // Sleeps until at least one entry is waiting or timeout_ms has passed; count is
+  // Sleeps until at least one entry is waiting or timeout_ms has passed; gives
   // the number waiting afterwards (0: nothing came). Waits through the clock, so
   // an in-memory port delivers in virtual time; a closed port just sleeps.
-  void com_wait_rx(int16_t port, int32_t timeout_ms, int16_t& count);
+  int16_t com_wait_rx(int16_t port, int32_t timeout_ms);
   // Why the port's device could not be opened or stopped working, in words that
   // name the device; empty while all is well.
   std::string com_error(int16_t port) const;

@@ -27,14 +27,12 @@ bool take_escape(Keyboard& keyboard) {
 
 void line_write(SerialLine& line, int16_t port, std::string_view text) {
   line.com.com_flush(port);
-  int16_t status = 0;
-  for (char c : text) line.com.com_write_char(port, static_cast<uint8_t>(c), status);
+  for (char c : text) line.com.com_write_char(port, static_cast<uint8_t>(c));
 }
 
 void line_send(SerialLine& line, int16_t port, std::string_view text) {
   line_write(line, port, text);
-  int16_t status = 0;
-  line.com.com_write_char(port, kLineEnd, status);
+  line.com.com_write_char(port, kLineEnd);
 }
 
 bool wait_rx(SerialLine& line, int16_t port, int32_t timeout_ms) {
@@ -42,50 +40,28 @@ bool wait_rx(SerialLine& line, int16_t port, int32_t timeout_ms) {
   // Checks at 0, 50, ... while 1 + elapsed <= timeout_ms; the last step of 50 ms
   // is slept out unchecked, so a character arriving in it is not seen.
   const int32_t checks = (timeout_ms - 1) / kWaitRxStepMs + 1;
-  int16_t count = 0;
-  line.com.com_wait_rx(port, (checks - 1) * kWaitRxStepMs, count);
-  if (count > 0) return false;
+  if (line.com.com_wait_rx(port, (checks - 1) * kWaitRxStepMs) > 0) return false;
   delay_ms(line.clock, kWaitRxStepMs);
   return true;
 }
 
-void line_read(SerialLine& line, int16_t port, std::span<char> buffer, int16_t& result) {
+LineResult line_read(SerialLine& line, int16_t port, std::span<char> buffer) {
   std::fill(buffer.begin(), buffer.end(), ' ');
   const int capacity = int(buffer.size());
   int count = 1;  // 1-based position of the next character
-  if (capacity < 2) {
-    result = int16_t(capacity);
-    return;
-  }
+  if (capacity < 2) return int16_t(capacity);
   for (;;) {
     if (wait_rx(line, port, kLineCharTimeoutMs)) {
-      if (take_escape(line.keyboard))
-        result = kLineEscape;
-      else
-        result = count > 1 ? int16_t(1 - count) : kLineTimeout;
-      return;
+      if (take_escape(line.keyboard)) return kLineEscape;
+      return count > 1 ? int16_t(1 - count) : kLineTimeout;
     }
-    if (take_escape(line.keyboard)) {
-      result = kLineEscape;
-      return;
-    }
-    uint8_t ch = 0;
-    int16_t status = 0;
-    line.com.com_read_char(port, ch, status);
-    if (ch == kLineEnd) {
-      result = int16_t(count - 1);
-      return;
-    }
-    if (ch == kLineEndShort) {
-      result = int16_t(1 - count);
-      return;
-    }
+    if (take_escape(line.keyboard)) return kLineEscape;
+    const uint8_t ch = line.com.com_read_char(port).ch;
+    if (ch == kLineEnd) return int16_t(count - 1);
+    if (ch == kLineEndShort) return int16_t(1 - count);
     if (ch < kLowestStored || ch == kDel) continue;
     buffer[size_t(count - 1)] = static_cast<char>(ch);
-    if (++count == capacity) {
-      result = int16_t(capacity);
-      return;
-    }
+    if (++count == capacity) return int16_t(capacity);
   }
 }
 

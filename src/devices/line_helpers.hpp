@@ -34,7 +34,7 @@ void line_write(SerialLine& line, int16_t port, std::string_view text);
 // line_write, then a carriage return.
 void line_send(SerialLine& line, int16_t port, std::string_view text);
 // Reads one reply line into buffer (capacity = its size; filled with blanks
-// first; its last position is never filled). result:
+// first; its last position is never filled). Gives:
 //   0..capacity-2  carriage return after that many characters
 //   capacity       buffer full (capacity - 1 stored) before a carriage return
 //   -1..-(cap-2)   line ended early after that many characters (3000 ms of
@@ -42,7 +42,8 @@ void line_send(SerialLine& line, int16_t port, std::string_view text);
 //   kLineTimeout   3000 ms passed with nothing stored
 //   kLineEscape    the operator pressed ESC
 // Control characters below 0x20 and DEL are skipped.
-void line_read(SerialLine& line, int16_t port, std::span<char> buffer, int16_t& result);
+using LineResult = int16_t;
+LineResult line_read(SerialLine& line, int16_t port, std::span<char> buffer);
 // True when timeout_ms passed with nothing received (checked every 50 ms, the
 // last check 50 ms before the end); false as soon as something is waiting.
 bool wait_rx(SerialLine& line, int16_t port, int32_t timeout_ms);

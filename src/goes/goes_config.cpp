@@ -101,10 +101,10 @@ void decode_goes_config(const uint8_t* bytes, GoesConfig& goes) {
 Status read_goes_config(FileAccess& files, GoesConfig& goes) {
   FileChannel channel;
   std::string name = kFileName;
-  int16_t status = 0;
-  if (!open_file(files, file_kind::kBinary, name, status, "OLD", false, channel)) return status_of(status);
+  const OpenedFile opened = open_file(files, file_kind::kBinary, name, 0, "OLD", false, channel);
+  if (!opened.open) return status_of(opened.status);
   std::array<uint8_t, kGoesConfigFileSize> bytes{};
-  status = channel.read_exact(bytes.data(), bytes.size());
+  const int16_t status = channel.read_exact(bytes.data(), bytes.size());
   if (status == 0) decode_goes_config(bytes.data(), goes);
   channel.close();
   return status_of(status);

@@ -3,7 +3,7 @@
 // sequence, and on failure a notice that lets the operator retry or give up.
 #include <cstdint>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

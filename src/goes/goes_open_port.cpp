@@ -8,8 +8,8 @@ void goes_open_port(TransmitterLink& link) {
   const GoesConfig& g = link.goes;
   if (link.com().com_is_open(g.port)) link.com().com_close(g.port, 0);
   if (g.port == 1 && g.board_channel > 0) link.com().com_select_board_channel(g.board_channel);
-  int16_t status = 0;  // a refused setting shows up later as a missing prompt
-  link.com().com_set_line(g.port, g.line_rate, g.parity, g.stop_bits, g.data_bits, status);
+  // A refused setting shows up later as a missing prompt.
+  link.com().com_set_line(g.port, g.line_rate, g.parity, g.stop_bits, g.data_bits);
   link.com().com_open(g.port);
   link.com().com_set_dtr(g.port, 1);
 }

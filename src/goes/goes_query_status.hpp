@@ -2,7 +2,7 @@
 // The complete status read of the transmitter into GoesConfig, for both models.
 #include <cstdint>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

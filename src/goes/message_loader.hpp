@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/message_item.hpp"
-#include "base/status.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

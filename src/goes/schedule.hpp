@@ -6,7 +6,7 @@
 // intervals such as 00:30 or 00:45 give the true series T, T + I, T + 2I, ...
 #include <cstdint>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

@@ -80,10 +80,11 @@ void trace_sizes(TransmitterLink& link, std::string_view label, int32_t met, int
 }  // namespace
 
 Status goes_status_listing(TransmitterLink& link, int16_t destination, Status incoming, int16_t pause) {
-  int16_t dest = listing::kScreen;
   // A printer that is not ready has had its notice; nothing is listed and no page
   // feed goes to it.
-  if (open_listing(link.console, destination, dest) != listing::kOpen) return incoming;
+  const OpenedListing opened = open_listing(link.console, destination);
+  if (opened.result != listing::kOpen) return incoming;
+  const int16_t dest = opened.destination;
 
   GoesConfig& g = link.goes;
   Status read_status = Status::kOk;

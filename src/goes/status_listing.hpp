@@ -4,7 +4,7 @@
 // error, on the screen or the printer.
 #include <cstdint>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

@@ -18,7 +18,7 @@ int sutron_prompt_position(std::span<const char> buffer) {
   return it == buffer.end() ? 0 : int(it - buffer.begin()) + 1;
 }
 
-std::optional<int16_t> sutron_code_after_prompt(std::span<const char> reply, int16_t status) {
+std::optional<int16_t> sutron_code_after_prompt(std::span<const char> reply, ExchangeResult status) {
   if (status < 0) return std::nullopt;
   const size_t at = size_t(status) + kSutronPrompt.size();
   if (at >= reply.size() || reply[at] == ' ') return std::nullopt;
@@ -33,18 +33,18 @@ constexpr int16_t kCommandSent = -1;
 // line that never stops sending from holding the exchange in one poll for ever.
 constexpr int kMaxReadsPerPoll = com::kBufferSize;
 
-void fail(TransmitterLink& link, int16_t port, int16_t& status) {
+ExchangeResult fail(TransmitterLink& link, int16_t port) {
   link.com().com_close(port, 0);
   // A device that could not be had says why; the old program could only fall silent.
   std::string device_error = link.com().com_error(port);
   if (!device_error.empty()) console_line(link.console, " " + device_error);
   console_line(link.console, sutron::kNoPromptText);
-  status = sutron::kExchangeFailed;
+  return sutron::kExchangeFailed;
 }
 
 }  // namespace
 
-void sutron_exchange(TransmitterLink& link, std::string_view command, std::span<char> reply, int16_t& status) {
+ExchangeResult sutron_exchange(TransmitterLink& link, std::string_view command, std::span<char> reply) {
   const int16_t port = link.goes.port;
   const int capacity = int(reply.size());
   // The command may live in the same buffer as the reply: keep it before the
@@ -65,7 +65,7 @@ void sutron_exchange(TransmitterLink& link, std::string_view command, std::span<
   };
   restart();
   for (;;) {
-    if (goes_port_lost_for_good(link)) return fail(link, port, status);
+    if (goes_port_lost_for_good(link)) return fail(link, port);
     const int p = sutron_prompt_position(reply);
     if (p > 0 && p + 7 < next && p + 8 <= capacity)
       link.goes.last_error_code = int16_t(uint8_t(reply[p + 8 - 1]) & 7);
@@ -73,23 +73,18 @@ void sutron_exchange(TransmitterLink& link, std::string_view command, std::span<
     if (p == 0) {
       if (polls >= 0) ++polls;
       delay_ms(link.clock(), sutron::kPollMs);
-      int16_t count = 0;
-      link.com().com_rx_count(port, count);
-      for (int reads = 0; count > 0 && reads < kMaxReadsPerPoll; ++reads) {
-        uint8_t ch = 0;
-        int16_t line_status = 0;
-        link.com().com_read_char(port, ch, line_status);
+      for (int reads = 0; link.com().com_rx_count(port) > 0 && reads < kMaxReadsPerPoll; ++reads) {
+        const uint8_t ch = link.com().com_read_char(port).ch;
         if (next <= capacity) reply[next++ - 1] = char(ch);  // a full reply drops the rest
-        link.com().com_rx_count(port, count);
       }
       if (polls == kCommandSent) {
         // The text waits for the returning prompt without end; a transmitter that
         // falls silent mid-answer must not hang the program.
-        if (++answer_polls >= sutron::kGiveUpPolls) return fail(link, port, status);
+        if (++answer_polls >= sutron::kGiveUpPolls) return fail(link, port);
         continue;
       }
       if (polls % sutron::kRestartPolls != 0) continue;
-      if (check_escape(link.console, false) || polls >= sutron::kGiveUpPolls) return fail(link, port, status);
+      if (check_escape(link.console, false) || polls >= sutron::kGiveUpPolls) return fail(link, port);
       console_line(link.console, fmt::format(" Restarted port{:2} (Hit ESC to abort)", port));
       restart();
       continue;
@@ -98,19 +93,18 @@ void sutron_exchange(TransmitterLink& link, std::string_view command, std::span<
       link.console.trace.write_line(fmt::format(" send string |{}|", to_send));
       next = 1;
       std::fill(reply.begin(), reply.end(), ' ');
-      int16_t write_status = 0;
-      for (char c : to_send) link.com().com_write_char(port, uint8_t(c), write_status);
-      link.com().com_write_char(port, 0x0D, write_status);
+      for (char c : to_send) link.com().com_write_char(port, uint8_t(c));
+      link.com().com_write_char(port, 0x0D);
       polls = kCommandSent;
       continue;
     }
     // The prompt is back. At position 1 nothing came before it: an empty answer.
-    status = int16_t(p - 1);
+    const ExchangeResult status = int16_t(p - 1);
     // Two positions, asterisks for a longer answer count, as the trace always had.
     link.console.trace.write_line(" return" + format_int_field(status, 2, 1) + " |" +
                        std::string(reply.data(), size_t(p - 1)) + "|");
     link.com().com_close(port, 0);
-    return;
+    return status;
   }
 }
 

@@ -28,7 +28,7 @@ int sutron_prompt_position(std::span<const char> buffer);
 // Sends command (its trailing blanks not sent) and one carriage return once the
 // transmitter has offered its prompt, and collects the reply in reply (capacity =
 // its size; blank-filled first; never written past its end, later characters are
-// read and dropped). status:
+// read and dropped). Gives:
 //   >= 1  the number of characters that came before the returning prompt; reply
 //         holds them, the prompt and whatever followed it;
 //   0     the prompt came back with nothing before it;
@@ -37,11 +37,12 @@ int sutron_prompt_position(std::span<const char> buffer);
 //         the failure line has been shown.
 // Every prompt seen sets GoesConfig's last error code from the character after it.
 // The port is closed on every return.
-void sutron_exchange(TransmitterLink& link, std::string_view command, std::span<char> reply, int16_t& status);
+using ExchangeResult = int16_t;
+ExchangeResult sutron_exchange(TransmitterLink& link, std::string_view command, std::span<char> reply);
 
 // The error code (its low three bits) of the character that followed the
 // returning prompt of a successful exchange (status >= 0, reply as it left it);
 // nullopt when that character had not arrived (its place still holds the fill).
-std::optional<int16_t> sutron_code_after_prompt(std::span<const char> reply, int16_t status);
+std::optional<int16_t> sutron_code_after_prompt(std::span<const char> reply, ExchangeResult status);
 
 }  // namespace morb

@@ -21,14 +21,12 @@ constexpr int kClockLatestSecond = 56;
 
 // One buffer's set-up line; its answer lands in reply and is not examined.
 void set_up_slot(TransmitterLink& link, int buffer, MessageSlot& slot, std::string_view screen_line,
-                 std::string_view error_line, std::span<char> reply, int16_t& status) {
+                 std::string_view error_line, std::span<char> reply) {
   console_line(link.console, screen_line);
   bring_slot_time_up_to_date(link, slot.time, slot.interval);
-  sutron_exchange(link,
-                  sutron_buffer_line(buffer, slot.id, slot.time, slot.interval, slot.channel, slot.preamble,
-                                     slot.enabled),
-                  reply, status);
-  if (status < 0) console_line(link.console, error_line);
+  const std::string line =
+      sutron_buffer_line(buffer, slot.id, slot.time, slot.interval, slot.channel, slot.preamble, slot.enabled);
+  if (sutron_exchange(link, line, reply) < 0) console_line(link.console, error_line);
 }
 
 }  // namespace
@@ -58,7 +56,6 @@ Status sutron_setup(TransmitterLink& link) {
   // The answers are not examined; each command's answer has the room it always had.
   MessageText long_reply;
   LineBuffer short_reply;
-  int16_t status = 0;  // of the last exchange
   auto fail = [&] {
     link.com().com_close(g.port, 0);
     return Status::kFailed;
@@ -66,36 +63,32 @@ Status sutron_setup(TransmitterLink& link) {
   if (!ok(transmit_window_wait(link))) return fail();
 
   console_line(link.console, " Starting port.  Transmitter lights should be flashing.");
-  sutron_exchange(link, "E0", long_reply.text.chars, status);
-  if (status < 0) return fail();
+  if (sutron_exchange(link, "E0", long_reply.text.chars) < 0) return fail();
 
   // A failed buffer set-up is shown and the set-up goes on.
   set_up_slot(link, 1, g.bathy(), " Setting up bathy buffer.", " Bathy buffer setup error.",
-              long_reply.text.chars, status);
-  set_up_slot(link, 2, g.met(), " Setting up met buffer.", " Met buffer setup error.", long_reply.text.chars,
-              status);
+              long_reply.text.chars);
+  set_up_slot(link, 2, g.met(), " Setting up met buffer.", " Met buffer setup error.", long_reply.text.chars);
 
   int32_t seconds = 0;
   BrokenDownTime now;
   for (pc_clock_now(link.clock(), seconds, now); now.second > kClockLatestSecond;
        pc_clock_now(link.clock(), seconds, now))
     sleep_to_next_second(link.clock());
-  sutron_exchange(link, sutron_clock_line(now.hour, now.minute, now.second + 1), long_reply.text.chars, status);
+  const ExchangeResult clock_set =
+      sutron_exchange(link, sutron_clock_line(now.hour, now.minute, now.second + 1), long_reply.text.chars);
   console_line(link.console, " Setting GOES clock.");
-  if (status < 0) return fail();
+  if (clock_set < 0) return fail();
 
-  sutron_exchange(link, "G", short_reply.chars, status);  // read back; the answer is not examined
-  if (status < 0) return fail();
+  // Read back; the answer is not examined.
+  if (sutron_exchange(link, "G", short_reply.chars) < 0) return fail();
 
   console_line(link.console, " Clearing buffers.");
-  sutron_exchange(link, "C1", short_reply.chars, status);
-  if (status < 0) return fail();
-  sutron_exchange(link, "C2", short_reply.chars, status);
-  if (status < 0) return fail();
+  if (sutron_exchange(link, "C1", short_reply.chars) < 0) return fail();
+  if (sutron_exchange(link, "C2", short_reply.chars) < 0) return fail();
 
   console_line(link.console, " Enabling transmitter.");
-  sutron_exchange(link, "E1", long_reply.text.chars, status);
-  if (status < 0) return fail();
+  if (sutron_exchange(link, "E1", long_reply.text.chars) < 0) return fail();
 
   link.com().com_close(g.port, 0);
   return Status::kOk;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

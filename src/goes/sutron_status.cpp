@@ -78,7 +78,7 @@ Status sutron_read_status(TransmitterLink& link, BufferRoom& room, int16_t& cloc
   GoesConfig& g = link.goes;
   ClockRecord c;  // the clock comparison's own record
   LineBuffer reply;
-  int16_t status = 0;  // of the last exchange: the length of its answer when not negative
+  ExchangeResult status = 0;  // of the last exchange: the length of its answer when not negative
   auto fail = [] { return Status::kFailed; };
 
   for (;;) {
@@ -88,7 +88,7 @@ Status sutron_read_status(TransmitterLink& link, BufferRoom& room, int16_t& cloc
     sleep_to_next_second(link.clock());
   }
 
-  sutron_exchange(link, "G", reply.chars, status);
+  status = sutron_exchange(link, "G", reply.chars);
   if (status < 0) return fail();
   pc_clock_now(link.clock(), c.pc_seconds, c.pc_time);
   c.work_time.year = 0;
@@ -108,11 +108,11 @@ Status sutron_read_status(TransmitterLink& link, BufferRoom& room, int16_t& cloc
   g.transmitter_date = (c.pc_time.year % 100) * 10000 + (c.pc_time.month + 1) * 100 + c.pc_time.day;
 
   auto answer = [&] { return reply.view().substr(0, size_t(std::max<int16_t>(status, 0))); };
-  sutron_exchange(link, "S2", reply.chars, status);
+  status = sutron_exchange(link, "S2", reply.chars);
   if (status < 0 || !read_sutron_slot_reply(answer(), 2, g)) return fail();
-  sutron_exchange(link, "S1", reply.chars, status);
+  status = sutron_exchange(link, "S1", reply.chars);
   if (status < 0 || !read_sutron_slot_reply(answer(), 1, g)) return fail();
-  sutron_exchange(link, "?", reply.chars, status);
+  status = sutron_exchange(link, "?", reply.chars);
   if (status < 0 || !read_sutron_status_reply(answer(), g, room)) return fail();
   g.temperature = 0;  // the Sutron reports none
   return Status::kOk;

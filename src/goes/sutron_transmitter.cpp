@@ -46,8 +46,7 @@ Status SutronTransmitter::setup(TransmitterLink& link) {
 ReadyCheck SutronTransmitter::check_ready(TransmitterLink& link) {
   if (transmit_window_wait(link) == kWindowAborted) return {kWindowAborted, ' ', true};
   MessageText reply;
-  int16_t length = 0;
-  sutron_exchange(link, "?", reply.text.chars, length);
+  const ExchangeResult length = sutron_exchange(link, "?", reply.text.chars);
   if (length <= 0) return {goes_status::kFailed, ' ', false};
   if (reply.text.chars[kEnabledPosition - 1] == '1') {
     link.goes.transmitter_state = kTransmitterEnabled;
@@ -86,9 +85,8 @@ Status SutronTransmitter::put_item(TransmitterLink& link, std::string_view item,
 LoadOutcome SutronTransmitter::end_message(TransmitterLink& link, int16_t message_number, int16_t length) {
   link.screen().new_line();
   if (link.load.position == kOverflowed) return {false, std::string(kLoadDoesNotFitText)};
-  int16_t status = 0;
   MessageText answer;
-  sutron_exchange(link, link.load.text.view(), answer.text.chars, status);
+  ExchangeResult status = sutron_exchange(link, link.load.text.view(), answer.text.chars);
   if (status < 0) return {false, std::string(trim_blanks(sutron::kNoPromptText))};
   // The error code after the returning prompt is the transmitter's word on the
   // load: the illegal-command bit says it refused the text (a buffer too full).
@@ -97,7 +95,7 @@ LoadOutcome SutronTransmitter::end_message(TransmitterLink& link, int16_t messag
   if (*code & kIllegalCommandBit) return {false, std::string(trim_blanks(sutron_error_text(*code)))};
   // The free room read back ("?", one short exchange) must have fallen by the text.
   MessageText reply;
-  sutron_exchange(link, "?", reply.text.chars, status);
+  status = sutron_exchange(link, "?", reply.text.chars);
   GoesConfig unchanged = link.goes;  // only the room is wanted here
   BufferRoom room;
   if (status < 0 || !read_sutron_status_reply(reply.text.view().substr(0, size_t(status)), unchanged, room))

@@ -39,8 +39,8 @@ void trace_sent(TransmitterLink& link, std::string_view shown) {
 
 // The reply line on the trace; a transmitter that echoes the access word must
 // not put it there in the clear.
-void read_traced(TransmitterLink& link, std::span<char> buffer, int16_t& result, std::string_view secret) {
-  line_read(link.serial, link.goes.port, buffer, result);
+LineResult read_traced(TransmitterLink& link, std::span<char> buffer, std::string_view secret) {
+  const LineResult result = line_read(link.serial, link.goes.port, buffer);
   std::string shown(buffer.data(), std::min(buffer.size(), size_t(kTracedChars)));
   if (!secret.empty()) {
     std::string line(buffer.data(), buffer.size());
@@ -49,18 +49,15 @@ void read_traced(TransmitterLink& link, std::span<char> buffer, int16_t& result,
     shown = line.substr(0, shown.size());
   }
   link.console.trace.write_line(fmt::format(" return{:2} |{}|", result, shown));
+  return result;
 }
 
-int16_t rx_count(TransmitterLink& link) {
-  int16_t count = 0;
-  link.com().com_rx_count(link.goes.port, count);
-  return count;
-}
+int16_t rx_count(TransmitterLink& link) { return link.com().com_rx_count(link.goes.port); }
 
 }  // namespace
 
-void synergetics_read_line(TransmitterLink& link, std::span<char> buffer, int16_t& result) {
-  read_traced(link, buffer, result, {});
+LineResult synergetics_read_line(TransmitterLink& link, std::span<char> buffer) {
+  return read_traced(link, buffer, {});
 }
 
 void synergetics_send_line(TransmitterLink& link, std::string_view text) {
@@ -91,16 +88,13 @@ ModeAnswer synergetics_mode(TransmitterLink& link) {
   uint8_t next = kCarriageReturn;
   MessageText reply;
   for (int tries = 1; tries <= kModeTries; ++tries) {
-    int16_t write_status = 0;
-    link.com().com_write_char(port, next, write_status);
+    link.com().com_write_char(port, next);
     next = kCarriageReturn;
     // A first byte is looked for a bounded number of times without a pause;
     // line_read's own wait for each character follows.
     for (int i = 0; i < kFirstByteChecks && rx_count(link) == 0; ++i) {
     }
-    int16_t result = 0;
-    synergetics_read_line(link, reply.text.chars, result);
-    if (result == kModeLineLength) {
+    if (synergetics_read_line(link, reply.text.chars) == kModeLineLength) {
       const char mode = reply.text.chars[1];
       if (mode == kRunMode) {
         link.goes.transmitter_state = kTransmitterEnabled;
@@ -127,9 +121,7 @@ Status synergetics_drain(TransmitterLink& link) {
     delay_ms(link.clock(), kDrainStepMs);
     int16_t count = rx_count(link);
     if (count == previous && count > 0) {  // the transmitter has stopped sending
-      int16_t result = 0;
-      synergetics_read_line(link, last_line.text.chars, result);
-      if (result == kLineEscape) return kEscaped;
+      if (synergetics_read_line(link, last_line.text.chars) == kLineEscape) return kEscaped;
       delay_ms(link.clock(), kDrainStepMs);
       count = rx_count(link);
       if (count == 0) break;
@@ -149,9 +141,9 @@ Status synergetics_command(TransmitterLink& link, std::string_view command, Comm
   line_send(link.serial, link.goes.port, text);
   const std::string_view secret = masked ? text : std::string_view{};
   // ESC ends the reading too: a later read would hide it from the caller.
-  int16_t result = 0;
+  LineResult result = 0;
   for (int i = 0; i < kCommandReads; ++i) {
-    read_traced(link, reply.text.chars, result, secret);
+    result = read_traced(link, reply.text.chars, secret);
     if (result >= 0 || result == kLineEscape) break;
   }
   return status_of(result);

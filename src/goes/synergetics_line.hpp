@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
-#include "base/status.hpp"
 #include "devices/line_helpers.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 
@@ -81,7 +81,7 @@ void synergetics_send_line(TransmitterLink& link, std::string_view text);
 void synergetics_write_text(TransmitterLink& link, std::string_view text);
 
 // line_read on the transmitter port into buffer, with its first 30 characters and
-// the result on the trace.
-void synergetics_read_line(TransmitterLink& link, std::span<char> buffer, int16_t& result);
+// the result on the trace; gives line_read's result.
+LineResult synergetics_read_line(TransmitterLink& link, std::span<char> buffer);
 
 }  // namespace morb

@@ -46,9 +46,7 @@ void synergetics_put_item(TransmitterLink& link, std::string_view item, bool las
 }
 
 LoadOutcome synergetics_end_message(TransmitterLink& link, int16_t message_number, int16_t length) {
-  int16_t write_status = 0;
-  link.com().com_write_char(link.goes.port, kEndOfText, write_status);
-  if (write_status == com::kFailed) return {false, "The end of the text could not be written."};
+  if (!ok(link.com().com_write_char(link.goes.port, kEndOfText))) return {false, "The end of the text could not be written."};
   delay_ms(link.clock(), kAfterEndMs);
   BufferRoom room;
   if (!synergetics_read_room(link, room)) return {false, "No status answer after the text."};

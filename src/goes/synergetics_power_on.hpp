@@ -4,7 +4,7 @@
 // sequence itself (goes_setup) follows in goes_initialise.
 #include <cstdint>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

@@ -121,8 +121,7 @@ Status synergetics_setup(TransmitterLink& link) {
   command(link, "R");
   for (int i = 0; i < kAnswerLines; ++i) {
     LineBuffer answer;
-    int16_t result = 0;
-    synergetics_read_line(link, answer.chars, result);
+    synergetics_read_line(link, answer.chars);
     link.console.listing.write_line(answer.trimmed());
   }
   delay_ms(link.clock(), link.system.message_delay_ms());

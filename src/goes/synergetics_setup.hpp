@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

@@ -104,9 +104,7 @@ bool read_status_answer(TransmitterLink& link, GoesConfig& g, BufferRoom& room) 
   synergetics_send_line(link, "l");
   for (int number = 1; number <= kStatusLines; ++number) {
     LineBuffer line;
-    int16_t status = 0;
-    synergetics_read_line(link, line.chars, status);
-    if (status < 0 || !read_synergetics_status_line(number, std::string(line.view()), g, room)) return false;
+    if (synergetics_read_line(link, line.chars) < 0 || !read_synergetics_status_line(number, std::string(line.view()), g, room)) return false;
   }
   return true;
 }

@@ -36,8 +36,7 @@ Status SynergeticsTransmitter::read_status(TransmitterLink& link, BufferRoom& ro
 
 Status SynergeticsTransmitter::start_message(TransmitterLink& link, int16_t message_number) {
   if (const Status selected = synergetics_select_buffer(link, message_number); !ok(selected)) return selected;
-  int16_t write_status = 0;
-  if (slot_holds_data(link.goes, message_number)) link.com().com_write_char(link.goes.port, ' ', write_status);
+  if (slot_holds_data(link.goes, message_number)) link.com().com_write_char(link.goes.port, ' ');
   return Status::kOk;
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 #include "goes/transmitter_link.hpp"
 
 namespace morb {

@@ -46,10 +46,9 @@ std::array<uint8_t, kGpsConfigFileSize> encode_gps_config(const GpsConfig& gps) 
 void read_gps_config(FileAccess& files, GpsConfig& gps, Status& status) {
   FileChannel channel;
   std::string name = kFileName;
-  int16_t opened = 0;
-  const bool open = open_file(files, file_kind::kBinary, name, opened, "OLD", false, channel);
-  status = status_of(opened);
-  if (!open) return;
+  const OpenedFile opened = open_file(files, file_kind::kBinary, name, 0, "OLD", false, channel);
+  status = status_of(opened.status);
+  if (!opened.open) return;
   std::array<uint8_t, kGpsConfigFileSize> bytes{};
   status = status_of(channel.read_exact(bytes.data(), bytes.size()));
   if (ok(status)) decode_gps_config(bytes.data(), gps);

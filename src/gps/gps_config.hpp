@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

@@ -11,8 +11,8 @@
 
 #include "base/clock_convert.hpp"
 #include "base/position.hpp"
-#include "base/status.hpp"
 #include "devices/line_helpers.hpp"
+#include "devices/status.hpp"
 #include "gps/gps_config.hpp"
 
 namespace morb {

@@ -287,24 +287,22 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
   return notes;
 }
 
-void gps_read_sentence(GpsLink& link, std::string_view type, GpsSentence& sentence, int16_t& count,
-                       int16_t mode, std::string* seen) {
+LineResult gps_read_sentence(GpsLink& link, std::string_view type, GpsSentence& sentence, int16_t mode,
+                             std::string* seen) {
   const std::span<char> line(sentence.data(), sentence.size());
   for (int tries = 0; tries < kSentenceTries; ++tries) {
-    size_t received = 0;
-    link.transport.read_line(link, line, count, received);
-    if (count <= kLineTimeout) return;
+    const auto [count, received] = link.transport.read_line(link, line);
+    if (count <= kLineTimeout) return count;
     if (mode == kGpsInteractive) echo_sentence(link, sentence);
     const std::string_view text(sentence.data(), std::min(received, sentence.size()));
     if (received <= kNmeaMaxChars && is_sentence_of(text, type)) {
-      count = int16_t(std::abs(int(count)));
       // Two NULs end the text for the parsers, where the buffer has room for them.
       for (size_t i = received; i < received + 2 && i < sentence.size(); ++i) sentence[i] = '\0';
-      return;
+      return int16_t(std::abs(int(count)));
     }
     if (seen != nullptr) note_seen(*seen, text, received > kNmeaMaxChars);
   }
-  count = 0;
+  return 0;
 }
 
 }  // namespace morb

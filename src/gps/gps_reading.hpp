@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "devices/line_helpers.hpp"
 #include "gps/gps_link.hpp"
 #include "gps/nmea.hpp"
 
@@ -47,11 +48,11 @@ constexpr size_t kNmeaMaxChars = 80;
 // Reads up to 10 sentences until one of the type ("RMC", "GGA", "ZDA") from any
 // talker: "$", two capital letters (not "P", which marks a maker's own
 // sentences), then the type. A sentence longer than NMEA allows is refused whole
-// (it counts as another sentence). count: its length (also of a line cut short
+// (it counts as another sentence). Gives its length (also of a line cut short
 // by a time-out), 0 when none of the 10 matched, -999 / -1000 for no answer /
 // ESC. seen, when given, gets the names of the other sentences read
 // ("GPGSV GPGSA"), each once.
-void gps_read_sentence(GpsLink& link, std::string_view type, GpsSentence& sentence, int16_t& count,
-                       int16_t mode, std::string* seen = nullptr);
+LineResult gps_read_sentence(GpsLink& link, std::string_view type, GpsSentence& sentence, int16_t mode,
+                             std::string* seen = nullptr);
 
 }  // namespace morb

@@ -20,18 +20,15 @@ class NoTransport : public GpsTransport {
  public:
   void open(GpsLink&, Status&) const override {}
   void close(GpsLink&) const override {}
-  void read_line(GpsLink&, std::span<char>, int16_t& count, size_t& received) const override {
-    count = kLineTimeout;
-    received = 0;
-  }
+  TransportLine read_line(GpsLink&, std::span<char>) const override { return {}; }
   std::string device_error(const GpsLink&) const override { return {}; }
 };
 
 class CardTransport : public NoTransport {
  public:
-  void read_line(GpsLink& link, std::span<char> line, int16_t& count, size_t& received) const override {
-    card_read_line(link, line, count);
-    received = size_t(std::abs(int(count)));
+  TransportLine read_line(GpsLink& link, std::span<char> line) const override {
+    const LineResult count = card_read_line(link, line);
+    return {count, size_t(std::abs(int(count)))};
   }
   std::string device_error(const GpsLink& link) const override {
     return link.io.error(uint16_t(link.config.gps_card_base));
@@ -48,9 +45,7 @@ class SerialTransport : public GpsTransport {
     }
     ComDriver& com = link.serial.com;
     if (g.gps_port == 1 && g.gps_board_channel >= 1) com.com_select_board_channel(g.gps_board_channel);
-    int16_t set = 0;
-    com.com_set_line(g.gps_port, g.gps_rate, g.gps_parity, g.gps_stop_bits, g.gps_data_bits, set);
-    status = status_of(set);
+    status = com.com_set_line(g.gps_port, g.gps_rate, g.gps_parity, g.gps_stop_bits, g.gps_data_bits);
     com.com_open(g.gps_port);
     com.com_set_dtr(g.gps_port, 1);
     g.gps_port_open = true;
@@ -63,13 +58,14 @@ class SerialTransport : public GpsTransport {
     g.gps_port_open = false;
   }
   // Lines that do not start with "$" are read over, up to 50 of them.
-  void read_line(GpsLink& link, std::span<char> line, int16_t& count, size_t& received) const override {
+  TransportLine read_line(GpsLink& link, std::span<char> line) const override {
+    LineResult count = kLineTimeout;
     for (int r = 0; r < kReadsUntilDollar; ++r) {
-      line_read(link.serial, link.config.gps_port, line, count);
+      count = line_read(link.serial, link.config.gps_port, line);
       if (count <= kLineTimeout || line[0] == '$') break;
     }
     // A full buffer holds one character less than its capacity.
-    received = count == int16_t(line.size()) ? line.size() - 1 : size_t(std::abs(int(count)));
+    return {count, count == int16_t(line.size()) ? line.size() - 1 : size_t(std::abs(int(count)))};
   }
   std::string device_error(const GpsLink& link) const override {
     return link.serial.com.com_error(link.config.gps_port);

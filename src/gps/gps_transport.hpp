@@ -7,11 +7,20 @@
 #include <span>
 #include <string>
 
-#include "base/status.hpp"
+#include "devices/line_helpers.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 
 struct GpsLink;
+
+// What a transport's read of one line gives.
+struct TransportLine {
+  // As line_read and card_read_line give it (kLineTimeout / kLineEscape for no
+  // answer / ESC).
+  LineResult count = kLineTimeout;
+  size_t received = 0;  // the characters stored
+};
 
 class GpsTransport {
  public:
@@ -22,11 +31,8 @@ class GpsTransport {
   virtual void open(GpsLink& link, Status& status) const = 0;
   // Closes what open opened.
   virtual void close(GpsLink& link) const = 0;
-  // One NMEA line into line (filled with blanks first). count as line_read and
-  // card_read_line give it (-999 / -1000 for no answer / ESC); received: the
-  // characters stored.
-  virtual void read_line(GpsLink& link, std::span<char> line, int16_t& count,
-                         size_t& received) const = 0;
+  // One NMEA line into line (filled with blanks first).
+  virtual TransportLine read_line(GpsLink& link, std::span<char> line) const = 0;
   // Why the receiver could not be reached at all, when the platform knows.
   virtual std::string device_error(const GpsLink& link) const = 0;
 };

@@ -177,37 +177,30 @@ int16_t nmea_prepare(std::span<char> text) {
   return count;
 }
 
-void parse_gpzda(std::span<char> text, BrokenDownTime& t, int16_t& result) {
-  result = nmea_prepare(text);
-  if (result < 5) {
-    result = kNmeaFailed;
-    return;
-  }
+int16_t parse_gpzda(std::span<char> text, BrokenDownTime& t) {
+  if (nmea_prepare(text) < 5) return kNmeaFailed;
   float seconds = 0;
   const int items = Scanner(scan_text(text)).scan(
       kZdaTemplate, {Discard{}, &t.hour, &t.minute, &seconds, &t.day, &t.month, &t.year});
   if (items >= 4) t.second = truncate_16(seconds);
-  if (items != 7) {
-    result = kNmeaFailed;
-    return;
-  }
-  result = kNmeaParsed;
+  if (items != 7) return kNmeaFailed;
   t.month = int16_t(t.month - 1);
   t.year = int16_t(t.year - 1900);
+  return kNmeaParsed;
 }
 
-void parse_gpgga(std::span<char> text, BrokenDownTime& t, PositionWork& p, int16_t& fix,
-                 int16_t& satellites, int16_t& result) {
-  result = nmea_prepare(text);
-  if (result < 9) return;
+int16_t parse_gpgga(std::span<char> text, BrokenDownTime& t, PositionWork& p, int16_t& fix,
+                    int16_t& satellites) {
+  const int16_t fields = nmea_prepare(text);
+  if (fields < 9) return fields;
   float seconds = 0;
   const int items = Scanner(scan_text(text)).scan(
       kGgaTemplate, {Discard{}, &t.hour, &t.minute, &seconds, &p.lat_minutes, &p.lat_letter,
                      &p.lon_minutes, &p.lon_letter, &fix, &satellites});
-  if (items < 10) return;
+  if (items < 10) return fields;
   t.second = truncate_16(seconds);
   split_position(p);
-  result = kNmeaParsed;
+  return kNmeaParsed;
 }
 
 bool rmc_mode_usable(std::span<const char> text) {
@@ -245,28 +238,27 @@ std::string rmc_motion_filled(std::span<const char> text) {
   return filled ? out : std::string();
 }
 
-void parse_gprmc(std::span<char> text, BrokenDownTime& t, PositionWork& p, int16_t& fix,
-                 int16_t& result) {
+int16_t parse_gprmc(std::span<char> text, BrokenDownTime& t, PositionWork& p, int16_t& fix) {
   const bool mode_usable = rmc_mode_usable(text);
   // A receiver at rest leaves speed and course empty; they are read as 0 from a copy.
   std::string filled = rmc_motion_filled(text);
   filled.push_back('\0');
   if (filled.size() > 1) text = std::span<char>(filled.data(), filled.size());
-  result = nmea_prepare(text);
-  if (result < 9) return;
+  const int16_t fields = nmea_prepare(text);
+  if (fields < 9) return fields;
   float seconds = 0, speed = 0, course = 0;
   char status = ' ';
   const int items = Scanner(scan_text(text)).scan(
       kRmcTemplate, {Discard{}, &t.hour, &t.minute, &seconds, &status, &p.lat_minutes,
                      &p.lat_letter, &p.lon_minutes, &p.lon_letter, &speed, &course, &t.day,
                      &t.month, &t.year});
-  if (items < 14) return;
+  if (items < 14) return fields;
   t.second = truncate_16(double(seconds) + 0.5);
   split_position(p);
   fix = status == 'A' && mode_usable ? 1 : 0;
   t.month = int16_t(t.month - 1);
   if (t.year < 80) t.year = int16_t(t.year + 100);  // 80-99 are 1980-1999, 00-79 2000-2079
-  result = kNmeaParsed;
+  return kNmeaParsed;
 }
 
 }  // namespace morb

@@ -35,22 +35,23 @@ inline constexpr const char* kGgaTemplate = "%s%2d%2d%f %f %c %f %c %d %d";
 inline constexpr const char* kRmcTemplate = "%s%2d%2d%f %c %f %c %f %c %f %f %2d%2d%2d";
 
 // $GPZDA,201530.00,04,07,2002,00,00*60 -> pc_time 20:15:30, 4 July 2002 (the
-// seconds, with any fraction, truncated). result 0 when all seven items were
-// read, else -1. Items read before a failure stay stored.
-void parse_gpzda(std::span<char> text, BrokenDownTime& pc_time, int16_t& result);
+// seconds, with any fraction, truncated). Gives kNmeaParsed when all seven items
+// were read, else kNmeaFailed. Items read before a failure stay stored.
+int16_t parse_gpzda(std::span<char> text, BrokenDownTime& pc_time);
 
 // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47 -> work_time
 // 12:35:19 (seconds truncated), 48 7.038 N, 11 31.000 E, fix 1, 8 satellites.
-// result 0, or the field count of nmea_prepare (nonzero) when fewer than 9 fields
-// or fewer than the 10 items were read; items read before that stay stored.
-void parse_gpgga(std::span<char> text, BrokenDownTime& work_time, PositionWork& position,
-                 int16_t& fix, int16_t& satellites, int16_t& result);
+// Gives kNmeaParsed, or the field count of nmea_prepare (nonzero) when fewer than
+// 9 fields or fewer than the 10 items were read; items read before that stay
+// stored, which is why the fix and the satellites are the caller's to keep.
+int16_t parse_gpgga(std::span<char> text, BrokenDownTime& work_time, PositionWork& position,
+                    int16_t& fix, int16_t& satellites);
 
 // $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A ->
 // (also with speed and course empty, as a receiver at rest sends them)
 // work_time 23 March 1994 12:35:19 (seconds rounded), fix 1 for status "A" (and a
 // usable mode and navigational status, below), else 0; two-digit years below 80
-// are 20xx. result as for GGA (14 items).
+// are 20xx. Gives as GGA does (14 items).
 // The fields NMEA 2.3 and 4.1 add to RMC after the magnetic variation: the mode
 // indicator (field 12: A autonomous, D differential, P precise, R and F RTK;
 // E estimated, M manual, S simulated and N not valid give no usable fix) and the
@@ -62,7 +63,7 @@ bool rmc_mode_usable(std::span<const char> text);
 // made "0", so that the scan reads on to the date; empty when neither is empty.
 std::string rmc_motion_filled(std::span<const char> text);
 
-void parse_gprmc(std::span<char> text, BrokenDownTime& work_time, PositionWork& position,
-                 int16_t& fix, int16_t& result);
+int16_t parse_gprmc(std::span<char> text, BrokenDownTime& work_time, PositionWork& position,
+                    int16_t& fix);
 
 }  // namespace morb

@@ -22,8 +22,7 @@ bool exchange(GpsLink& link, ReplyBuffer& reply, int16_t mode, char letter, Stat
   send_query(link, reply, body);
   int reads = 0;
   for (;;) {
-    int16_t count = 0;
-    read_reply(link, reply, count);
+    const LineResult count = read_reply(link, reply);
     status = status_of(count);
     if (count <= kLineTimeout) return false;
     if (count == 0 || reply.view()[0] != letter) {

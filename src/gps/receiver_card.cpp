@@ -17,22 +17,15 @@ bool wait_for_byte(GpsLink& link) { return link.io.wait_for_byte(link.config.gps
 
 }  // namespace
 
-void card_read_line(GpsLink& link, std::span<char> line, int16_t& count) {
+LineResult card_read_line(GpsLink& link, std::span<char> line) {
   const int capacity = int(line.size());
   for (;;) {  // START: an empty line
     std::fill(line.begin(), line.end(), ' ');
-    count = 0;
     int i = 1;
     bool restart = false;
     while (i <= capacity && !restart) {
-      if (check_escape(link.console, false)) {
-        count = kLineEscape;
-        return;
-      }
-      if (!wait_for_byte(link)) {
-        count = i == 1 ? kLineTimeout : int16_t(1 - i);
-        return;
-      }
+      if (check_escape(link.console, false)) return kLineEscape;
+      if (!wait_for_byte(link)) return i == 1 ? kLineTimeout : int16_t(1 - i);
       if (!wait_for_byte(link)) {
         restart = true;
         continue;
@@ -43,17 +36,13 @@ void card_read_line(GpsLink& link, std::span<char> line, int16_t& count) {
       if (i == 1 && ch != '$') {
         restart = true;
       } else if (ch == kLineEnd) {
-        count = int16_t(i - 1);
-        return;
+        return int16_t(i - 1);
       } else if (ch >= 0x20 && ch < 0x7F) {
         line[size_t(i - 1)] = char(ch);
         ++i;
       }
     }
-    if (!restart) {
-      count = int16_t(-capacity);
-      return;
-    }
+    if (!restart) return int16_t(-capacity);
   }
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "devices/line_helpers.hpp"
+
 namespace morb {
 
 struct GpsLink;
@@ -11,10 +13,10 @@ struct GpsLink;
 constexpr int32_t kCardWaitMs = 1000;  // the wait for one byte
 
 // One sentence into line (capacity L = its size, blank-filled first): bytes are
-// skipped until a "$"; control bytes and bytes from 0x7F up are dropped. count:
+// skipped until a "$"; control bytes and bytes from 0x7F up are dropped. Gives
 // the length at a carriage return; -L when the line filled up; 1 - i when no byte
-// came within 1000 ms after i - 1 were stored, -999 when none was stored;
-// -1000 when the operator pressed ESC.
-void card_read_line(GpsLink& link, std::span<char> line, int16_t& count);
+// came within 1000 ms after i - 1 were stored, -999 (kLineTimeout) when none was
+// stored; -1000 (kLineEscape) when the operator pressed ESC.
+LineResult card_read_line(GpsLink& link, std::span<char> line);
 
 }  // namespace morb

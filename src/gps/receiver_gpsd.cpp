@@ -117,9 +117,8 @@ void GpsdTransport::close(GpsLink& link) const {
   link.config.gps_port_open = false;
 }
 
-void GpsdTransport::read_line(GpsLink&, std::span<char>, int16_t& count, size_t& received) const {
-  count = kLineTimeout;  // gpsd gives reports, never lines
-  received = 0;
+TransportLine GpsdTransport::read_line(GpsLink&, std::span<char>) const {
+  return {};  // gpsd gives reports, never lines: no answer
 }
 
 std::string GpsdTransport::device_error(const GpsLink& link) const {

@@ -25,7 +25,7 @@ class GpsdTransport : public GpsTransport {
   // Connects to gpsd (status 0) unless connected; -1 when it can not be reached.
   void open(GpsLink& link, Status& status) const override;
   void close(GpsLink& link) const override;
-  void read_line(GpsLink& link, std::span<char> line, int16_t& count, size_t& received) const override;
+  TransportLine read_line(GpsLink& link, std::span<char> line) const override;
   std::string device_error(const GpsLink& link) const override;
 };
 

@@ -28,9 +28,7 @@ struct InfQuery {
   bool reply_is(std::string_view name) const { return text().substr(8, 3) == name; }
 
   void read() {
-    int16_t count = 0;
-    read_reply(link, reply, count);
-    status = status_of(count);
+    status = status_of(read_reply(link, reply));
   }
 
   // Sends the command and waits for a reply with "$" in character 8, sending the
@@ -74,8 +72,7 @@ struct InfQuery {
   }
 
   bool run(GpsFix& f) {
-    int16_t written = 0;
-    link.serial.com.com_write_char(link.config.gps_port, kWake, written);
+    link.serial.com.com_write_char(link.config.gps_port, kWake);
     float& dte = link.state.dte_value;
     if (dte == 0.0f) {
       if (!exchange("$DTE{}")) return false;

@@ -3,7 +3,7 @@
 // loop of gps_read_fix asks the receiver for one attempt's time and position.
 #include <cstdint>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 #include "gps/gps_link.hpp"
 
 namespace morb {

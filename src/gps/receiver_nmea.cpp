@@ -43,22 +43,19 @@ GpsFix NmeaReceiver::read(GpsLink& link, GpsFix fix, int16_t mode, Status& statu
   const GpsConfig& g = link.config;
   GpsSentence sentence{};
   const std::span<char> text(sentence.data(), sentence.size());
-  int16_t count = 0;
   int16_t parsed = kNotParsed;
   std::string seen;
   const bool rmc = name_says(g, 10, "RMC");
   const std::string_view first = rmc ? "RMC" : "GGA";
   fix.time = fix.calendar;
-  gps_read_sentence(link, first, sentence, count, mode, &seen);
+  LineResult count = gps_read_sentence(link, first, sentence, mode, &seen);
   if (count == kLineEscape) {  // ESC ends the reading at once
     status = kGpsEscape;
     return fix;
   }
   if (count > 0) {
-    if (rmc)
-      parse_gprmc(text, fix.time, fix.position, fix.quality, parsed);
-    else
-      parse_gpgga(text, fix.time, fix.position, fix.quality, fix.satellites, parsed);
+    parsed = rmc ? parse_gprmc(text, fix.time, fix.position, fix.quality)
+                 : parse_gpgga(text, fix.time, fix.position, fix.quality, fix.satellites);
     if (parsed == kNmeaParsed) fix.seconds = utc_to_seconds(fix.time, 0);
   }
   // GGA gives the time of day on the PC date (or, below, the ZDA date).
@@ -72,9 +69,9 @@ GpsFix NmeaReceiver::read(GpsLink& link, GpsFix fix, int16_t mode, Status& statu
   if (g.gps_kind == 1 || g.gps_kind == 2 || name_says(g, 16, "ZDA")) {
     parsed = kNotParsed;
     seen.clear();
-    gps_read_sentence(link, "ZDA", sentence, count, mode, &seen);
+    count = gps_read_sentence(link, "ZDA", sentence, mode, &seen);
     if (count > 0) {
-      parse_gpzda(text, fix.calendar, parsed);
+      parsed = parse_gpzda(text, fix.calendar);
       if (parsed == kNmeaParsed) fix.seconds = utc_to_seconds(fix.calendar, 0);
     }
     if (count != kLineTimeout && count != kLineEscape && parsed != kNmeaParsed && fix.trouble.empty())

@@ -50,8 +50,7 @@ struct RunDialogue {
   void send(std::string_view command) { line_send(link.serial, link.config.gps_port, command); }
   // count as line_read gives it, also kept as the status.
   int16_t read_line() {
-    int16_t count = 0;
-    line_read(link.serial, link.config.gps_port, {buffer.chars.data(), buffer.chars.size()}, count);
+    const int16_t count = line_read(link.serial, link.config.gps_port, {buffer.chars.data(), buffer.chars.size()});
     status = status_of(count);
     return count;
   }
@@ -161,8 +160,7 @@ bool RunDialogue::read_navigation(GpsFix& f) {
 }
 
 bool RunDialogue::read_time(GpsFix& f) {
-  int16_t written = 0;
-  link.serial.com.com_write_char(link.config.gps_port, kLineEnd, written);
+  link.serial.com.com_write_char(link.config.gps_port, kLineEnd);
   if (!read_until_prompt()) return false;
   if (!read_navigation(f)) return false;
   if (!read_until_prompt()) return false;

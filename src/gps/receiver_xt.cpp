@@ -18,8 +18,7 @@ bool exchange(GpsLink& link, ReplyBuffer& reply, int16_t mode, std::string_view 
               std::string_view expected, Status& status) {
   for (int tries = 0; tries < kTries; ++tries) {
     send_query(link, reply, "?" + std::string(command));
-    int16_t count = 0;
-    read_reply(link, reply, count);
+    const LineResult count = read_reply(link, reply);
     status = status_of(count);
     if (count <= kLineTimeout) return false;
     if (count == 0 || reply.view().substr(0, expected.size()) != expected) continue;

@@ -132,8 +132,8 @@ void send_query(GpsLink& link, ReplyBuffer& reply, std::string_view body) {
   line_write(link.serial, link.config.gps_port, reply.trimmed());
 }
 
-void read_reply(GpsLink& link, ReplyBuffer& reply, int16_t& count) {
-  line_read(link.serial, link.config.gps_port, {reply.chars.data(), reply.chars.size()}, count);
+LineResult read_reply(GpsLink& link, ReplyBuffer& reply) {
+  return line_read(link.serial, link.config.gps_port, {reply.chars.data(), reply.chars.size()});
 }
 
 int reply_length(int16_t count) {

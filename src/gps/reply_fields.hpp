@@ -8,7 +8,8 @@
 #include <string_view>
 
 #include "base/message_text.hpp"
-#include "base/status.hpp"
+#include "devices/line_helpers.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 
@@ -55,8 +56,8 @@ int field_date_time(std::string_view text, int p, int first, int last, int layou
 // reply := the query header and body; sends it up to its last non-blank
 // character with line_write (received data is discarded first, no carriage return).
 void send_query(GpsLink& link, ReplyBuffer& reply, std::string_view body);
-// One reply line from the receiver's port into reply; count as line_read gives it.
-void read_reply(GpsLink& link, ReplyBuffer& reply, int16_t& count);
+// One reply line from the receiver's port into reply; gives line_read's count.
+LineResult read_reply(GpsLink& link, ReplyBuffer& reply);
 // Characters line_read stored in the reply for a reply count.
 int reply_length(int16_t count);
 // Puts c right after the reply's characters, so its last field has an end.

@@ -4,7 +4,7 @@
 // technician's editor of the slot parameters, saved to CFGOES.CFG.
 #include <cstdint>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

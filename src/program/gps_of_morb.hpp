@@ -3,7 +3,7 @@
 // Morb, and the reading's steps as the transmitter code calls them.
 #include <cstdint>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 
 #include "goes/gps_clock_link.hpp"
 #include "gps/gps_link.hpp"

@@ -5,7 +5,7 @@
 // here; with nothing put in, the session uses the GPS reading itself.
 #include <cstdint>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

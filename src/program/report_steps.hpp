@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 #include "reports/report.hpp"
 
 namespace morb {

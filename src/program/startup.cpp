@@ -56,10 +56,9 @@ void decode_system_config(Morb& m, std::string_view bytes) {
 Status read_system_config(Morb& m) {
   FileChannel file;
   std::string name(kSystemConfigName);
-  int16_t status = 0;
-  if (!open_file(m.files, file_kind::kBinary, name, status, "OLD", false, file)) return kSystemConfigNotOpened;
+  if (!open_file(m.files, file_kind::kBinary, name, 0, "OLD", false, file).open) return kSystemConfigNotOpened;
   std::string bytes;
-  status = int16_t(read_up_to(file.file(), 0, kSystemConfigBytes, bytes));
+  int16_t status = int16_t(read_up_to(file.file(), 0, kSystemConfigBytes, bytes));
   if (status == 0 && bytes.size() < kSystemConfigBytes) status = kEndOfFile;
   // What was read stays, as the old run-time left it; only whole words count.
   decode_system_config(m, std::string_view(bytes).substr(0, bytes.size() & ~size_t(1)));

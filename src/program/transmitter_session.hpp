@@ -4,7 +4,7 @@
 // the GOES set-up dialogue, from which the transmitter can be initialised.
 #include <cstdint>
 
-#include "base/status.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

@@ -124,7 +124,9 @@ XbtMetRead read_xbtmet_config(FileAccess& files, const XbtMetConfig& config) {
   XbtMetRead read{.config = config};
   FileChannel channel;
   std::string name = "xbtmet.cfg";
-  if (open_file(files, file_kind::kText, name, read.status, "OLD", false, channel)) {
+  const OpenedFile opened = open_file(files, file_kind::kText, name, read.status, "OLD", false, channel);
+  read.status = opened.status;
+  if (opened.open) {
     std::array<std::string, 4> lines;
     for (auto& line : lines)
       if ((read.status = channel.read_line(line)) != 0) break;

@@ -91,9 +91,8 @@ int16_t decode_probe_dir_bytes(std::string_view bytes, const ProbeDirForm& form,
 }
 
 Status open_probe_dir(FileAccess& files, ProbeDirFile& file, bool report) {
-  int16_t status = 0;
-  if (!open_file(files, file_kind::kProbeDir, file.name, status, "OLD", report, file.channel))
-    return status == 0 ? Status::kFailed : status_of(status);
+  const OpenedFile opened = open_file(files, file_kind::kProbeDir, file.name, 0, "OLD", report, file.channel);
+  if (!opened.open) return opened.status == 0 ? Status::kFailed : status_of(opened.status);
   std::string head;
   read_up_to(file.channel.file(), 0, kProbeDirRecordLength + 2, head);
   file.form = probe_dir_form(head);

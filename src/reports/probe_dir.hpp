@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/status.hpp"
 #include "console/file_access.hpp"
 #include "devices/file_lock.hpp"
+#include "devices/status.hpp"
 
 namespace morb {
 

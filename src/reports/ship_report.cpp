@@ -57,9 +57,9 @@ int16_t rewrite_last_record(Clock& clock, const FileChannel& file, const LastLin
 }  // namespace
 
 Status read_met_file(FileAccess& files, MetFile& met) {
-  int16_t status = 0;
-  if (!open_file(files, file_kind::kMetDat, met.name, status, "UNKNOWN", true, met.channel)) return status_of(status);
-  status = read_last_record(files.console.clock, met.channel, met.last, met.record);
+  const OpenedFile opened = open_file(files, file_kind::kMetDat, met.name, 0, "UNKNOWN", true, met.channel);
+  if (!opened.open) return status_of(opened.status);
+  const int16_t status = read_last_record(files.console.clock, met.channel, met.last, met.record);
   if (check_read(files, met.name, status)) return status_of(status);
   return met.record.observation() ? Status::kOk : status_of(kNoMetData);
 }

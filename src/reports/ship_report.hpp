@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "base/status.hpp"
 #include "console/file_access.hpp"
+#include "devices/status.hpp"
 #include "reports/met_record.hpp"
 #include "reports/report.hpp"
 

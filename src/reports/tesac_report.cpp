@@ -437,11 +437,10 @@ CodedMessage read_coded_message(FileAccess& files, std::string_view name, const 
   std::string file(name);
   for (char& c : file) c = char(std::toupper(uint8_t(c)));
   FileChannel channel;
-  int16_t status = 0;
   CodedMessage failed{.report = report};
-  if (!open_file(files, file_kind::kText, file, status, "OLD", false, channel)) {
-    if (status == 0) status = -1;
-    check_read(files, file, status);
+  const OpenedFile opened = open_file(files, file_kind::kText, file, 0, "OLD", false, channel);
+  if (!opened.open) {
+    check_read(files, file, opened.status == 0 ? int16_t(-1) : opened.status);
     return failed;
   }
   ScreenBuffer& s = files.console.screen;

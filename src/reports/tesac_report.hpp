@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/status.hpp"
 #include "console/file_access.hpp"
+#include "devices/status.hpp"
 #include "reports/message_config.hpp"
 #include "reports/profile_message.hpp"
 #include "reports/report.hpp"

@@ -105,8 +105,7 @@ void take_record(const DropPlace& place, DropRecord& r, bool extended, DropInfo&
 bool open_drop_file(FileAccess& files, const DropPlace& place, const DropInfo& drop, std::string& name,
                     FileChannel& channel) {
   name = std::string(trim_right(place.data_dir)) + drop_file_name(drop);
-  int16_t status = 0;
-  return open_file(files, file_kind::kBinary, name, status, "OLD", true, channel);
+  return open_file(files, file_kind::kBinary, name, 0, "OLD", true, channel).open;
 }
 
 }  // namespace

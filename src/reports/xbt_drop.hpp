@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/status.hpp"
 #include "console/file_access.hpp"
 #include "devices/file_lock.hpp"
+#include "devices/status.hpp"
 #include "reports/drop_file.hpp"
 #include "reports/message_config.hpp"
 #include "reports/probe_dir.hpp"

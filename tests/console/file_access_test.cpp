@@ -33,11 +33,10 @@ TEST_P(KindNames, BuiltAfterTheDirectory) {
   rig.morb.install_drive = GetParam().install;
   rig.morb.goes.transmitter_state = -1;
   std::string name;
-  int16_t status = 99;
   FileChannel f;
-  open_file(rig.morb.files, GetParam().kind, name, status, "OLD", false, f);
+  const OpenedFile opened = open_file(rig.morb.files, GetParam().kind, name, 99, "OLD", false, f);
   EXPECT_EQ(name, GetParam().name);
-  EXPECT_EQ(status, -1);  // none of them exists
+  EXPECT_EQ(opened.status, -1);  // none of them exists
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,9 +57,8 @@ TEST(OpenFile, DropFileNameAfterTheDataDirectory) {
   rig.morb.drop.time.day = 7;
   rig.morb.drop.drop_number = 23;
   std::string name;
-  int16_t status = 0;
   FileChannel f;
-  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kDropFile, name, status, "OLD", false, f));
+  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kDropFile, name, 0, "OLD", false, f).open);
   EXPECT_EQ(name, "C:\\XBT\\05990307.023");
 }
 
@@ -68,10 +66,10 @@ TEST(OpenFile, AsciiKindNeedsNoTransmitter) {
   Rig rig;
   rig.morb.goes.transmitter_state = 1;
   std::string name = "unchanged";
-  int16_t status = 42;
   FileChannel f;
-  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kAsciiMor, name, status, "UNKNOWN", true, f));
-  EXPECT_EQ(status, 42);
+  const OpenedFile opened = open_file(rig.morb.files, file_kind::kAsciiMor, name, 42, "UNKNOWN", true, f);
+  EXPECT_FALSE(opened.open);
+  EXPECT_EQ(opened.status, 42);
   EXPECT_EQ(name, "unchanged");
 }
 
@@ -81,9 +79,8 @@ TEST(OpenFile, DriveLettersAndAnyCase) {
   probe.dir.write("data/met.dat", "line one\r\nline two\n\x1a" "junk after ctrl-z");
   rig.morb.xbtmet.data_dir = "C:\\DATA\\";
   std::string name;
-  int16_t status = 0;
   FileChannel f;
-  ASSERT_TRUE(open_file(rig.morb.files, file_kind::kMetDat, name, status, "OLD", true, f));
+  ASSERT_TRUE(open_file(rig.morb.files, file_kind::kMetDat, name, 0, "OLD", true, f).open);
   EXPECT_EQ(f.path(), probe.dir.path() + "/data/met.dat");
   f.rewind();
   std::string line;
@@ -102,10 +99,10 @@ TEST(OpenFile, MissingOldFileShowsTheErrorDialog) {
   rig.morb.settings.drives['C'] = rig.dir.path();
   DosPaths paths(rig.dir.path(), rig.morb.settings.drives);
   rig.platform.paths = paths;
-  int16_t status = 0;
   FileChannel f;
-  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kText, name, status, "OLD", true, f));
-  EXPECT_EQ(status, -1);
+  const OpenedFile opened = open_file(rig.morb.files, file_kind::kText, name, 0, "OLD", true, f);
+  EXPECT_FALSE(opened.open);
+  EXPECT_EQ(opened.status, -1);
   EXPECT_EQ(rig.screen.row_text(10).substr(0, 68),
             "WARNING!            WARNING!            WARNING!            WARNING!");
   EXPECT_EQ(rig.screen.attr_at(20, 61), make_attr(4, 7));
@@ -118,9 +115,8 @@ TEST(OpenFile, DisketteFailureAsksToRetry) {
   Rig rig;
   rig.keyboard.type("y\rn\r");
   std::string name = "A:\\PROBE.DIR";
-  int16_t status = 0;
   FileChannel f;
-  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kText, name, status, "OLD", true, f));
+  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kText, name, 0, "OLD", true, f).open);
   EXPECT_EQ(rig.keyboard.left(), 0u);
   EXPECT_NE(rig.screen.dump().find("Diskette unformatted, write protected or not locked in drive.  Try again(Y/N)>"),
             std::string::npos);
@@ -130,10 +126,10 @@ TEST(OpenFile, DisketteFailureAsksToRetry) {
 TEST(OpenFile, SilentModeSaysNothing) {
   Rig rig;
   std::string name = "CFGOES.CFG";
-  int16_t status = 0;
   FileChannel f;
-  EXPECT_FALSE(open_file(rig.morb.files, file_kind::kBinary, name, status, "OLD", false, f));
-  EXPECT_EQ(status, -1);
+  const OpenedFile opened = open_file(rig.morb.files, file_kind::kBinary, name, 0, "OLD", false, f);
+  EXPECT_FALSE(opened.open);
+  EXPECT_EQ(opened.status, -1);
   EXPECT_EQ(rig.screen.dump(), std::string(25, '\n'));
 }
 

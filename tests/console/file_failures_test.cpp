@@ -49,13 +49,13 @@ TEST_P(ChannelFailures, ShowTheErrorDialogWithTheirStatusAndGoOnAfterNo) {
   rig.keyboard.type("n\r");
 
   std::string name = "X.DAT";
-  int16_t status = 0;
   FileChannel channel;
-  const bool opened = open_file(rig.morb.files, file_kind::kText, name, status, c.open_status, true, channel);
+  const OpenedFile opened = open_file(rig.morb.files, file_kind::kText, name, 0, c.open_status, true, channel);
+  int16_t status = opened.status;
   if (c.step == Step::kOpen) {
-    EXPECT_FALSE(opened);
+    EXPECT_FALSE(opened.open);
   } else {
-    ASSERT_TRUE(opened) << status;
+    ASSERT_TRUE(opened.open) << status;
     std::string line;
     char bytes[4];
     switch (c.step) {
@@ -115,9 +115,8 @@ TEST(ChannelReads, ShortReadsGiveTheSameLinesAndRecords) {
   fs.put(rig.dir.file("X.DAT"), "line one\r\nline two\n\x1a" "after ctrl-z");
   fs.short_reads("X.DAT", 1);
   std::string name = "X.DAT";
-  int16_t status = 0;
   FileChannel channel;
-  ASSERT_TRUE(open_file(rig.morb.files, file_kind::kText, name, status, "OLD", true, channel));
+  ASSERT_TRUE(open_file(rig.morb.files, file_kind::kText, name, 0, "OLD", true, channel).open);
   std::string line;
   EXPECT_EQ(channel.read_line(line), 0);
   EXPECT_EQ(line, "line one");
@@ -138,9 +137,8 @@ TEST(ChannelWrites, MetDatGoesOnAtItsEnd) {
   rig.morb.xbtmet.data_dir = "DATA\\";
   fs.put(rig.dir.file("DATA/MET.DAT"), "old\r\n");
   std::string name;
-  int16_t status = 0;
   FileChannel channel;
-  ASSERT_TRUE(open_file(rig.morb.files, file_kind::kMetDat, name, status, "OLD", true, channel));
+  ASSERT_TRUE(open_file(rig.morb.files, file_kind::kMetDat, name, 0, "OLD", true, channel).open);
   EXPECT_EQ(channel.write_all("new\r\n", 5), 0);
   EXPECT_EQ(fs.contents(rig.dir.file("DATA/MET.DAT")), "old\r\nnew\r\n");
 }
@@ -188,11 +186,10 @@ TEST(ReadOnlyMount, OldFileOpensForReadingAndAWriteSaysEROFS) {
       _exit(kNoMount);
     rig.keyboard.type("n\r");
     std::string name = "X.DAT", line;
-    int16_t status = 0;
     FileChannel channel;
-    if (!open_file(rig.morb.files, file_kind::kText, name, status, "OLD", true, channel)) _exit(1);
+    if (!open_file(rig.morb.files, file_kind::kText, name, 0, "OLD", true, channel).open) _exit(1);
     if (channel.read_line(line) != 0 || line != "line one") _exit(2);
-    status = channel.write_all("x", 1);
+    const int16_t status = channel.write_all("x", 1);
     if (status != EROFS || !check_write(rig.morb.files, name, status)) _exit(3);
     if (rig.screen.row_text(12).rfind(" File I/O err.    30  writing  X.DAT", 0) != 0) _exit(4);
     _exit(0);

@@ -32,9 +32,9 @@ TEST_P(OpenListing, ChoosesTheDevice) {
   rig.morb.system.word(kPrinterPresentWord) = c.printer_present;
   rig.printer.ready = c.printer_ready;
   rig.keyboard.type(c.keys);
-  int16_t destination = -7;
-  EXPECT_EQ(open_listing(rig.morb.console, c.mode, destination), c.result);
-  EXPECT_EQ(destination, c.destination);
+  const OpenedListing opened = open_listing(rig.morb.console, c.mode);
+  EXPECT_EQ(opened.result, c.result);
+  EXPECT_EQ(opened.destination, c.destination);
   EXPECT_EQ(rig.morb.console.listing.device(), c.device);
   EXPECT_EQ(rig.screen.dump().find("Do you want this listing to the printer(Y/N)>") != std::string::npos,
             c.asked);
@@ -61,8 +61,7 @@ TEST(OpenListing, PrinterNotReadyIsSaidOnceAndWaitsForAKey) {
   Rig rig;
   rig.printer.ready = false;
   rig.keyboard.type("x");
-  int16_t destination = 0;
-  EXPECT_EQ(open_listing(rig.morb.console, listing::kPrinter, destination), listing::kNotOpen);
+  EXPECT_EQ(open_listing(rig.morb.console, listing::kPrinter).result, listing::kNotOpen);
   const std::string screen = rig.screen.dump();
   EXPECT_NE(screen.find("Printer is not ready. Hit any key to continue>"), std::string::npos) << screen;
   EXPECT_EQ(rig.keyboard.left(), 0u);
@@ -72,19 +71,21 @@ TEST(OpenListing, AnEarlierPrinterListingDoesNotStick) {
   Rig rig;
   rig.morb.system.word(kPrinterPresentWord) = 1;
   rig.keyboard.type("Y\rN\r");
-  int16_t destination = 0;
-  ASSERT_EQ(open_listing(rig.morb.console, listing::kAsk, destination), listing::kOpen);
-  ASSERT_EQ(destination, listing::kPrinter);
-  close_listing(rig.morb.console, destination, 0);
-  ASSERT_EQ(open_listing(rig.morb.console, listing::kAsk, destination), listing::kOpen);
-  EXPECT_EQ(destination, listing::kScreen);
+  OpenedListing opened = open_listing(rig.morb.console, listing::kAsk);
+  ASSERT_EQ(opened.result, listing::kOpen);
+  ASSERT_EQ(opened.destination, listing::kPrinter);
+  close_listing(rig.morb.console, opened.destination, 0);
+  opened = open_listing(rig.morb.console, listing::kAsk);
+  ASSERT_EQ(opened.result, listing::kOpen);
+  EXPECT_EQ(opened.destination, listing::kScreen);
   EXPECT_EQ(rig.morb.console.listing.device(), ChannelDevice::Screen);
 }
 
 TEST(CloseListing, PrinterGetsCarriageReturnAndPageFeedAndNeverWaits) {
   Rig rig;
-  int16_t destination = 0;
-  ASSERT_EQ(open_listing(rig.morb.console, listing::kPrinter, destination), listing::kOpen);
+  const OpenedListing opened = open_listing(rig.morb.console, listing::kPrinter);
+  ASSERT_EQ(opened.result, listing::kOpen);
+  const int16_t destination = opened.destination;
   rig.morb.console.listing.write_line(" GOES");
   close_listing(rig.morb.console, destination, 1);  // no key typed: a wait would end the test
   EXPECT_EQ(rig.printer.output, " GOES\r\n\r\f");
@@ -97,8 +98,9 @@ TEST(CloseListing, ScreenPausesOnlyWhenAsked) {
     SCOPED_TRACE(pause);
     Rig rig;
     show_esc_hint(rig.morb.console, esc_hint::kAbort);
-    int16_t destination = 0;
-    ASSERT_EQ(open_listing(rig.morb.console, listing::kScreen, destination), listing::kOpen);
+    const OpenedListing opened = open_listing(rig.morb.console, listing::kScreen);
+    ASSERT_EQ(opened.result, listing::kOpen);
+    const int16_t destination = opened.destination;
     rig.morb.console.listing.write_line(" last record");
     if (pause) rig.keyboard.type(" ");
     close_listing(rig.morb.console, destination, pause);

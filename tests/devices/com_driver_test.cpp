@@ -24,24 +24,19 @@ struct ComDriverTest : ::testing::Test {
   ComDriver& com() { return rig.morb.com; }
   // The order the GPS and transmitter code use.
   void open(int16_t port) {
-    int16_t status = -5;
-    com().com_set_line(port, 9600, 4, 1, 8, status);
+    const int16_t status = value_of(com().com_set_line(port, 9600, 4, 1, 8));
     ASSERT_EQ(status, 0);
     com().com_open(port);
     com().com_set_dtr(port, 1);
   }
   int16_t count(int16_t port) {
-    int16_t n = -5;
-    com().com_rx_count(port, n);
-    return n;
+    return com().com_rx_count(port);
   }
   // Reads every waiting entry as (status << 8 | character).
   std::vector<int> drain(int16_t port) {
     std::vector<int> out;
-    uint8_t ch = 0;
-    int16_t status = 0;
     for (;;) {
-      com().com_read_char(port, ch, status);
+      const auto [ch, status] = com().com_read_char(port);
       if (status < 0) return out;
       out.push_back(status << 8 | ch);
     }
@@ -52,9 +47,7 @@ struct ComDriverTest : ::testing::Test {
     return s;
   }
   int16_t reg(int16_t port, int16_t offset) {
-    int16_t v = -5;
-    com().com_read_register(port, offset, v);
-    return v;
+    return com().com_read_register(port, offset);
   }
 
   Rig rig;
@@ -93,22 +86,20 @@ TEST_F(ComDriverTest, IndicesWrapWithoutLosingAnEntry) {
 }
 
 TEST_F(ComDriverTest, EmptyAndClosedPorts) {
-  uint8_t ch = 'q';
-  int16_t status = 0;
   // Closed: nothing works, nothing waits, nothing reaches the device.
-  com().com_read_char(0, ch, status);
+  int16_t status = com().com_read_char(0).status;
   EXPECT_EQ(status, -1);
   EXPECT_EQ(count(0), 0);
   const int64_t before = rig.clock.monotonic_us();
-  com().com_write_char(0, 'A', status);
+  status = value_of(com().com_write_char(0, 'A'));
   EXPECT_EQ(status, -1);
   EXPECT_EQ(rig.clock.monotonic_us(), before);
   EXPECT_TRUE(dev[0]->written.empty());
-  // Open and empty: read fails, character unchanged, count stays 0.
+  // Open and empty: read fails with no character, count stays 0.
   open(0);
-  com().com_read_char(0, ch, status);
-  EXPECT_EQ(status, -1);
-  EXPECT_EQ(ch, 'q');
+  const ComEntry empty = com().com_read_char(0);
+  EXPECT_EQ(empty.status, -1);
+  EXPECT_EQ(empty.ch, 0);
   EXPECT_EQ(count(0), 0);
   // Bytes the far end sends to a closed port are gone.
   com().com_close(0, 0);
@@ -117,9 +108,9 @@ TEST_F(ComDriverTest, EmptyAndClosedPorts) {
   EXPECT_EQ(count(0), 0);
   EXPECT_EQ(dev[0]->dropped_while_closed, 4u);
   // Out-of-range port indices act as closed ports.
-  com().com_rx_count(2, status);
+  status = com().com_rx_count(2);
   EXPECT_EQ(status, 0);
-  com().com_write_char(-1, 'A', status);
+  status = value_of(com().com_write_char(-1, 'A'));
   EXPECT_EQ(status, -1);
 }
 
@@ -136,8 +127,7 @@ TEST_P(SetLine, ComposesOrRefuses) {
   const LineCase& c = GetParam();
   open(0);  // 9600 8N1 before the call under test
   const LineSettings before = com().com_line(0);
-  int16_t status = -5;
-  com().com_set_line(0, c.rate, c.parity, c.stop, c.data, status);
+  const int16_t status = value_of(com().com_set_line(0, c.rate, c.parity, c.stop, c.data));
   EXPECT_EQ(status, c.status);
   if (c.status == 0) {
     EXPECT_EQ(reg(0, 3), c.lcr);
@@ -166,8 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{9600, 4, 0, 8, -1, 0, 0}, LineCase{9600, 4, 3, 8, -1, 0, 0}));
 
 TEST_F(ComDriverTest, SetLineBeforeOpenReachesTheDeviceAtOpen) {
-  int16_t status = -5;
-  com().com_set_line(1, 4800, 0, 1, 7, status);
+  const int16_t status = value_of(com().com_set_line(1, 4800, 0, 1, 7));
   ASSERT_EQ(status, 0);
   EXPECT_TRUE(dev[1]->line_history.empty());
   com().com_open(1);
@@ -177,21 +166,19 @@ TEST_F(ComDriverTest, SetLineBeforeOpenReachesTheDeviceAtOpen) {
 }
 
 TEST_F(ComDriverTest, DeviceRefusingTheLineAtOpenIsAnOpenError) {
-  int16_t status = -5;
-  com().com_set_line(0, 2400, 0, 2, 7, status);
+  int16_t status = value_of(com().com_set_line(0, 2400, 0, 2, 7));
   dev[0]->refuse_line = true;
   com().com_open(0);
   EXPECT_EQ(com().com_error(0), "Serial device port A does not accept 2400 bit/s 7E2");
   EXPECT_FALSE(dev[0]->is_open);
-  com().com_write_char(0, 'A', status);
+  status = value_of(com().com_write_char(0, 'A'));
   EXPECT_EQ(status, -1);
 }
 
 TEST_F(ComDriverTest, DeviceRefusingTheLineIsAFailure) {
   open(0);
   dev[0]->refuse_line = true;
-  int16_t status = 0;
-  com().com_set_line(0, 1200, 4, 1, 8, status);
+  const int16_t status = value_of(com().com_set_line(0, 1200, 4, 1, 8));
   EXPECT_EQ(status, -1);
   EXPECT_EQ(com().com_line(0).rate, 9600);
 }
@@ -246,17 +233,17 @@ TEST_F(ComDriverTest, ModemStatusAndCarrierDetect) {
   open(0);
   int16_t v = -5;
   dev[0]->set_lines(kMsrCts | kMsrDsr | kMsrDcd);
-  com().com_read_msr(0, v);
+  v = com().com_read_msr(0);
   EXPECT_EQ(v, 0xB0 | kMsrDeltaCts | kMsrDeltaDsr | kMsrDeltaDcd);
-  com().com_read_msr(0, v);  // reading clears the change bits
+  v = com().com_read_msr(0);  // reading clears the change bits
   EXPECT_EQ(v, 0xB0);
-  com().com_carrier_detect(0, v);
+  v = com().com_carrier_detect(0);
   EXPECT_EQ(v, 1);
   dev[0]->set_lines(kMsrCts | kMsrRi);
   dev[0]->set_lines(kMsrCts);
-  com().com_read_msr(0, v);
+  v = com().com_read_msr(0);
   EXPECT_EQ(v, kMsrCts | kMsrDeltaDsr | kMsrDeltaDcd);
-  com().com_carrier_detect(0, v);
+  v = com().com_carrier_detect(0);
   EXPECT_EQ(v, 0);
 }
 
@@ -294,15 +281,15 @@ TEST_F(ComDriverTest, ModemEventsSetTheEventFlagOnlyWhenEnabled) {
   open(0);
   int16_t v = -5;
   dev[0]->set_lines(kMsrDcd);
-  com().com_take_event(0, v);
+  v = com().com_take_event(0);
   EXPECT_EQ(v, 0);
   com().com_enable_modem_events(0, 1);
   EXPECT_TRUE(dev[0]->watching_modem);
   dev[0]->set_lines(0);
   EXPECT_EQ(count(0), 0);  // buffer untouched
-  com().com_take_event(0, v);
+  v = com().com_take_event(0);
   EXPECT_EQ(v, 1);
-  com().com_take_event(0, v);
+  v = com().com_take_event(0);
   EXPECT_EQ(v, 0);
   // Not open: enabling does nothing.
   com().com_enable_modem_events(1, 1);
@@ -345,8 +332,7 @@ TEST_F(ComDriverTest, AddressWithoutDeviceIsAClearErrorAndActsClosed) {
   EXPECT_EQ(com().com_error(0),
             "No serial device is set for I/O address 0x3E8 (port 0): add it to [ports] in "
             "/ship/morb.toml");
-  int16_t status = 0;
-  com().com_write_char(0, 'A', status);
+  int16_t status = value_of(com().com_write_char(0, 'A'));
   EXPECT_EQ(status, -1);
   EXPECT_EQ(count(0), 0);
   com().com_close(0, 0);
@@ -366,15 +352,14 @@ TEST_F(ComDriverTest, DeviceThatCanNotBeOpenedActsClosed) {
   dev[0]->open_error = "port A is in use by another program";
   open(0);
   EXPECT_EQ(com().com_error(0), "port A is in use by another program");
-  int16_t status = 0;
-  com().com_write_char(0, 'A', status);
+  int16_t status = value_of(com().com_write_char(0, 'A'));
   EXPECT_EQ(status, -1);
   // A later open that works clears the error.
   com().com_close(0, 0);
   dev[0]->open_error.clear();
   open(0);
   EXPECT_EQ(com().com_error(0), "");
-  com().com_write_char(0, 'A', status);
+  status = value_of(com().com_write_char(0, 'A'));
   EXPECT_EQ(status, 0);
 }
 
@@ -385,15 +370,12 @@ TEST_F(ComDriverTest, DeviceLostWhileOpenActsClosedAndWaitsDoNotHang) {
   dev[0]->unplug();
   EXPECT_EQ(com().com_error(0), "port A was unplugged");
   EXPECT_EQ(count(0), 0);
-  uint8_t ch = 0;
-  int16_t status = 0;
-  com().com_read_char(0, ch, status);
+  int16_t status = com().com_read_char(0).status;
   EXPECT_EQ(status, -1);
-  com().com_write_char(0, 'A', status);
+  status = value_of(com().com_write_char(0, 'A'));
   EXPECT_EQ(status, -1);
   const int64_t start = rig.clock.monotonic_us();
-  int16_t n = -5;
-  com().com_wait_rx(0, 3000, n);
+  int16_t n = com().com_wait_rx(0, 3000);
   EXPECT_EQ(n, 0);
   EXPECT_EQ(rig.clock.monotonic_us() - start, 3000000);
   com().com_close(0, 0);
@@ -404,20 +386,19 @@ TEST_F(ComDriverTest, WaitEndsWhenTheFirstCharacterArrives) {
   open(0);
   dev[0]->send_after(1234567, "xyz", 1000);
   const int64_t start = rig.clock.monotonic_us();
-  int16_t n = -5;
-  com().com_wait_rx(0, 5000, n);
+  int16_t n = com().com_wait_rx(0, 5000);
   EXPECT_EQ(n, 1);
   EXPECT_EQ(rig.clock.monotonic_us() - start, 1234567);
-  com().com_wait_rx(0, 5000, n);  // something waiting: no wait at all
+  n = com().com_wait_rx(0, 5000);  // something waiting: no wait at all
   EXPECT_EQ(rig.clock.monotonic_us() - start, 1234567);
   com().com_flush(0);
   rig.clock.advance_ms(10);  // the other two arrive meanwhile
   com().com_flush(0);
-  com().com_wait_rx(0, 700, n);
+  n = com().com_wait_rx(0, 700);
   EXPECT_EQ(n, 0);
   EXPECT_EQ(rig.clock.monotonic_us() - start, 1234567 + 10000 + 700000);
   // A closed port sleeps the whole time.
-  com().com_wait_rx(1, 250, n);
+  n = com().com_wait_rx(1, 250);
   EXPECT_EQ(rig.clock.monotonic_us() - start, 1234567 + 10000 + 950000);
 }
 
@@ -426,14 +407,14 @@ TEST_F(ComDriverTest, TransmitWaitAndBreak) {
   com().com_set_tx_wait(0, 7);
   int16_t status = -5;
   const int64_t start = rig.clock.monotonic_us();
-  com().com_write_char(0, 'A', status);
-  com().com_write_char(0, 'B', status);
+  status = value_of(com().com_write_char(0, 'A'));
+  status = value_of(com().com_write_char(0, 'B'));
   EXPECT_EQ(status, 0);
   ASSERT_EQ(dev[0]->written.size(), 2u);
   EXPECT_EQ(dev[0]->written[0].at_us - start, 70);
   EXPECT_EQ(dev[0]->written[1].at_us - start, 140);
   dev[0]->refuse_writes = true;
-  com().com_write_char(0, 'C', status);
+  status = value_of(com().com_write_char(0, 'C'));
   EXPECT_EQ(status, -1);
 
   const int64_t before_break = rig.clock.monotonic_us();
@@ -493,12 +474,9 @@ TEST(ComDriverThreads, ReaderThreadAndForegroundLoseAndRepeatNothing) {
     com.com_open(port);
     int next = 0;
     while (next < kTotal) {
-      int16_t n = 0;
-      com.com_wait_rx(port, 1000, n);
+      int16_t n = com.com_wait_rx(port, 1000);
       ASSERT_GT(n, 0) << "the reader stalled at entry " << next;
-      uint8_t ch = 0;
-      int16_t status = 0;
-      com.com_read_char(port, ch, status);
+      const auto [ch, status] = com.com_read_char(port);
       ASSERT_EQ(status << 8 | ch, next & 0xFFFF) << "port " << port;
       ++next;
       dev->room.release();

@@ -13,17 +13,14 @@ namespace {
 struct LineTest : ::testing::Test {
   LineTest() {
     rig.morb.com.plug(0x3F8, dev);
-    int16_t status = 0;
-    rig.morb.com.com_set_line(0, 1200, 4, 1, 8, status);
+    rig.morb.com.com_set_line(0, 1200, 4, 1, 8);
     rig.morb.com.com_open(0);
     rig.morb.com.com_set_dtr(0, 1);
     start = rig.clock.monotonic_us();
   }
   int64_t elapsed_ms() { return (rig.clock.monotonic_us() - start) / 1000; }
   int16_t waiting() {
-    int16_t n = 0;
-    rig.morb.com.com_rx_count(0, n);
-    return n;
+    return rig.morb.com.com_rx_count(0);
   }
   int64_t at(int64_t ms) const { return start + ms * 1000; }
 
@@ -56,8 +53,7 @@ TEST_P(LineRead, Table) {
   const ReadCase& c = GetParam();
   for (const Burst& b : c.script) dev->send_at(at(b.at_ms), b.bytes, b.gap_ms * 1000);
   std::vector<char> buffer(size_t(c.capacity), '#');
-  int16_t result = 12345;
-  line_read(rig.morb.serial, 0, buffer, result);
+  const int16_t result = line_read(rig.morb.serial, 0, buffer);
   EXPECT_EQ(result, c.result);
   std::string expected = c.buffer;
   expected.resize(size_t(c.capacity), ' ');
@@ -99,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LineTest, EscDuringSilenceEndsWithTheWait) {
   rig.keyboard.press(keys::kEsc, false, at(1000));
   std::vector<char> buffer(20);
-  int16_t result = 0;
-  line_read(rig.morb.serial, 0, buffer, result);
+  const int16_t result = line_read(rig.morb.serial, 0, buffer);
   EXPECT_EQ(result, kLineEscape);
   EXPECT_EQ(elapsed_ms(), 3000);
 }
@@ -111,8 +106,7 @@ TEST_F(LineTest, EscIsSeenWhenTheNextCharacterArrives) {
   rig.keyboard.press('x', false, at(1000));
   rig.keyboard.press(keys::kEsc, false, at(1500));
   std::vector<char> buffer(20);
-  int16_t result = 0;
-  line_read(rig.morb.serial, 0, buffer, result);
+  const int16_t result = line_read(rig.morb.serial, 0, buffer);
   EXPECT_EQ(result, kLineEscape);
   EXPECT_EQ(elapsed_ms(), 2000);
   EXPECT_EQ(waiting(), 2);  // the character that ended the wait is not taken
@@ -123,8 +117,7 @@ TEST_F(LineTest, EscBeatsAPartialLine) {
   dev->send_at(at(0), "AB");
   rig.keyboard.press(keys::kEsc, false, at(100));
   std::vector<char> buffer(20);
-  int16_t result = 0;
-  line_read(rig.morb.serial, 0, buffer, result);
+  const int16_t result = line_read(rig.morb.serial, 0, buffer);
   EXPECT_EQ(result, kLineEscape);
   EXPECT_EQ(elapsed_ms(), 3000);
 }
@@ -133,8 +126,7 @@ TEST_F(LineTest, OtherKeysAreDiscardedAndAreNoEscape) {
   rig.keyboard.press(keys::kEsc, true, at(10));  // extended code 27 is no ESC
   rig.keyboard.press('q', false, at(20));
   std::vector<char> buffer(20);
-  int16_t result = 0;
-  line_read(rig.morb.serial, 0, buffer, result);
+  const int16_t result = line_read(rig.morb.serial, 0, buffer);
   EXPECT_EQ(result, kLineTimeout);
   EXPECT_EQ(rig.keyboard.left(), 0u);
 }
@@ -185,9 +177,8 @@ TEST_F(LineTest, LineSendDiscardsWhatCameBeforeAndEndsWithCarriageReturn) {
   line_send(rig.morb.serial, 0, "ABCDEFGH");
   EXPECT_EQ(dev->written_text(), "ABCDEFGH\r");
   EXPECT_EQ(waiting(), 0);
-  int16_t result = 0;
   LineBuffer line;  // an 80-character line buffer
-  line_read(rig.morb.serial, 0, line.chars, result);
+  const int16_t result = line_read(rig.morb.serial, 0, line.chars);
   EXPECT_EQ(result, 2);
   EXPECT_EQ(line.trimmed(), "OK");
   EXPECT_EQ(line.view().size(), 80u);
@@ -213,8 +204,7 @@ TEST_F(LineTest, ClosedPortReadTimesOut) {
   rig.morb.com.com_close(0, 0);
   dev->send_at(at(0), "AB\r");
   std::vector<char> buffer(10);
-  int16_t result = 0;
-  line_read(rig.morb.serial, 0, buffer, result);
+  const int16_t result = line_read(rig.morb.serial, 0, buffer);
   EXPECT_EQ(result, kLineTimeout);
   EXPECT_EQ(elapsed_ms(), 3000);
 }

@@ -34,24 +34,20 @@ struct PtyRig {
   }
   ComDriver& com() { return morb->com; }
   void open(int16_t rate = 9600, int16_t parity = 4, int16_t stop = 1, int16_t data = 8) {
-    int16_t status = -5;
-    com().com_set_line(0, rate, parity, stop, data, status);
+    const int16_t status = value_of(com().com_set_line(0, rate, parity, stop, data));
     ASSERT_EQ(status, 0);
     com().com_open(0);
     ASSERT_EQ(com().com_error(0), "");
     com().com_set_dtr(0, 1);
   }
   int16_t waiting() {
-    int16_t n = 0;
-    com().com_rx_count(0, n);
-    return n;
+    return com().com_rx_count(0);
   }
   // Waits until n entries are there or a second has passed. The reader thread
   // may deliver one write in several parts: sleep a little between looks.
   void await(int16_t n) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    int16_t have = 0;
-    com().com_wait_rx(0, 1000, have);
+    com().com_wait_rx(0, 1000);
     while (waiting() < n && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -96,8 +92,7 @@ TEST(TtyDevice, LineSettingsReachTheDevice) {
       {300, 0, 1, 7, B300, 0},
   };
   for (const TermiosCase& c : cases) {
-    int16_t status = -5;
-    r.com().com_set_line(0, c.rate, c.parity, c.stop, c.data, status);
+    const int16_t status = value_of(r.com().com_set_line(0, c.rate, c.parity, c.stop, c.data));
     ASSERT_EQ(status, 0) << c.rate;
     ASSERT_TRUE(r.pty.slave_termios(t));
     EXPECT_EQ(cfgetospeed(&t), c.speed) << c.rate;
@@ -106,8 +101,7 @@ TEST(TtyDevice, LineSettingsReachTheDevice) {
     EXPECT_EQ(r.pty.slave_rate(), c.rate);
   }
   // A refused setting leaves the device as it was.
-  int16_t status = 0;
-  r.com().com_set_line(0, int16_t(38400), 4, 1, 8, status);
+  const int16_t status = value_of(r.com().com_set_line(0, int16_t(38400), 4, 1, 8));
   EXPECT_EQ(status, -1);
   EXPECT_EQ(r.pty.slave_rate(), 300);
 }
@@ -132,16 +126,14 @@ TEST(TtyDevice, EveryByteValueGoesBothWays) {
   r.await(256);
   ASSERT_EQ(r.waiting(), 256);
   for (int i = 0; i < 256; ++i) {
-    uint8_t ch = 0;
-    int16_t status = 0;
-    r.com().com_read_char(0, ch, status);
+    const auto [ch, status] = r.com().com_read_char(0);
     ASSERT_EQ(ch, i);
     ASSERT_EQ(status, kLsrDataReady);  // no carrier line on a pseudo-terminal
   }
   // Program to far end, unchanged.
   int16_t status = 0;
   for (char c : all) {
-    r.com().com_write_char(0, uint8_t(c), status);
+    status = value_of(r.com().com_write_char(0, uint8_t(c)));
     ASSERT_EQ(status, 0);
   }
   std::string got;
@@ -163,8 +155,7 @@ TEST(TtyDevice, LineHelpersTalkThroughThePseudoTerminal) {
   EXPECT_EQ(r.waiting(), 0);  // line_send discarded the stale reply
   ASSERT_TRUE(r.pty.write("PONG\r\n"));
   std::vector<char> buffer(20);
-  int16_t result = 0;
-  line_read(r.morb->serial, 0, buffer, result);
+  const int16_t result = line_read(r.morb->serial, 0, buffer);
   EXPECT_EQ(result, 4);
   EXPECT_EQ(std::string(buffer.data(), 4), "PONG");
 }
@@ -172,17 +163,16 @@ TEST(TtyDevice, LineHelpersTalkThroughThePseudoTerminal) {
 TEST(TtyDevice, ModemLinesStayInTheDriverOnAPseudoTerminal) {
   PtyRig r;
   r.open();
-  int16_t v = -5;
-  r.com().com_read_mcr(0, v);
+  int16_t v = r.com().com_read_mcr(0);
   EXPECT_EQ(v, 0x0B);
   r.com().com_set_dtr(0, 0);
-  r.com().com_read_mcr(0, v);
+  v = r.com().com_read_mcr(0);
   EXPECT_EQ(v, 0x0A);
-  r.com().com_read_msr(0, v);
+  v = r.com().com_read_msr(0);
   EXPECT_EQ(v, 0);
   r.com().com_send_break(0);  // carried nowhere, but harmless
   r.com().com_close(0, 1);
-  r.com().com_read_mcr(0, v);
+  v = r.com().com_read_mcr(0);
   EXPECT_EQ(v, 0x03);
 }
 
@@ -194,20 +184,20 @@ TEST(TtyDevice, LineThatTakesNothingFailsTheWriteWithinABound) {
   int16_t status = 0;
   int sent = 0;
   for (; sent < 1000000; ++sent) {
-    r.com().com_write_char(0, 'x', status);
+    status = value_of(r.com().com_write_char(0, 'x'));
     if (status != 0) break;
   }
   ASSERT_EQ(status, -1);
   EXPECT_GT(sent, 1000);  // some kilobytes fit first
   const auto start = std::chrono::steady_clock::now();
-  r.com().com_write_char(0, 'y', status);
+  status = value_of(r.com().com_write_char(0, 'y'));
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(status, -1);
   EXPECT_GE(took, std::chrono::milliseconds(150));
   EXPECT_LT(took, std::chrono::seconds(1));
   // Once the far end reads, bytes go again.
   EXPECT_FALSE(r.pty.read(100).empty());
-  r.com().com_write_char(0, 'z', status);
+  status = value_of(r.com().com_write_char(0, 'z'));
   EXPECT_EQ(status, 0);
 }
 
@@ -231,8 +221,7 @@ TEST(TtyDevice, SignalToTheProcessCutsTheWaitShort) {
     kill(getpid(), SIGUSR1);
   });
   const auto start = std::chrono::steady_clock::now();
-  int16_t n = -5;
-  r.com().com_wait_rx(0, 3000, n);
+  int16_t n = r.com().com_wait_rx(0, 3000);
   const auto took = std::chrono::steady_clock::now() - start;
   sender.join();
   sigaction(SIGUSR1, &old, nullptr);
@@ -249,8 +238,7 @@ TEST(TtyDevice, DeviceHeldByAnotherProgramIsRefusedByName) {
   EXPECT_EQ(other.com_error(0), "Serial device " + r.pty.slave_path() +
                                     " is in use by another program");
   EXPECT_FALSE(other.com_error_lasting(0)) << "it may be let go: worth another try";
-  int16_t status = 0;
-  other.com_write_char(0, 'A', status);
+  int16_t status = value_of(other.com_write_char(0, 'A'));
   EXPECT_EQ(status, -1);
   other.com_close(0, 0);
   // Once the first lets go, the device can be had.
@@ -324,8 +312,7 @@ TEST(TtyDevice, MissingDeviceAndFileThatIsNoTty) {
   // Neither comes right by opening again.
   EXPECT_TRUE(com.com_error_lasting(0));
   EXPECT_TRUE(com.com_error_lasting(1));
-  int16_t n = -5;
-  com.com_rx_count(0, n);
+  int16_t n = com.com_rx_count(0);
   EXPECT_EQ(n, 0);
 }
 
@@ -366,17 +353,14 @@ TEST(TtyDevice, DeviceGoneWhileOpenActsClosedAndNothingHangs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(r.com().com_error(0), "Serial device " + path + " was hung up (unplugged?)");
   EXPECT_EQ(r.waiting(), 0);  // what came before is gone with the device
-  uint8_t ch = 0;
-  int16_t status = 0;
-  r.com().com_read_char(0, ch, status);
+  int16_t status = r.com().com_read_char(0).status;
   EXPECT_EQ(status, -1);
   const auto wait_start = std::chrono::steady_clock::now();
-  int16_t n = -5;
-  r.com().com_wait_rx(0, 300, n);
+  int16_t n = r.com().com_wait_rx(0, 300);
   EXPECT_EQ(n, 0);
   EXPECT_GE(std::chrono::steady_clock::now() - wait_start, std::chrono::milliseconds(300));
   EXPECT_LT(std::chrono::steady_clock::now() - wait_start, std::chrono::seconds(2));
-  r.com().com_write_char(0, 'A', status);
+  status = value_of(r.com().com_write_char(0, 'A'));
   EXPECT_EQ(status, -1);
   r.com().com_close(0, 0);
 }
@@ -400,8 +384,7 @@ TEST(TtyDevice, ContinuousStreamAt19200LosesNothing) {
   std::string received;
   std::vector<char> buffer(80);
   for (int i = 0; i < kLines; ++i) {
-    int16_t result = 0;
-    line_read(r.morb->serial, 0, buffer, result);
+    const int16_t result = line_read(r.morb->serial, 0, buffer);
     ASSERT_GT(result, 0) << "line " << i;
     received += std::string(buffer.data(), size_t(result)) + "\r\n";
   }

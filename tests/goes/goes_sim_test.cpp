@@ -191,9 +191,8 @@ TEST_F(SimTest, BadRepliesAndAClockThatIsOff) {
 TEST_F(SimTest, SilentSimulatorIsRestartedFiveTimesThenGivenUp) {
   GoesSim sim({"--silent"});
   RealTimeRig r(sim.tty());
-  int16_t status = -5;
   MessageText reply;
-  sutron_exchange(r.link, "E0", reply.text.chars, status);
+  const int16_t status = sutron_exchange(r.link, "E0", reply.text.chars);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(sim.events(), repeat("open\nclose\n", 6));
   EXPECT_EQ(sim.log(), "");
@@ -208,9 +207,8 @@ TEST_F(SimTest, AProgramThatOutlivesItsSimulatorNeverReachesTheNextOne) {
   RealTimeRig r(first->tty());
   first.reset();
   GoesSim next({"--model", "sutron"});
-  int16_t status = -5;
   MessageText reply;
-  sutron_exchange(r.link, "E0", reply.text.chars, status);
+  const int16_t status = sutron_exchange(r.link, "E0", reply.text.chars);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(next.log(), "");
   EXPECT_EQ(next.events(), "");

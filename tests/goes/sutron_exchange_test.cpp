@@ -17,8 +17,7 @@ struct SutronExchangeTest : ::testing::Test {
   // the status; the reply lands in reply_text.
   int16_t run(std::string_view command, int cap = 80) {
     buffer.fill('#');
-    int16_t status = -5;
-    sutron_exchange(r.link(), command, std::span<char>(buffer.data() + 1, size_t(cap)), status);
+    const int16_t status = sutron_exchange(r.link(), command, std::span<char>(buffer.data() + 1, size_t(cap)));
     reply_text.assign(buffer.data() + 1, size_t(cap));
     EXPECT_EQ(buffer[0], '#') << "written before the reply buffer";
     EXPECT_EQ(buffer[size_t(cap) + 1], '#') << "written past the reply buffer";
@@ -180,8 +179,7 @@ TEST_F(SutronExchangeTest, CommandMayShareTheReplyBuffer) {
   LineBuffer lb;
   lb.blank();
   lb.put(1, "S2");
-  int16_t status = 0;
-  sutron_exchange(r.link(), lb.view(), lb.chars, status);
+  const int16_t status = sutron_exchange(r.link(), lb.view(), lb.chars);
   EXPECT_EQ(status, 4);
   EXPECT_EQ(r.peer->commands, std::vector<std::string>{"S2"});
 }
@@ -210,9 +208,8 @@ TEST(SutronExchangeDevice, ADeviceThatCannotBeHadIsNamedWithTheFailure) {
   Settings s;
   s.ports[0x3F8] = "/nonexistent/ttyGOES";
   Rig rig(s);
-  int16_t status = -5;
   MessageText reply;
-  sutron_exchange(rig.link, "E0", reply.text.chars, status);
+  const int16_t status = sutron_exchange(rig.link, "E0", reply.text.chars);
   EXPECT_EQ(status, -1);
   const std::string screen = rig.screen.dump();
   const std::string error = rig.morb.com.com_error(0);
@@ -243,9 +240,8 @@ TEST(SutronExchangeDevice, ADeviceThatCanNotHealFailsAtOnceWithoutRestarts) {
     s.ports[0x3F8] = c.path;
     Rig rig(s);
     const int64_t t0 = rig.clock.monotonic_us();
-    int16_t status = -5;
     LineBuffer reply;
-    sutron_exchange(rig.link, "E0", reply.chars, status);
+    const int16_t status = sutron_exchange(rig.link, "E0", reply.chars);
     EXPECT_EQ(status, -1) << c.legend;
     EXPECT_EQ(rig.clock.monotonic_us(), t0) << c.legend;
     const std::string screen = rig.screen.dump();
@@ -259,9 +255,8 @@ TEST(SutronExchangeDevice, ADeviceHeldByAnotherProgramIsStillRestarted) {
   GoesRig r;
   r.peer->port->open_error = "Serial device /dev/ttyS0 is in use by another program";
   const int64_t t0 = r.rig.clock.monotonic_us();
-  int16_t status = -5;
   LineBuffer reply;
-  sutron_exchange(r.link(), "E0", reply.chars, status);
+  const int16_t status = sutron_exchange(r.link(), "E0", reply.chars);
   EXPECT_EQ(status, -1);
   EXPECT_GE(r.rig.clock.monotonic_us() - t0, int64_t(30) * 1000000);
   const std::string screen = r.screen();

@@ -380,7 +380,7 @@ TEST(GpsReadSentence, TenOtherSentencesGiveZero) {
   count = value_of(gps_open(r.morb(), status_of(count)));
   GpsLink link = r.link();
   GpsSentence s{};
-  gps_read_sentence(link, "ZDA", s, count, kGpsQuiet);
+  count = gps_read_sentence(link, "ZDA", s, kGpsQuiet);
   EXPECT_EQ(count, 0);
   EXPECT_GT(r.port->pending(), 0u);  // the eleventh is not read
 }
@@ -393,7 +393,7 @@ TEST(GpsReadSentence, LinesWithoutDollarAreSkippedAndTheTextEndsInTwoNuls) {
   count = value_of(gps_open(r.morb(), status_of(count)));
   GpsLink link = r.link();
   GpsSentence s{};
-  gps_read_sentence(link, "ZDA", s, count, kGpsQuiet);
+  count = gps_read_sentence(link, "ZDA", s, kGpsQuiet);
   EXPECT_EQ(count, int16_t(z.size()));
   EXPECT_EQ(std::string(s.data(), z.size()), z);
   EXPECT_EQ(s[z.size()], '\0');
@@ -409,7 +409,7 @@ TEST(GpsReadSentence, ALineCutShortIsTakenATooLongOneRefused) {
     count = value_of(gps_open(r.morb(), status_of(count)));
     GpsLink link = r.link();
     GpsSentence s{};
-    gps_read_sentence(link, "ZDA", s, count, kGpsQuiet);
+    count = gps_read_sentence(link, "ZDA", s, kGpsQuiet);
     EXPECT_EQ(count, 11);
     EXPECT_EQ(s[11], '\0');
   }
@@ -424,7 +424,7 @@ TEST(GpsReadSentence, ALineCutShortIsTakenATooLongOneRefused) {
     count = value_of(gps_open(r.morb(), status_of(count)));
     GpsLink link = r.link();
     GpsSentence s{};
-    gps_read_sentence(link, "ZDA", s, count, kGpsQuiet);
+    count = gps_read_sentence(link, "ZDA", s, kGpsQuiet);
     const std::string& want = length <= kNmeaMaxChars ? sentence : z;
     EXPECT_EQ(count, int16_t(want.size())) << length;
     EXPECT_EQ(std::string(s.data(), want.size()), want) << length;

@@ -161,14 +161,14 @@ TEST(NmeaReceiverLogs, EverySentenceParsesSafelyAndAgreesWithTheDecodedFixes) {
       PositionWork p;
       int16_t fix = 0, satellites = 0, result = -1;
       if (id == "GPZDA") {
-        parse_gpzda(s, t, result);
+        result = parse_gpzda(s, t);
         if (result == 0) compare(truths, line, utc_to_seconds(t, 0), false, 0.001, nullptr, tally);
       } else if (id == "GPGGA") {
-        parse_gpgga(s, t, p, fix, satellites, result);
+        result = parse_gpgga(s, t, p, fix, satellites);
         if (result == 0 && fix > 0)
           compare(truths, line, t.hour * 3600 + t.minute * 60 + t.second, true, 0.999, &p, tally);
       } else if (id == "GPRMC") {
-        parse_gprmc(s, t, p, fix, result);
+        result = parse_gprmc(s, t, p, fix);
         if (result == 0 && fix > 0) compare(truths, line, utc_to_seconds(t, 0), false, 0.5, &p, tally);
       }
       parsed += result == 0;
@@ -218,9 +218,9 @@ TEST(NmeaReceiverLogs, ThePlaceOfTheHeaderAndTheTimeOfTheNeighbouringSentence) {
       PositionWork p;
       int16_t fix = 0, satellites = 0, result = -1;
       if (h.id == std::string("GPGGA")) {
-        parse_gpgga(s, t, p, fix, satellites, result);
+        result = parse_gpgga(s, t, p, fix, satellites);
       } else {
-        parse_gprmc(s, t, p, fix, result);
+        result = parse_gprmc(s, t, p, fix);
       }
       if (result != 0 || fix <= 0) continue;
       ++checked;
@@ -244,7 +244,7 @@ TEST(NmeaReceiverLogs, ThePlaceOfTheHeaderAndTheTimeOfTheNeighbouringSentence) {
       GpsSentence s = test::sentence_buffer(line);
       BrokenDownTime t;
       int16_t result = -1;
-      parse_gpzda(s, t, result);
+      result = parse_gpzda(s, t);
       ASSERT_EQ(result, 0) << line;
       zda = t;
       have_zda = true;

@@ -37,8 +37,7 @@ TEST(CardReadLine, ReadsOneSentenceFromTheDollarToTheCarriageReturn) {
     r.card->send_at(start, c.bytes, 1000);
     GpsLink link = r.link();
     std::string line(c.capacity, '#');
-    int16_t count = 0;
-    card_read_line(link, std::span<char>(line.data(), line.size()), count);
+    const int16_t count = card_read_line(link, std::span<char>(line.data(), line.size()));
     EXPECT_EQ(count, c.count) << c.legend;
     std::string expected = c.line;
     expected.resize(c.capacity, ' ');
@@ -56,8 +55,7 @@ TEST(CardReadLine, EscEndsTheReadAndAMissingCardIsSilent) {
     r.press_esc_at(start + 250000);
     GpsLink link = r.link();
     std::string line(20, ' ');
-    int16_t count = 0;
-    card_read_line(link, std::span<char>(line.data(), line.size()), count);
+    const int16_t count = card_read_line(link, std::span<char>(line.data(), line.size()));
     EXPECT_EQ(count, kLineEscape);
     EXPECT_EQ(r.clock().monotonic_us() - start, 300000);
   }
@@ -66,8 +64,7 @@ TEST(CardReadLine, EscEndsTheReadAndAMissingCardIsSilent) {
     r.morb().gps.gps_card_base = 0x2A0;  // nothing there, nor in the settings
     GpsLink link = r.link();
     std::string line(20, ' ');
-    int16_t count = 0;
-    card_read_line(link, std::span<char>(line.data(), line.size()), count);
+    const int16_t count = card_read_line(link, std::span<char>(line.data(), line.size()));
     EXPECT_EQ(count, kLineTimeout);
   }
 }

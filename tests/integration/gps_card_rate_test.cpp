@@ -76,7 +76,7 @@ TEST(GpsCardRate, EveryCharacterWithFewWakeUps) {
     for (;;) {
       std::string line(82, ' ');
       int16_t count = 0;
-      card_read_line(link, std::span<char>(line.data(), line.size()), count);
+      count = card_read_line(link, std::span<char>(line.data(), line.size()));
       if (count <= kLineTimeout) break;
       lines.push_back(line.substr(0, size_t(count > 0 ? count : -count)));
     }

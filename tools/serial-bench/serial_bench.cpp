@@ -125,10 +125,9 @@ int main(int argc, char** argv) {
   DosPaths paths(".", {});
   Platform platform{clock, screen, keyboard, speaker, printer, shell, paths};
   Morb m(platform, settings);
-  int16_t status = 0;
-  m.com.com_set_line(0, int16_t(rate), 4, 1, 8, status);
+  const Status status = m.com.com_set_line(0, int16_t(rate), 4, 1, 8);
   m.com.com_open(0);
-  if (!m.com.com_error(0).empty() || status != 0) {
+  if (!m.com.com_error(0).empty() || !ok(status)) {
     fmt::print(stderr, "serial-bench: {}\n", m.com.com_error(0));
     return 1;
   }
@@ -157,8 +156,7 @@ int main(int argc, char** argv) {
   std::vector<char> buffer(80);
   int lines = 0;
   while (received.size() < expected.size()) {
-    int16_t result = 0;
-    line_read(m.serial, 0, buffer, result);
+    const int16_t result = line_read(m.serial, 0, buffer);
     if (result == kLineTimeout) break;  // the peer stopped: something was lost
     const int n = result < 0 ? -result : std::min<int>(result, int(buffer.size()) - 1);
     received.append(buffer.data(), size_t(n));
