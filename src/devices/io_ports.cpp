@@ -121,8 +121,7 @@ IoPorts::Slot* IoPorts::find_slot(uint16_t base) {
   return &it->second;
 }
 
-void IoPorts::port_in(int16_t port, int16_t& value) {
-  value = 0;
+int16_t IoPorts::port_in(int16_t port) {
   const uint16_t address = uint16_t(port);
   // The card answers at its base (data) and the next address (status).
   int offset = 0;
@@ -131,13 +130,13 @@ void IoPorts::port_in(int16_t port, int16_t& value) {
     offset = 1;
     slot = slot_for(uint16_t(address - 1));
   }
-  if (slot == nullptr) return;
+  if (slot == nullptr) return 0;
   if (!slot->open) {
-    if (clock_.monotonic_us() < slot->retry_at_us) return;
+    if (clock_.monotonic_us() < slot->retry_at_us) return 0;
     slot->open = slot->card->open(slot->error);
     if (!slot->open) {
       slot->retry_at_us = clock_.monotonic_us() + kRetryUs;
-      return;
+      return 0;
     }
     slot->error.clear();
   }
@@ -146,15 +145,13 @@ void IoPorts::port_in(int16_t port, int16_t& value) {
     slot->open = false;
     slot->error = slot->card->name() + ": the device stopped delivering";
     slot->retry_at_us = clock_.monotonic_us() + kRetryUs;
-    return;
+    return 0;
   }
-  value = byte;
+  return byte;
 }
 
 bool IoPorts::byte_waiting(int16_t base) {
-  int16_t status = 0;
-  port_in(int16_t(base + 1), status);
-  return (status & kCardByteWaiting) != 0;
+  return (port_in(int16_t(base + 1)) & kCardByteWaiting) != 0;
 }
 
 bool IoPorts::wait_for_byte(int16_t base, int32_t timeout_ms) {

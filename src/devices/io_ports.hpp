@@ -83,7 +83,7 @@ class IoPorts {
 
   // A byte from the port, zero-extended. An address with no card reads 0 (nothing
   // waiting), so a missing card looks like a silent one.
-  void port_in(int16_t port, int16_t& value);
+  int16_t port_in(int16_t port);
   // True as soon as the card at base has a byte waiting; false when timeout_ms
   // passed without one (a missing card waits the whole time). Waits on the
   // card's device where it can be waited on.

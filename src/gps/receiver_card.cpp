@@ -30,9 +30,7 @@ LineResult card_read_line(GpsLink& link, std::span<char> line) {
         restart = true;
         continue;
       }
-      int16_t value = 0;
-      link.io.port_in(link.config.gps_card_base, value);
-      const uint8_t ch = uint8_t(value);
+      const uint8_t ch = uint8_t(link.io.port_in(link.config.gps_card_base));
       if (i == 1 && ch != '$') {
         restart = true;
       } else if (ch == kLineEnd) {

@@ -57,10 +57,10 @@ TEST(IoPorts, ACardThatCanNotBeOpenedReadsAsSilentAndIsTriedAgainAfterASecond) {
   settings.ports[0x280] = path;
   IoPorts io(clock, settings);
   int16_t value = 99;
-  io.port_in(0x281, value);
+  value = io.port_in(0x281);
   EXPECT_EQ(value, 0);
   EXPECT_NE(io.error(0x280).find(path), std::string::npos) << io.error(0x280);
-  io.port_in(0x2A0, value);  // nothing mapped there at all
+  value = io.port_in(0x2A0);  // nothing mapped there at all
   EXPECT_EQ(value, 0);
 
   // The device appears; it is opened once a second has passed since the failure.
@@ -71,15 +71,15 @@ TEST(IoPorts, ACardThatCanNotBeOpenedReadsAsSilentAndIsTriedAgainAfterASecond) {
   ASSERT_TRUE(pair.write("$"));
   usleep(20000);
   clock.advance_ms(999);
-  io.port_in(0x281, value);
+  value = io.port_in(0x281);
   EXPECT_EQ(value, 0);
   clock.advance_ms(1);
   for (int i = 0; i < 200 && value == 0; ++i) {
-    io.port_in(0x281, value);
+    value = io.port_in(0x281);
     usleep(1000);
   }
   EXPECT_EQ(value, kCardByteWaiting);
-  io.port_in(0x280, value);
+  value = io.port_in(0x280);
   EXPECT_EQ(value, '$');
   EXPECT_EQ(io.error(0x280), "");
 }
