@@ -529,6 +529,35 @@ TEST(MetRunFlow, SelectorOneSendsTheLastRecordAndEndsWithTheListing) {
   EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
 }
 
+// A transmitter that reports an illegal command after every prompt: the load is
+// sent but not confirmed, the operator is told, the record stays unsent and the
+// run still ends in order.
+TEST(MetRunFlow, ALoadTheTransmitterDoesNotConfirmIsShownAndTheRunEndsInOrder) {
+  MetBench b;
+  Morb& m = b.r.morb();
+  TempDir& dir = b.r.rig.dir;
+  dir.write("CFSYS.CFG", encode_system_config(m));
+  const auto goes = encode_goes_config(m.goes);
+  dir.write("CFGOES.CFG", std::string(goes.begin(), goes.end()));
+  dir.write("CFGPS.CFG", std::string(40, '\0'));
+  dir.write("xbtmet.cfg", "DATA\\\r\n\r\n\r\n\r\n");
+  const std::string file = kEarlier + "\r\n" + met_line("2612311400", "  ", "ABCD") + "\r\n";
+  b.met_dat(file);
+  b.r.peer->error_char = '1';
+  b.r.rig.keyboard.press('x', false, b.r.rig.clock.monotonic_us() + 500000000);
+  std::string at_key;
+  b.r.rig.keyboard.on_read = [&] { at_key = b.r.screen(); };
+  EXPECT_EQ(run_driver(m, product_steps(), "1"), 0);
+  EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
+  EXPECT_NE(at_key.find(" Load not confirmed: Illegal command.\nTransmission aborted. Hit any key to continue>"),
+            std::string::npos)
+      << at_key;
+  const auto loads = b.load_commands();
+  ASSERT_EQ(loads.size(), 1u);
+  EXPECT_EQ(loads[0].rfind("L2BBXX ABCD ", 0), 0u) << loads[0];
+  EXPECT_EQ(b.met_dat(), file);
+}
+
 // MET.DAT on a file system that fails: the record is loaded only when it could
 // be read, and is stamped only when its stamp could be written.
 struct MetFailure {
