@@ -257,6 +257,12 @@ TEST(MorbListing, AMissingTransmitterDeviceIsNamedAtOnce) {
 struct ReportStation {
   ReportStation() : station(sim.tty(), stored_goes(kModelSutron)) {
     station.dir.write("xbtmet.cfg", "DATA\\\r\n\r\n\r\n\r\n");
+    // The pauses of a report run (after the room check, after the closing
+    // listing) shortened: the run shows the same, sooner.
+    std::string cfsys = station.dir.read("CFSYS.CFG");
+    cfsys[2 * kMessageDelayWord] = 100;
+    cfsys[2 * kMessageDelayWord + 1] = 0;
+    station.dir.write("CFSYS.CFG", cfsys);
   }
   test::GoesSim sim{{"--model", "sutron"}};
   Station station;

@@ -34,7 +34,7 @@ struct ShipStation {
     {
       test::Rig rig;
       Morb& m = rig.morb;
-      m.system.word(kMessageDelayWord) = 500;
+      m.system.word(kMessageDelayWord) = 100;  // the report run's pauses, short
       m.system.word(kGoesEnabledWord) = 1;
       m.system.word(kSentMarkWord) = 7;
       dir.write("CFSYS.CFG", encode_system_config(m));

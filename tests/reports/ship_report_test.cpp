@@ -503,17 +503,23 @@ TEST(MetRecordColumns, StampReplacesTimeAndMarkOnly) {
 namespace morb::test {
 namespace {
 
+// The station's configuration files as the bench holds them, no GPS receiver.
+void write_station_files(MetBench& b) {
+  const Morb& m = b.r.morb();
+  TempDir& dir = b.r.rig.dir;
+  dir.write("CFSYS.CFG", encode_system_config(m));
+  const auto goes = encode_goes_config(m.goes);
+  dir.write("CFGOES.CFG", std::string(goes.begin(), goes.end()));
+  dir.write("CFGPS.CFG", std::string(40, '\0'));
+  dir.write("xbtmet.cfg", "DATA\\\r\n\r\n\r\n\r\n");
+}
+
 // Selector "1" through the driver with the product's steps: the station's files,
 // the MET report loaded and stamped, then the closing status listing.
 TEST(MetRunFlow, SelectorOneSendsTheLastRecordAndEndsWithTheListing) {
   MetBench b;
   Morb& m = b.r.morb();
-  TempDir& dir = b.r.rig.dir;
-  dir.write("CFSYS.CFG", encode_system_config(m));
-  const auto goes = encode_goes_config(m.goes);
-  dir.write("CFGOES.CFG", std::string(goes.begin(), goes.end()));
-  dir.write("CFGPS.CFG", std::string(40, '\0'));  // no GPS receiver
-  dir.write("xbtmet.cfg", "DATA\\\r\n\r\n\r\n\r\n");
+  write_station_files(b);
   const std::string last = met_line("2612311400", "  ", "ABCD");
   b.met_dat(kEarlier + "\r\n" + last + "\r\n");
   EXPECT_EQ(run_driver(m, product_steps(), "1"), 0);
@@ -535,12 +541,7 @@ TEST(MetRunFlow, SelectorOneSendsTheLastRecordAndEndsWithTheListing) {
 TEST(MetRunFlow, ALoadTheTransmitterDoesNotConfirmIsShownAndTheRunEndsInOrder) {
   MetBench b;
   Morb& m = b.r.morb();
-  TempDir& dir = b.r.rig.dir;
-  dir.write("CFSYS.CFG", encode_system_config(m));
-  const auto goes = encode_goes_config(m.goes);
-  dir.write("CFGOES.CFG", std::string(goes.begin(), goes.end()));
-  dir.write("CFGPS.CFG", std::string(40, '\0'));
-  dir.write("xbtmet.cfg", "DATA\\\r\n\r\n\r\n\r\n");
+  write_station_files(b);
   const std::string file = kEarlier + "\r\n" + met_line("2612311400", "  ", "ABCD") + "\r\n";
   b.met_dat(file);
   b.r.peer->error_char = '1';
