@@ -177,10 +177,9 @@ TEST(TesacRun, MessageOverTwoLinesIsShownJoinedAndLoaded) {
   EXPECT_EQ(s.rig.keyboard.left(), 0u);
   EXPECT_NE(at_pause.find("Input record is:"), std::string::npos) << at_pause;
   EXPECT_NE(at_pause.find("Pause - Please enter a blank line"), std::string::npos) << at_pause;
-  EXPECT_EQ(s.peer->commands,
-            (std::vector<std::string>{"?", "G", "S2", "S1", "?",
-                                      "L1KKXX 07129 1234/ 32530 14515 88871 20000 31500 43500 55555 14321 WTEC",
-                                      "?", "?", "G", "S2", "S1", "?"}));
+  EXPECT_EQ(s.peer->port->written_text(),
+            "?\rG\rS2\rS1\r?\rL1KKXX 07129 1234/ 32530 14515 88871 20000 31500 43500 55555 14321 WTEC\r"
+            "?\r" "?\rG\rS2\rS1\r?\r");
 }
 
 TEST(TesacRun, IncorrectMessageIsNotLoaded) {
