@@ -1,7 +1,7 @@
 // "morb 4" in a real terminal against the transmitter simulator: the status
 // listing on the screen, the bytes the transmitter received, and the
-// configuration files written back; and "morb 2" and "morb 3", a BATHY report
-// and a TESAC report loaded.
+// configuration files written back; and "morb 2", a BATHY report loaded and its
+// drop stamped as sent.
 #include <gtest/gtest.h>
 
 #include <chrono>
