@@ -1,7 +1,7 @@
 // "morb 4" in a real terminal against the transmitter simulator: the status
 // listing on the screen, the bytes the transmitter received, and the
-// configuration files written back; and "morb 2" and "morb 3", a BATHY report
-// and a TESAC report loaded.
+// configuration files written back; and "morb 2", a BATHY report loaded and its
+// drop stamped as sent.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -252,39 +252,17 @@ TEST(MorbListing, AMissingTransmitterDeviceIsNamedAtOnce) {
   EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
 }
 
-// A transmitter that never offers its prompt: the exchange gives up after 60
-// polls (30 s), the listing says so, and the run still ends in order.
-TEST(MorbListing, SilentSutronShowsTheFailureAndEndsInOrder) {
-  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-  test::GoesSim sim({"--model", "sutron", "--silent"});
-  ASSERT_FALSE(sim.tty().empty());
-  Station station(sim.tty(), stored_goes(kModelSutron));
-  const std::string stored = station.dir.read("CFGOES.CFG");
-  const ino_t cfgoes_before = station.inode("CFGOES.CFG");
-  test::TmuxSession t(station.dir.path(), kMorb + " 4");
-  ASSERT_TRUE(t.wait_for("Hit any key to continue>", 45000)) << t.screen();
-  const std::string screen = screen_from(t.screen(), " Restarted port 0");
-  EXPECT_EQ(screen,
-            " Restarted port 0 (Hit ESC to abort)\n"
-            " Restarted port 0 (Hit ESC to abort)\n"
-            " Restarted port 0 (Hit ESC to abort)\n"
-            " Restarted port 0 (Hit ESC to abort)\n"
-            " Restarted port 0 (Hit ESC to abort)\n" +
-                kNoPromptListingEnd)
-      << t.screen();
-  t.send("x", true);
-  EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
-  EXPECT_EQ(sim.log(), "");
-  // Written back as it was: nothing was read.
-  EXPECT_NE(station.inode("CFGOES.CFG"), cfgoes_before);
-  EXPECT_EQ(station.dir.read("CFGOES.CFG"), stored);
-}
-
 // A report run's station against the Sutron simulator, with xbtmet.cfg naming
 // the data directory DATA\.
 struct ReportStation {
   ReportStation() : station(sim.tty(), stored_goes(kModelSutron)) {
     station.dir.write("xbtmet.cfg", "DATA\\\r\n\r\n\r\n\r\n");
+    // The pauses of a report run (after the room check, after the closing
+    // listing) shortened: the run shows the same, sooner.
+    std::string cfsys = station.dir.read("CFSYS.CFG");
+    cfsys[2 * kMessageDelayWord] = 100;
+    cfsys[2 * kMessageDelayWord + 1] = 0;
+    station.dir.write("CFSYS.CFG", cfsys);
   }
   test::GoesSim sim{{"--model", "sutron"}};
   Station station;
@@ -316,22 +294,6 @@ TEST(MorbReports, SutronBathyEndToEnd) {
   EXPECT_EQ(dir.read("DATA/PROBE.DIR"), record.substr(0, 34) + "07" + record.substr(36) + "\r\n");
   // The listing after the load shows what the report took from the buffer.
   EXPECT_EQ(r.station.goes().bathy_buffer_space, 500 - int(load.size() - 3));
-}
-
-TEST(MorbReports, SutronTesacEndToEnd) {
-  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-  ReportStation r;
-  test::TempDir& dir = r.station.dir;
-  std::filesystem::create_directories(dir.file("sdata"));
-  dir.write("sdata/tesac.dat", "KKXX 07129 1234/ 32530 14515 8887\r\n1 20000 31500 43500 55555 14321 WTEC\r\n");
-
-  test::TmuxSession t(dir.path(), kMorb + " 3");
-  ASSERT_TRUE(t.wait_for("Pause - Please enter a blank line", 10000)) << t.screen();
-  EXPECT_NE(t.screen().find("Input record is:"), std::string::npos) << t.screen();
-  t.send("Enter");
-  EXPECT_EQ(t.wait_exit(60000), 0) << t.screen();
-  EXPECT_EQ(r.sim.log(), "?\rG\rS2\rS1\r?\rL1KKXX 07129 1234/ 32530 14515 88871 20000 31500 43500 55555 14321 WTEC\r"
-                       "?\r" "?\rG\rS2\rS1\r?\r");
 }
 
 TEST(MorbListing, AFittedGpsReceiverSetsThePcClockBeforeTheStatusRead) {

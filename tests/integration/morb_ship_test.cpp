@@ -34,7 +34,7 @@ struct ShipStation {
     {
       test::Rig rig;
       Morb& m = rig.morb;
-      m.system.word(kMessageDelayWord) = 500;
+      m.system.word(kMessageDelayWord) = 100;  // the report run's pauses, short
       m.system.word(kGoesEnabledWord) = 1;
       m.system.word(kSentMarkWord) = 7;
       dir.write("CFSYS.CFG", encode_system_config(m));
@@ -57,20 +57,6 @@ struct ShipStation {
   const std::string earlier = met_record("261231120005", "ABCD   ");
   const std::string last = met_record("2612311400  ", "ABCD   ");
 };
-
-TEST(MorbShip, ALoadTheTransmitterDoesNotConfirmIsShownAndLeavesTheRecordUnsent) {
-  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-  test::GoesSim sim({"--model", "sutron", "--error", "1"});  // every prompt: illegal command
-  ASSERT_FALSE(sim.tty().empty());
-  ShipStation station(sim.tty());
-  test::TmuxSession t(station.dir.path(), MORB_BINARY_DIR "/morb 1");
-  ASSERT_TRUE(t.wait_for("Load not confirmed: Illegal command.", 30000)) << t.screen();
-  EXPECT_TRUE(t.wait_for("Transmission aborted. Hit any key to continue>", 5000)) << t.screen();
-  t.send("x", true);
-  EXPECT_EQ(t.wait_exit(30000), 0) << t.screen();
-  EXPECT_NE(sim.log().find("L2BBXX ABCD "), std::string::npos) << sim.log();
-  EXPECT_EQ(station.dir.read("DATA/MET.DAT"), station.earlier + "\r\n" + station.last + "\r\n");
-}
 
 TEST(MorbShip, SelectorOneLoadsAndStampsTheLastRecord) {
   if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";

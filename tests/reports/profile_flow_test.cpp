@@ -163,6 +163,25 @@ TEST(TesacRun, LoadsTheCodedMessage) {
   EXPECT_EQ(s.rig.keyboard.left(), 0u);
 }
 
+// The message file found under its name in lower case, a group cut by the line
+// end joined again, the record shown with the pause, and the load between the
+// status read that checks the room and the closing listing's.
+TEST(TesacRun, MessageOverTwoLinesIsShownJoinedAndLoaded) {
+  BathyStation s(0);
+  std::filesystem::create_directories(s.rig.dir.file("sdata"));
+  s.rig.dir.write("sdata/tesac.dat", "KKXX 07129 1234/ 32530 14515 8887\r\n1 20000 31500 43500 55555 14321 WTEC\r\n");
+  s.rig.keyboard.type("\r");
+  std::string at_pause;
+  s.rig.keyboard.on_read = [&] { at_pause = s.rig.screen.dump(); };
+  EXPECT_EQ(s.run("3"), 0);
+  EXPECT_EQ(s.rig.keyboard.left(), 0u);
+  EXPECT_NE(at_pause.find("Input record is:"), std::string::npos) << at_pause;
+  EXPECT_NE(at_pause.find("Pause - Please enter a blank line"), std::string::npos) << at_pause;
+  EXPECT_EQ(s.peer->port->written_text(),
+            "?\rG\rS2\rS1\r?\rL1KKXX 07129 1234/ 32530 14515 88871 20000 31500 43500 55555 14321 WTEC\r"
+            "?\r" "?\rG\rS2\rS1\r?\r");
+}
+
 TEST(TesacRun, IncorrectMessageIsNotLoaded) {
   BathyStation s(0);
   std::filesystem::create_directories(s.rig.dir.file("SDATA"));

@@ -503,17 +503,23 @@ TEST(MetRecordColumns, StampReplacesTimeAndMarkOnly) {
 namespace morb::test {
 namespace {
 
+// The station's configuration files as the bench holds them, no GPS receiver.
+void write_station_files(MetBench& b) {
+  const Morb& m = b.r.morb();
+  TempDir& dir = b.r.rig.dir;
+  dir.write("CFSYS.CFG", encode_system_config(m));
+  const auto goes = encode_goes_config(m.goes);
+  dir.write("CFGOES.CFG", std::string(goes.begin(), goes.end()));
+  dir.write("CFGPS.CFG", std::string(40, '\0'));
+  dir.write("xbtmet.cfg", "DATA\\\r\n\r\n\r\n\r\n");
+}
+
 // Selector "1" through the driver with the product's steps: the station's files,
 // the MET report loaded and stamped, then the closing status listing.
 TEST(MetRunFlow, SelectorOneSendsTheLastRecordAndEndsWithTheListing) {
   MetBench b;
   Morb& m = b.r.morb();
-  TempDir& dir = b.r.rig.dir;
-  dir.write("CFSYS.CFG", encode_system_config(m));
-  const auto goes = encode_goes_config(m.goes);
-  dir.write("CFGOES.CFG", std::string(goes.begin(), goes.end()));
-  dir.write("CFGPS.CFG", std::string(40, '\0'));  // no GPS receiver
-  dir.write("xbtmet.cfg", "DATA\\\r\n\r\n\r\n\r\n");
+  write_station_files(b);
   const std::string last = met_line("2612311400", "  ", "ABCD");
   b.met_dat(kEarlier + "\r\n" + last + "\r\n");
   EXPECT_EQ(run_driver(m, product_steps(), "1"), 0);
@@ -527,6 +533,30 @@ TEST(MetRunFlow, SelectorOneSendsTheLastRecordAndEndsWithTheListing) {
   ASSERT_NE(load, c.end());
   EXPECT_NE(std::find(load, c.end(), "?"), c.end());
   EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
+}
+
+// A transmitter that reports an illegal command after every prompt: the load is
+// sent but not confirmed, the operator is told, the record stays unsent and the
+// run still ends in order.
+TEST(MetRunFlow, ALoadTheTransmitterDoesNotConfirmIsShownAndTheRunEndsInOrder) {
+  MetBench b;
+  Morb& m = b.r.morb();
+  write_station_files(b);
+  const std::string file = kEarlier + "\r\n" + met_line("2612311400", "  ", "ABCD") + "\r\n";
+  b.met_dat(file);
+  b.r.peer->error_char = '1';
+  b.r.rig.keyboard.press('x', false, b.r.rig.clock.monotonic_us() + 500000000);
+  std::string at_key;
+  b.r.rig.keyboard.on_read = [&] { at_key = b.r.screen(); };
+  EXPECT_EQ(run_driver(m, product_steps(), "1"), 0);
+  EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
+  EXPECT_NE(at_key.find(" Load not confirmed: Illegal command.\nTransmission aborted. Hit any key to continue>"),
+            std::string::npos)
+      << at_key;
+  const auto loads = b.load_commands();
+  ASSERT_EQ(loads.size(), 1u);
+  EXPECT_EQ(loads[0].rfind("L2BBXX ABCD ", 0), 0u) << loads[0];
+  EXPECT_EQ(b.met_dat(), file);
 }
 
 // MET.DAT on a file system that fails: the record is loaded only when it could
