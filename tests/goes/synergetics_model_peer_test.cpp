@@ -3,7 +3,6 @@
 // fields stored, the screen and the trace, the port left closed.
 #include <gtest/gtest.h>
 
-#include "goes/goes_initialise.hpp"
 #include "goes/goes_query_status.hpp"
 #include "goes/sim_peer_rig.hpp"
 #include "goes/synergetics_power_on.hpp"

@@ -17,7 +17,6 @@
 #include "goes/goes_query_status.hpp"
 #include "goes/goes_sim_process.hpp"
 #include "goes/synergetics_sim_setup.hpp"
-#include "goes/synergetics_power_on.hpp"
 #include "goes/transmitter.hpp"
 
 namespace morb::test {
