@@ -1,6 +1,8 @@
-// The real initialisation and status read against the transmitter simulator over
-// a pseudo-terminal, in real time: the bytes the simulator received and the
-// fields stored in GoesConfig.
+// The Sutron transmitter simulator over a pseudo-terminal, in real time: the real
+// initialisation and status read through the tty path (the bytes the simulator
+// received, its opening and closing, the fields stored in GoesConfig), a program
+// that outlives its simulator, and a quick reopening of the terminal. The rest of
+// the dialogues run against the same model in virtual time.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -18,43 +20,13 @@
 #include "goes/goes_initialise.hpp"
 #include "goes/goes_query_status.hpp"
 #include "goes/goes_sim_process.hpp"
+#include "goes/sutron_sim_fixture.hpp"
 #include "goes/sutron_exchange.hpp"
 #include "goes/sutron_setup.hpp"
 #include "goes/transmitter.hpp"
 
 namespace morb::test {
 namespace {
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-struct SimTest : ::testing::Test {
-  // Slots whose transmissions are far from now (the window guard never holds us).
-  void configure_slots(RealTimeRig& r) {
-    const int64_t now = r.clock.utc_us() / 1000000 % 86400;
-    auto hhmmss = [](int64_t s) { return int32_t(s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60); };
-    GoesConfig& g = r.morb.goes;
-    g.slots = {MessageSlot{"1234ABCD", 97, 0, 30000, hhmmss((now + 5400) % 86400), 1},
-               MessageSlot{"5678EF01", 123, 1, 60000, hhmmss((now + 9000) % 86400), 0}};
-  }
-  static std::string slot_line(const GoesConfig& g, int buffer) {
-    return buffer == 1 ? sutron_buffer_line(1, g.bathy().id, g.bathy().time, g.bathy().interval,
-                                            g.bathy().channel, g.bathy().preamble, g.bathy().enabled)
-                       : sutron_buffer_line(2, g.met().id, g.met().time, g.met().interval, g.met().channel,
-                                            g.met().preamble, g.met().enabled);
-  }
-  static int16_t query(RealTimeRig& r) {
-    int16_t status = -5, difference = -5;
-    status = value_of(goes_query_status(r.link, difference));
-    return status;
-  }
-  static int16_t ready(RealTimeRig& r) {
-    return value_of(transmitter_of(r.link).check_ready(r.link).status);
-  }
-};
 
 TEST_F(SimTest, InitialisationThenStatusReadBack) {
   GoesSim sim({"--model", "sutron", "--battery", "118", "--forward", "40", "--reflected", "2"});
@@ -101,101 +73,6 @@ TEST_F(SimTest, InitialisationThenStatusReadBack) {
   const int64_t tx = g.transmitter_time / 10000 * 3600 + g.transmitter_time / 100 % 100 * 60 +
                      g.transmitter_time % 100;
   EXPECT_LE(std::abs(pc - tx), 6) << g.transmitter_time;
-}
-
-// Started with a station's CFGOES.CFG, the simulator reports the station's slots
-// at once, as a transmitter set up earlier does.
-TEST_F(SimTest, StartsWithTheSlotsOfAStation) {
-  TempDir station;
-  GoesConfig want;
-  {
-    GoesSim probe({"--model", "sutron"});
-    RealTimeRig r(probe.tty());
-    configure_slots(r);
-    want = r.morb.goes;
-  }
-  const auto bytes = encode_goes_config(want);
-  station.write("CFGOES.CFG", std::string(bytes.begin(), bytes.end()));
-  GoesSim sim({"--model", "sutron", "--slots", station.file("CFGOES.CFG")});
-  RealTimeRig r(sim.tty());
-  ASSERT_EQ(query(r), 0) << r.screen.dump();
-  const GoesConfig& g = r.morb.goes;
-  EXPECT_EQ(slot_line(g, 1), slot_line(want, 1));
-  EXPECT_EQ(slot_line(g, 2), slot_line(want, 2));
-  EXPECT_EQ(g.met().channel, 123);
-}
-
-TEST_F(SimTest, LoadedMessageTakesRoomInItsBuffer) {
-  GoesSim sim({"--model", "sutron"});
-  RealTimeRig r(sim.tty());
-  r.morb.goes.met_buffer_space = kMetUsableSize;
-  r.morb.goes.met_physical_buffer_size = kMetUsableSize;
-  r.morb.goes.bathy_physical_buffer_size = kBathyUsableSize;
-  Transmitter& t = transmitter_of(r.link);
-  int16_t status = 0;
-  status = value_of(t.start_message(r.link, 1));
-  status = value_of(t.put_item(r.link, "BBXX", false));
-  status = value_of(t.put_item(r.link, "12345", true));
-  ASSERT_EQ(status, 0);
-  EXPECT_TRUE(t.end_message(r.link, 1, 10).confirmed);
-  EXPECT_EQ(sim.log(), "L2BBXX 12345\r?\r");  // the load, and the free room read back
-  ASSERT_EQ(query(r), 0);
-  EXPECT_EQ(r.morb.goes.met_buffer_space, kMetUsableSize - 10);
-  EXPECT_EQ(r.morb.goes.bathy_buffer_space, kBathyUsableSize);
-}
-
-TEST_F(SimTest, ReadinessAsTheSimulatorIsToldToAnswer) {
-  struct Case {
-    std::vector<std::string> options;
-    int16_t status;
-    int16_t last_error;
-  } cases[] = {
-      {{}, 0, 0},
-      {{"--pos31", "0"}, 1, 0},
-      {{"--disabled"}, 1, 0},
-      {{"--error", "6"}, 0, 6},
-      {{"--split-prompt", "700"}, 0, 0},
-  };
-  for (const auto& c : cases) {
-    GoesSim sim(c.options);
-    RealTimeRig r(sim.tty());
-    EXPECT_EQ(ready(r), c.status) << c.options.at(0);
-    EXPECT_EQ(r.morb.goes.last_error_code, c.last_error);
-    EXPECT_EQ(sim.log(), "?\r");
-  }
-}
-
-TEST_F(SimTest, BadRepliesAndAClockThatIsOff) {
-  {
-    GoesSim sim({"--bad-reply", "?"});
-    RealTimeRig r(sim.tty());
-    EXPECT_EQ(query(r), -1);
-    EXPECT_EQ(sim.log(), "G\rS2\rS1\r?\r");
-  }
-  {
-    GoesSim sim({"--bad-reply", "G"});
-    RealTimeRig r(sim.tty());
-    EXPECT_EQ(query(r), 0);
-    EXPECT_EQ(r.morb.goes.transmitter_time, -1);
-    EXPECT_EQ(r.clock.offset_us(), 0);
-  }
-  {
-    GoesSim sim({"--clock-offset", "100"});
-    RealTimeRig r(sim.tty());
-    EXPECT_EQ(query(r), 0);
-    EXPECT_NEAR(double(r.clock.offset_us()) / 1e6, 100.0, 1.5) << "the PC clock follows the transmitter";
-    EXPECT_NE(r.screen.dump().find(" Setting PC clock from SUTRON clock."), std::string::npos);
-  }
-}
-
-TEST_F(SimTest, SilentSimulatorIsRestartedFiveTimesThenGivenUp) {
-  GoesSim sim({"--silent"});
-  RealTimeRig r(sim.tty());
-  MessageText reply;
-  const int16_t status = sutron_exchange(r.link, "E0", reply.text.chars);
-  EXPECT_EQ(status, -1);
-  EXPECT_EQ(sim.events(), repeat("open\nclose\n", 6));
-  EXPECT_EQ(sim.log(), "");
 }
 
 // A program that outlives its simulator (a test that ended or crashed while the

@@ -1,6 +1,7 @@
-// The Synergetics dialogues against the transmitter simulator over a
-// pseudo-terminal, in real time: the serial driver's tty device, the reader
-// thread and the simulator's own clock.
+// The Synergetics transmitter simulator over a pseudo-terminal, in real time: the
+// set-up and status read through the serial driver's tty device, the reader thread
+// and the simulator's own clock, and a quick reopening of the terminal. The rest
+// of the dialogues run against the same model in virtual time.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,7 +16,7 @@
 #include "goes/goes_initialise.hpp"
 #include "goes/goes_query_status.hpp"
 #include "goes/goes_sim_process.hpp"
-#include "goes/synergetics_power_on.hpp"
+#include "goes/synergetics_sim_setup.hpp"
 #include "goes/transmitter.hpp"
 
 namespace morb::test {
@@ -24,28 +25,12 @@ namespace {
 // The simulator running the Synergetics model, and a Morb in real time on it.
 struct SimRig {
   explicit SimRig(const std::vector<std::string>& sim_args, std::string access_word = "KLOV*")
-      : sim(with_model(sim_args)), rt(sim.tty()), morb(rt.morb), link(rt.link), clock(rt.clock), screen(rt.screen),
-        printer(rt.printer) {
-    morb.settings.access_word = std::move(access_word);
-    GoesConfig& g = morb.goes;
-    g.model = kModelSynergetics;
-    g.name = "SYNERGETICS         ";
-    morb.console.trace.open(ChannelDevice::Printer);
-    morb.console.listing.open(ChannelDevice::Screen);
+      : sim(synergetics_sim_args(sim_args)), rt(sim.tty()), morb(rt.morb), link(rt.link), clock(rt.clock),
+        screen(rt.screen), printer(rt.printer) {
+    set_up_synergetics(morb, std::move(access_word));
   }
-  static std::vector<std::string> with_model(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--model", "synergetics", "--reset-delay", "100"});
-    return args;
-  }
-  // Both slots transmit once a day, their next time an hour or two away, so no
-  // transmit window is near while the test runs.
-  void set_up_slots() {
-    GoesConfig& g = morb.goes;
-    const std::time_t now = std::time(nullptr);
-    const int32_t hour = int32_t(now % 86400 / 3600);
-    g.slots = {MessageSlot{"1234ABCD", 97, 0, 240000, (hour + 1) % 24 * 10000 + 1500, 1},
-               MessageSlot{"XXXXXXXX", 101, 1, 240000, (hour + 2) % 24 * 10000, 0}};
-  }
+  // The simulator's clock is the host's.
+  void set_up_slots() { set_up_daily_slots(morb.goes, std::time(nullptr)); }
 
   GoesSim sim;
   RealTimeRig rt;
@@ -55,17 +40,6 @@ struct SimRig {
   ScreenBuffer& screen;
   FakePrinter& printer;
 };
-
-TEST(SynergeticsSimulator, PowerOnResetsAndEntersSetupMode) {
-  SimRig r({"--mode", "R"});
-  int16_t status = 7;
-  status = value_of(synergetics_power_on(r.link));
-  EXPECT_EQ(status, 0) << r.printer.output;
-  EXPECT_EQ(r.sim.log(), "\x18\x18\r\x18\x18\r\rSETUP\rKLOV*\r\r");
-  EXPECT_NE(r.screen.dump().find(" GOES in setup mode."), std::string::npos);
-  EXPECT_EQ(r.printer.output.find("KLOV*"), std::string::npos);
-  EXPECT_FALSE(r.morb.com.com_is_open(0));
-}
 
 TEST(SynergeticsSimulator, SetUpSlotsAndClockThenReadThemBack) {
   SimRig r({"--mode", "S", "--no-clock", "--bathy-size", "520"});
@@ -107,35 +81,6 @@ TEST(SynergeticsSimulator, SetUpSlotsAndClockThenReadThemBack) {
   EXPECT_EQ(r.clock.offset_us(), 0) << "no PC clock setting was needed";
 }
 
-// Started with a station's CFGOES.CFG, the simulator is set up as that station's
-// transmitter already is: the status read brings the station's slots back.
-TEST(SynergeticsSimulator, StartsWithTheSlotsOfAStation) {
-  TempDir station;
-  GoesConfig want;
-  {
-    SimRig probe({"--mode", "R"});
-    probe.set_up_slots();
-    want = probe.morb.goes;
-  }
-  const auto bytes = encode_goes_config(want);
-  station.write("CFGOES.CFG", std::string(bytes.begin(), bytes.end()));
-  SimRig r({"--mode", "R", "--slots", station.file("CFGOES.CFG")});
-  r.morb.goes.bathy_physical_buffer_size = 500;
-  r.morb.goes.met_physical_buffer_size = 426;
-  int16_t status = 7, difference = 0;
-  status = value_of(goes_query_status(r.link, difference));
-  ASSERT_EQ(status, 0) << r.printer.output;
-  const GoesConfig& g = r.morb.goes;
-  EXPECT_EQ(g.bathy().id, "1234ABCD");
-  EXPECT_EQ(g.bathy().channel, 97);
-  EXPECT_EQ(g.bathy().interval, 240000);
-  EXPECT_EQ(g.bathy().time, want.bathy().time);
-  EXPECT_EQ(g.bathy().enabled, 1);
-  EXPECT_EQ(g.met().channel, 101);
-  EXPECT_EQ(g.met().preamble, 1);
-  EXPECT_EQ(g.met().enabled, 0);
-}
-
 // A port closed and opened again before the simulator looks (a busy machine): what
 // was sent after the new opening is answered there, not lost with the old one.
 TEST(SynergeticsSimulator, BytesAfterAQuickReopeningAreAnsweredThere) {
@@ -164,60 +109,6 @@ TEST(SynergeticsSimulator, BytesAfterAQuickReopeningAreAnsweredThere) {
   }
   close(second);
   EXPECT_NE(got.find("[R]>"), std::string::npos) << got;
-}
-
-TEST(SynergeticsSimulator, FaultsEndInTheirStatusWithThePortClosed) {
-  struct Case {
-    std::vector<std::string> args;
-    const char* legend;
-  } cases[] = {
-      {{"--bad-reply", "l"}, "letters in the status answer"},
-      {{"--short-status", "5"}, "the status answer breaks off"},
-      {{"--mode-width", "5"}, "a mode line of five characters"},
-      {{"--mode", "P"}, "power-on mode"},
-      {{"--chatter", "60"}, "a transmitter that keeps talking"},
-  };
-  for (const auto& c : cases) {
-    SimRig r(c.args);
-      int16_t status = 7;
-    int16_t difference = 99;
-    const int64_t start = r.clock.monotonic_us();
-    status = value_of(goes_query_status(r.link, difference));
-    EXPECT_EQ(status, -1) << c.legend;
-    EXPECT_FALSE(r.morb.com.com_is_open(0)) << c.legend;
-    EXPECT_LT(r.clock.monotonic_us() - start, 40000000) << c.legend;
-  }
-}
-
-TEST(SynergeticsSimulator, AMessageGoesIntoItsBufferAfterTheEscapeAsk) {
-  SimRig r({"--mode", "R", "--press-escape", "1"});
-  r.morb.goes.met_buffer_space = kMetUsableSize;  // empty: no leading blank
-  r.morb.goes.met_physical_buffer_size = 426;
-  r.morb.goes.bathy_physical_buffer_size = 500;
-  Transmitter& tx = transmitter_of(r.link);
-  int16_t status = 0;
-  status = value_of(tx.start_message(r.link, 1));
-  ASSERT_EQ(status, 0);
-  status = value_of(tx.put_item(r.link, "BBXX", false));
-  status = value_of(tx.put_item(r.link, "ABCDEFG", true));
-  EXPECT_TRUE(tx.end_message(r.link, 1, 12).confirmed) << r.printer.output;
-  r.morb.com.com_close(0, 0);
-  // The free room read back after ETX confirms the text.
-  EXPECT_EQ(r.sim.log(), "\r\x1b\rENTER.MET.TEXT\rDATA BBXX ABCDEFG\x03l\r");
-
-  int16_t difference = 99;
-  status = value_of(goes_query_status(r.link, difference));
-  ASSERT_EQ(status, 0);
-  EXPECT_EQ(r.morb.goes.met_buffer_space, 426 - 12);
-  EXPECT_EQ(r.morb.goes.bathy_buffer_space, 500);
-}
-
-TEST(SynergeticsSimulator, AWrongAccessWordIsRefused) {
-  SimRig r({"--mode", "R", "--access-word", "OTHER"});
-  int16_t status = 7;
-  status = value_of(synergetics_power_on(r.link));
-  EXPECT_EQ(status, -1);
-  EXPECT_NE(r.sim.log().find("\rSETUP\rKLOV*\r\r"), std::string::npos);
 }
 
 }  // namespace

@@ -19,11 +19,16 @@ class FakeClock : public Clock {
   int64_t utc_us() override { return utc_; }
   bool set_utc(int64_t utc_us) override {
     if (refuse_set) return false;
+    offset_us_ += utc_us - utc_;
     utc_ = utc_us;
     ++set_count;
     return true;
   }
   std::string error_text() const override { return refuse_set ? "refused by test" : ""; }
+  // How far settings of the clock have moved UTC from where time alone had it.
+  int64_t offset_us() const { return offset_us_; }
+  // UTC as the time alone had it: the host's clock, which no setting moves.
+  int64_t host_utc_us() const { return utc_ - offset_us_; }
 
   // Moves both clocks on without a wait (as time passing outside the program).
   void advance_us(int64_t us) {
@@ -50,6 +55,7 @@ class FakeClock : public Clock {
  private:
   int64_t mono_ = 1000000;
   int64_t utc_;
+  int64_t offset_us_ = 0;
 };
 
 }  // namespace morb::test

@@ -6,11 +6,15 @@ namespace morb::test {
 
 std::shared_ptr<MemoryPort> MemoryPort::attach(FakeClock& clock, std::string name) {
   auto port = std::make_shared<MemoryPort>(clock, std::move(name));
+  listen(clock, port);
+  return port;
+}
+
+void MemoryPort::listen(FakeClock& clock, const std::shared_ptr<MemoryPort>& port) {
   std::weak_ptr<MemoryPort> weak = port;
   clock.observers.push_back([weak](int64_t now) {
     if (auto p = weak.lock()) p->deliver_due(now);
   });
-  return port;
 }
 
 void MemoryPort::send_at(int64_t at_us, std::string_view bytes, int64_t gap_us, uint8_t errors) {

@@ -37,6 +37,8 @@ class MemoryPort : public SerialDevice {
   // The device disappears: the driver hears it is lost; further use fails.
   void unplug();
   size_t pending() const { return script_.size(); }
+  // Forgets every byte still to be delivered (a far end that drops its output).
+  void discard_pending() { script_.clear(); }
 
   // Each byte the program wrote, with the virtual time it was written.
   struct Written {
@@ -84,6 +86,11 @@ class MemoryPort : public SerialDevice {
   int64_t next_arrival_us() const override;
 
   MemoryPort(FakeClock& clock, std::string name) : clock_(clock), name_(std::move(name)) {}
+
+ protected:
+  // Has clock deliver port's script as time reaches it, while port lives.
+  static void listen(FakeClock& clock, const std::shared_ptr<MemoryPort>& port);
+  FakeClock& clock() { return clock_; }
 
  private:
   struct Arrival {

@@ -18,39 +18,15 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "goes/goes_config.hpp"
 #include "sim_model.hpp"
 #include "../common/sim_terminal.hpp"
 #include "../common/timed_output.hpp"
 
 namespace goes_sim {
 namespace {
-
-const ModelEntry kModels[] = {
-    {"sutron", kSutronUsage, make_sutron_model},
-    {"synergetics", kSynergeticsUsage, make_synergetics_model},
-};
-
-// The slots of a CFGOES.CFG, read with the program's own decoder. False when the
-// file can not be read or is shorter than its record.
-bool read_start_slots(const std::string& path, StartSlots& out) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return false;
-  if (bytes.size() < morb::kGoesConfigFileSize) return false;
-  morb::GoesConfig g;
-  morb::decode_goes_config(reinterpret_cast<const uint8_t*>(bytes.data()), g);
-  out.given = true;
-  for (size_t i = 0; i < 2; ++i) {
-    const morb::MessageSlot& m = g.slots[i];
-    out.slots[i] = {m.id, m.channel, m.preamble, m.time, m.interval, m.enabled != 0};
-  }
-  return true;
-}
 
 volatile sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
@@ -76,9 +52,9 @@ void usage(FILE* out) {
       "  --help                 this text\n"
       "Models:",
       out);
-  for (const auto& m : kModels) std::fprintf(out, " %.*s", int(m.name.size()), m.name.data());
+  for (const auto& m : sim_models()) std::fprintf(out, " %.*s", int(m.name.size()), m.name.data());
   std::fputs("\n", out);
-  for (const auto& m : kModels) std::fwrite(m.usage.data(), 1, m.usage.size(), out);
+  for (const auto& m : sim_models()) std::fwrite(m.usage.data(), 1, m.usage.size(), out);
 }
 
 // Output waiting for its time, in order.
@@ -111,9 +87,7 @@ int run(int argc, char** argv) {
       continue;
     model_args.push_back(r.take());
   }
-  const ModelEntry* entry = nullptr;
-  for (const auto& m : kModels)
-    if (m.name == model_name) entry = &m;
+  const ModelEntry* entry = find_model(model_name);
   if (r.ok() && !entry) r.bad_value("--model", model_name);
   const auto pace = pace_text.empty() ? morb::sim::LinePace{} : morb::sim::parse_pace(pace_text);
   if (r.ok() && !pace) r.bad_value("--pace", pace_text);

@@ -2,10 +2,17 @@
 
 #include <charconv>
 #include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include "goes/goes_config.hpp"
 
 namespace goes_sim {
 
-int64_t SimClock::now_s() const { return int64_t(std::time(nullptr)) + offset_s_; }
+SimClock::SimClock(int64_t offset_s, HostTime host)
+    : offset_s_(offset_s), host_(host ? std::move(host) : [] { return int64_t(std::time(nullptr)); }) {}
+
+int64_t SimClock::now_s() const { return host_() + offset_s_; }
 
 void SimClock::set_time_of_day(int32_t seconds_of_day) {
   int64_t now = now_s();
@@ -13,7 +20,36 @@ void SimClock::set_time_of_day(int32_t seconds_of_day) {
   set_now(midnight + seconds_of_day);
 }
 
-void SimClock::set_now(int64_t seconds) { offset_s_ = seconds - int64_t(std::time(nullptr)); }
+void SimClock::set_now(int64_t seconds) { offset_s_ = seconds - host_(); }
+
+const std::vector<ModelEntry>& sim_models() {
+  static const std::vector<ModelEntry> models = {
+      {"sutron", kSutronUsage, make_sutron_model},
+      {"synergetics", kSynergeticsUsage, make_synergetics_model},
+  };
+  return models;
+}
+
+const ModelEntry* find_model(std::string_view name) {
+  for (const auto& m : sim_models())
+    if (m.name == name) return &m;
+  return nullptr;
+}
+
+bool read_start_slots(const std::string& path, StartSlots& out) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) return false;
+  if (bytes.size() < morb::kGoesConfigFileSize) return false;
+  morb::GoesConfig g;
+  morb::decode_goes_config(reinterpret_cast<const uint8_t*>(bytes.data()), g);
+  out.given = true;
+  for (size_t i = 0; i < 2; ++i) {
+    const morb::MessageSlot& m = g.slots[i];
+    out.slots[i] = {m.id, m.channel, m.preamble, m.time, m.interval, m.enabled != 0};
+  }
+  return true;
+}
 
 bool OptionReader::flag(std::string_view name) {
   if (!at(name)) return false;

@@ -1,7 +1,8 @@
 #pragma once
 // The pieces every simulated transmitter model shares: the line it answers on,
-// its clock, and its option reader. One model per file behind one interface;
-// main.cpp holds the table of models and the pseudo-terminal loop.
+// its clock, its option reader and the table of models. One model per file behind
+// one interface; main.cpp holds the pseudo-terminal loop, and the tests run the
+// same models in-process behind an in-memory port.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,7 +24,10 @@ class Line {
 // the model's set-clock command move.
 class SimClock {
  public:
-  explicit SimClock(int64_t offset_s = 0) : offset_s_(offset_s) {}
+  // Seconds since 1970-01-01 00:00:00 UTC on the host.
+  using HostTime = std::function<int64_t()>;
+  // The host's time, unless a test hands its own (virtual) time.
+  explicit SimClock(int64_t offset_s = 0, HostTime host = {});
   // Seconds since 1970-01-01 00:00:00 UTC on the transmitter's clock.
   int64_t now_s() const;
   // Sets the clock's time of day (0 to 86399 s), keeping its date.
@@ -34,6 +38,7 @@ class SimClock {
 
  private:
   int64_t offset_s_;
+  HostTime host_;
 };
 
 class Model {
@@ -100,6 +105,14 @@ struct ModelEntry {
   std::string_view usage;
   std::function<std::unique_ptr<Model>(OptionReader&, SimClock&, const StartSlots&)> make;
 };
+
+// The models, by --model name; null for an unknown name.
+const std::vector<ModelEntry>& sim_models();
+const ModelEntry* find_model(std::string_view name);
+
+// The slots of a station's CFGOES.CFG, read with the program's own decoder. False
+// when the file can not be read or is shorter than its record.
+bool read_start_slots(const std::string& path, StartSlots& out);
 
 std::unique_ptr<Model> make_sutron_model(OptionReader& options, SimClock& clock, const StartSlots& slots);
 extern const std::string_view kSutronUsage;
