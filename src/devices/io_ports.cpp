@@ -56,8 +56,11 @@ bool CharDeviceCard::fill(std::string& error) {
 }
 
 bool CharDeviceCard::read_register(int offset, uint8_t& value) {
-  std::string ignored;
-  if (!fill(ignored)) return false;
+  // Bytes read ahead answer at once; the device is read when they are used up.
+  if (next_ >= end_) {
+    std::string ignored;
+    if (!fill(ignored)) return false;
+  }
   const bool waiting = next_ < end_;
   if (offset == 1) {
     value = waiting ? kCardByteWaiting : 0;
