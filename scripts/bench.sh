@@ -18,7 +18,8 @@
 # for the receiver):
 #  Sutron, per command: the prompt is looked for every 500 ms after the port opens
 #    (it is in by the first look), then the command, the answer and the returning
-#    prompt take their bytes' b, seen at the next 500 ms look.
+#    prompt take their bytes' b, seen at the next 500 ms look. The status read's
+#    clock query "G" first waits for the PC second to lie in 3..57.
 #  Synergetics: a mode query (a bare CR) costs the bytes of the CR and the mode line
 #    up to its CR, then the drain: 1 s in which the line feed comes, 1 s without a
 #    new byte, the line read of the line feed ending on its 3 s time-out, 1 s. The
@@ -185,6 +186,12 @@ class Gps:
         self.opens = opens
         self.next = 0
         self.pc_lag = 0.0  # how far the PC clock is behind the host's once the GPS has set it
+        # What the GPS set the virtual PC clock to, as the station keeps it (PC = host +
+        # offset): exact where the estimate above is not, at a second's edge.
+        state = read(f"{d}/morb-clock.state").strip()
+        self.pc_offset = int(state) / 1e6 if re.fullmatch(rb"-?[0-9]+", state) else None
+    def pc_time(self, t_wall):
+        return t_wall + self.pc_offset if self.pc_offset is not None else t_wall - self.pc_lag
     def read_at(self, t_wall):
         burst = self.bursts[self.next] if self.next < len(self.bursts) else b""
         opened = self.opens[self.next] if self.next < len(self.opens) else t_wall
@@ -207,6 +214,7 @@ def sutron_time(d, selector, t0_wall, gps):
     t = 0.0
     for i, c in enumerate(commands):
         if c.startswith(b"L"): t += MESSAGE_DELAY              # the wait before the load
+        if c == b"G\r": t += second_wait(gps.pc_time(t0_wall + t), 3, 57)  # the status read's clock query
         m = len(answers[i]) + len(PROMPT) if i < len(answers) else 0
         t += 0.5 + 0.5 * max(1, -(-((len(c) + m) * B) // 0.5))
         if c == b"?\r" and i + 1 < len(commands) and commands[i + 1] == b"G\r":
@@ -229,7 +237,7 @@ def synergetics_time(d, selector, t0_wall, gps):
             if nxt == [b"\r", b"l\r"]:
                 t += gps.read_at(t0_wall + t)                  # readiness, then the quiet GPS read
         elif c == b"l\r":
-            t += second_wait(t0_wall + t - gps.pc_lag)
+            t += second_wait(gps.pc_time(t0_wall + t))
             status = b"".join(answers[a:a + 7]); a += 7
             t += (2 + status.rfind(b"\r") + 1) * B
         elif c.startswith(b"ENTER."):
