@@ -23,9 +23,10 @@
 #  Synergetics: a mode query (a bare CR) costs the bytes of the CR and the mode line
 #    up to its CR, then the drain: 1 s in which the line feed comes, 1 s without a
 #    new byte, the line read of the line feed ending on its 3 s time-out, 1 s. The
-#    status command "l" waits for the PC second to lie in 3..55, then costs its bytes
-#    and those of the seven answer lines (on the PC clock, which the GPS set to the
-#    whole second of its burst). A load is written while the program waits 100 ms
+#    status command "l" of a status read waits for the PC second to lie in 3..55
+#    (the room read back right after a load does not), then costs its bytes and those
+#    of the seven answer lines (on the PC clock, which the GPS set to the whole second
+#    of its burst). A load is written while the program waits 100 ms
 #    after ENTER.*.TEXT, "DATA " and each item and 500 ms after the ETX: it costs those
 #    waits, or its bytes' line time where that is longer.
 #  GPS (kind 2, read quietly in every status read and first in the session): the
@@ -237,7 +238,8 @@ def synergetics_time(d, selector, t0_wall, gps):
             if nxt == [b"\r", b"l\r"]:
                 t += gps.read_at(t0_wall + t)                  # readiness, then the quiet GPS read
         elif c == b"l\r":
-            t += second_wait(gps.pc_time(t0_wall + t))
+            if not (i > 0 and commands[i - 1].startswith(b"DATA ")):  # the room read back after a load does not wait
+                t += second_wait(gps.pc_time(t0_wall + t))
             status = b"".join(answers[a:a + 7]); a += 7
             t += (2 + status.rfind(b"\r") + 1) * B
         elif c.startswith(b"ENTER."):
