@@ -1,12 +1,12 @@
 #include "devices/gpsd_client.hpp"
 
-#include <gps.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #include <fmt/format.h>
+
+#include "devices/gps_library.hpp"
 
 namespace morb {
 
@@ -19,14 +19,22 @@ class GpsdClient : public GpsdSource {
 
   bool open() override {
     close();
+    if (!lib_) {
+      std::string why;
+      lib_ = load_gps_library(why);
+      if (!lib_) {
+        fail(why);
+        return false;
+      }
+    }
     errno = 0;
-    if (gps_open(host_.c_str(), port_.c_str(), &data_) != 0) {
-      fail(gps_errstr(errno));
+    if (lib_->gps_open(host_.c_str(), port_.c_str(), &data_) != 0) {
+      fail(lib_->gps_errstr(errno));
       return false;
     }
     open_ = true;
     sky_seen_ = false;
-    if (gps_stream(&data_, WATCH_ENABLE | WATCH_JSON, nullptr) < 0) {
+    if (lib_->gps_stream(&data_, WATCH_ENABLE | WATCH_JSON, nullptr) < 0) {
       fail("the watch request was refused");
       close();
       return false;
@@ -37,8 +45,8 @@ class GpsdClient : public GpsdSource {
 
   void close() override {
     if (!open_) return;
-    gps_stream(&data_, WATCH_DISABLE, nullptr);
-    gps_close(&data_);
+    lib_->gps_stream(&data_, WATCH_DISABLE, nullptr);
+    lib_->gps_close(&data_);
     open_ = false;
   }
 
@@ -49,9 +57,9 @@ class GpsdClient : public GpsdSource {
     bool got = false;
     // Everything waiting is read, so the fix given is the newest; a bounded number
     // of reports at a time, so a flood can not hold the reading.
-    for (int n = 0; n < 64 && gps_waiting(&data_, 0); ++n) {
+    for (int n = 0; n < 64 && lib_->gps_waiting(&data_, 0); ++n) {
       errno = 0;
-      if (gps_read(&data_, nullptr, 0) < 0) {
+      if (lib_->gps_read(&data_, nullptr, 0) < 0) {
         fail(errno != 0 ? std::strerror(errno) : "the connection was closed");
         close();
         return Poll::Lost;
@@ -86,6 +94,7 @@ class GpsdClient : public GpsdSource {
   void fail(std::string_view why) { error_ = fmt::format("gpsd at {}:{}: {}", host_, port_, why); }
 
   std::string host_, port_;
+  std::unique_ptr<GpsLibrary> lib_;  // loaded at the first opening, kept after
   gps_data_t data_{};
   bool open_ = false;
   bool sky_seen_ = false;

@@ -66,11 +66,15 @@ for f in ./usr/bin/morb ./usr/bin/morb-config ./usr/bin/morb-goes-sim ./usr/bin/
   grep -q " $f\$" <<<"$contents" || fail "the package does not install $f"
 done
 depends="$(dpkg-deb --field "$deb" Depends)"
-for lib in libncurses libtomlplusplus libfmt libgps; do
+for lib in libncurses libtomlplusplus libfmt; do
   grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
 done
-# The print system is loaded only when a queue printer is used.
+# The print system is loaded only when a queue printer is used, the gpsd client
+# only when gpsd is the GPS source.
+grep -q "libgps" <<<"$depends" && fail "the package depends on libgps, which only the gpsd source loads: $depends"
 recommends="$(dpkg-deb --field "$deb" Recommends)"
-grep -q "libcups2" <<<"$recommends" || fail "the package does not recommend libcups2: $recommends"
+for lib in libcups2 libgps; do
+  grep -q "$lib" <<<"$recommends" || fail "the package does not recommend $lib: $recommends"
+done
 echo "installed tree runs morb 4; package installs:"
 awk '{print $NF}' <<<"$contents" | grep -v '/$'

@@ -9,10 +9,21 @@
 #include "program/morb.hpp"
 #include "support/gps_logs.hpp"
 #include "support/gpsd_process.hpp"
+#include "support/shell_command.hpp"
 #include "support/sim_process.hpp"
 
 namespace morb {
 namespace {
+
+// The gpsd client library (and the nine it pulls in) is loaded by the gpsd
+// source alone, never by a start that does not read gpsd.
+TEST(GpsdLibrary, IsNotLoadedByTheVersionQuestion) {
+  const std::string loads =
+      test::command_output("LD_DEBUG=files " MORB_BINARY_DIR "/morb --version 2>&1 >/dev/null");
+  ASSERT_NE(loads.find("file=libfmt"), std::string::npos) << loads;  // the loader's report is there
+  EXPECT_EQ(loads.find("libgps"), std::string::npos) << loads;
+  EXPECT_EQ(loads.find("libdbus"), std::string::npos) << loads;
+}
 
 TEST(GpsdReading, SetsThePcClockFromGpsdFedWithAReceiverLog) {
   // A B&G chart plotter on the IJsselmeer, 2018-08-20 from 09:47:36 UTC.
