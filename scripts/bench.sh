@@ -9,7 +9,9 @@
 # gps-sim paced at the station's line rates, and runs morb on a pseudo-terminal of
 # 80x25. Runs go in parallel, six at a time. Prints per case the median prescribed
 # time, the median wall, the median of the runs' ratios of wall to prescribed, the
-# highest CPU share of wall (user + sys from wait4) and the highest peak RSS. Exit 1
+# highest CPU share of wall (user + sys from wait4, which include about 3 ms for the
+# harness's fork and the exec) and the highest peak RSS (the program's VmHWM, looked
+# at while it runs). Exit 1
 # when a ratio exceeds 1.02, a CPU share exceeds 1% or a run did not end as it should.
 #
 # Prescribed time, computed per run from what the simulators logged (--log: bytes
@@ -148,9 +150,11 @@ def run_case(model, selector, index):
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     t0 = time.monotonic(); t0_wall = time.time()
     screen, t_end, ended, answered = b"", None, True, False
+    hwm = 0
     while True:
         if time.monotonic() - t0 > 120: ended = False; break
         r, _, _ = select.select([fd], [], [], 0.5)
+        hwm = max(hwm, peak_rss_kb(pid))
         if not r: continue
         try: chunk = os.read(fd, 65536)
         except OSError: break
@@ -170,10 +174,20 @@ def run_case(model, selector, index):
     os.close(fd)
     for p in sims: p.send_signal(signal.SIGTERM); p.wait()
     if not end_text and status != 0: ended = False
-    r = dict(wall=t_end - t0, cpu=ru.ru_utime + ru.ru_stime, rss=ru.ru_maxrss, ended=ended,
+    r = dict(wall=t_end - t0, cpu=ru.ru_utime + ru.ru_stime, rss=hwm or ru.ru_maxrss, ended=ended,
              prescribed=prescribed(d, model, selector, t0_wall, gps_opens.close()))
     write(f"{d}/result.txt", repr(r) + "\n")
     return r
+
+def peak_rss_kb(pid):
+    # The program's own high-water mark: wait4's maximum is the harness's, as the
+    # forked child held a copy of it until the exec.
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"): return int(line.split()[1])
+    except (OSError, ValueError): pass
+    return 0
 
 def read(path):
     try: return open(path, "rb").read()
