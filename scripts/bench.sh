@@ -11,8 +11,8 @@
 # time, the median wall, the median of the runs' ratios of wall to prescribed, the
 # highest CPU share of wall (user + sys from wait4, which include about 3 ms for the
 # harness's fork and the exec) and the highest peak RSS (the program's VmHWM, looked
-# at while it runs). Exit 1
-# when a ratio exceeds 1.02, a CPU share exceeds 1% or a run did not end as it should.
+# at while it runs). Exit 1 when a ratio exceeds 1.02, a CPU share exceeds 1% or a
+# run did not end as it should.
 #
 # Prescribed time, computed per run from what the simulators logged (--log: bytes
 # received, --sent-log: bytes sent, --events: the port's openings), with b the line
