@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "devices/shared_library.hpp"
+
 namespace morb {
 
 // The few libcups functions the queue printer calls.
@@ -37,8 +39,7 @@ struct CupsLibrary {
 #define MORB_CUPS_MEMBER(name) decltype(&::name) name = nullptr;
   MORB_CUPS_FUNCTIONS(MORB_CUPS_MEMBER)
 #undef MORB_CUPS_MEMBER
-  void* handle = nullptr;
-  ~CupsLibrary();
+  SharedLibrary library{"the print system library"};
 };
 
 // Loads soname and looks up every function; on failure nullptr and error says why.

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "devices/shared_library.hpp"
+
 namespace morb {
 
 // The few libgps functions the gpsd client calls.
@@ -22,8 +24,7 @@ struct GpsLibrary {
 #define MORB_GPS_MEMBER(name) decltype(&::name) name = nullptr;
   MORB_GPS_FUNCTIONS(MORB_GPS_MEMBER)
 #undef MORB_GPS_MEMBER
-  void* handle = nullptr;
-  ~GpsLibrary();
+  SharedLibrary library{"the gpsd client library"};
 };
 
 // The library as this program was built against it (its soname); null with

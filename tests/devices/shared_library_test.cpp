@@ -1,0 +1,30 @@
+// A library opened at run time: its functions by name, and what is said when
+// the library or a function is not there.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "devices/shared_library.hpp"
+
+namespace morb {
+namespace {
+
+TEST(SharedLibrary, FindsFunctionsAndSaysWhatIsMissing) {
+  std::string error;
+  SharedLibrary c("the C library");
+  ASSERT_TRUE(c.open("libc.so.6", error)) << error;
+  decltype(&std::strlen) length = nullptr;
+  ASSERT_TRUE(c.find("strlen", length, error)) << error;
+  EXPECT_EQ(length("four"), 4u);
+  int (*missing)() = nullptr;
+  EXPECT_FALSE(c.find("morb_no_such_function", missing, error));
+  EXPECT_EQ(error, "the C library libc.so.6 lacks morb_no_such_function");
+
+  SharedLibrary none("the test library");
+  EXPECT_FALSE(none.open("libmorb-no-such-library.so.1", error));
+  EXPECT_EQ(error.rfind("the test library could not be loaded: libmorb-no-such-library.so.1", 0), 0u) << error;
+}
+
+}  // namespace
+}  // namespace morb
