@@ -39,7 +39,7 @@ void CharDeviceCard::close() {
   next_ = end_ = 0;
 }
 
-bool CharDeviceCard::fill(std::string& error) {
+bool CharDeviceCard::fill() {
   if (next_ < end_ || fd_ < 0) return fd_ >= 0;
   const ssize_t n = ::read(fd_, ahead_.data(), ahead_.size());
   if (n > 0) {
@@ -50,17 +50,13 @@ bool CharDeviceCard::fill(std::string& error) {
   }
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
   // End of file or an error (the far end of a pseudo-terminal went away).
-  error = "GPS card device " + path_ + ": " + (n == 0 ? "end of data" : std::strerror(errno));
   close();
   return false;
 }
 
 bool CharDeviceCard::read_register(int offset, uint8_t& value) {
   // Bytes read ahead answer at once; the device is read when they are used up.
-  if (next_ >= end_) {
-    std::string ignored;
-    if (!fill(ignored)) return false;
-  }
+  if (next_ >= end_ && !fill()) return false;
   const bool waiting = next_ < end_;
   if (offset == 1) {
     value = waiting ? kCardByteWaiting : 0;

@@ -59,7 +59,7 @@ class CharDeviceCard : public BusCard {
   void wait_for_data(Clock& clock, int64_t timeout_us) override;
 
  private:
-  bool fill(std::string& error);
+  bool fill();  // false when the device ended or failed (it is then closed)
   std::string path_;
   int fd_ = -1;
   static constexpr int64_t kCardBeatUs = 100000;
