@@ -63,22 +63,6 @@ int64_t run_ns_of(int pid) {
   return ns;
 }
 
-// The morb process under the terminal's shell (or the shell itself when it
-// became morb).
-int morb_pid_under(int pid) {
-  for (int depth = 0; depth < 4 && pid > 0; ++depth) {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    comm >> name;
-    if (name == "morb") return pid;
-    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    int child = 0;
-    children >> child;
-    pid = child;
-  }
-  return 0;
-}
-
 // The card's far end: sentence pairs at 115200 bit/s (10 bits a character),
 // written in pieces of 5 ms, until the stream is destroyed.
 class SentenceStream {
@@ -154,7 +138,7 @@ TEST(MorbCard, AStreamAtTheFastestRateCostsLittleAndTheRunEndsInOrder) {
   SentenceStream stream(card);
   test::TmuxSession t(dir.path(), kMorb + " 4");
   ASSERT_TRUE(t.wait_for("Getting GPS time and position from Card", 10000)) << t.screen();
-  const int pid = morb_pid_under(t.pid());
+  const int pid = t.program_pid("morb");
   ASSERT_GT(pid, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const int64_t ran_before = run_ns_of(pid);

@@ -90,10 +90,7 @@ void end_session(test::TmuxSession& t) {
 
 // The memory map of the program the terminal's shell runs.
 std::string maps_of_program(test::TmuxSession& t) {
-  std::ifstream children("/proc/" + std::to_string(t.pid()) + "/task/" + std::to_string(t.pid()) + "/children");
-  int pid = 0;
-  children >> pid;
-  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::ifstream maps("/proc/" + std::to_string(t.program_pid("morb")) + "/maps");
   std::stringstream ss;
   ss << maps.rdbuf();
   return ss.str();

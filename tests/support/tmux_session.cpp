@@ -91,4 +91,19 @@ int TmuxSession::pid() const {
   return pid;
 }
 
+int TmuxSession::program_pid(const std::string& name) const {
+  int at = pid();
+  for (int depth = 0; depth < 4 && at > 0; ++depth) {
+    std::ifstream comm("/proc/" + std::to_string(at) + "/comm");
+    std::string seen;
+    comm >> seen;
+    if (seen == name) return at;
+    std::ifstream children("/proc/" + std::to_string(at) + "/task/" + std::to_string(at) + "/children");
+    int child = 0;
+    children >> child;
+    at = child;
+  }
+  return 0;
+}
+
 }  // namespace morb::test

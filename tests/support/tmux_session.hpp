@@ -24,6 +24,9 @@ class TmuxSession {
   int wait_exit(int timeout_ms = 5000) const;
   void resize(int cols, int rows);
   int pid() const;
+  // The process called name (its comm) that the terminal runs: the pane's own
+  // process or one below it (first children only); 0 when there is none.
+  int program_pid(const std::string& name) const;
 
  private:
   std::string tmux(const std::string& args) const;
