@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,7 +50,11 @@ bool PtyPair::open(std::string& error) {
   char name[256] = {};
   int master = -1;
   int slave = -1;
-  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+  // Raw from the start, as a serial line is: what the far end writes before the
+  // program opens its side meets no line editing, echo or CR translation.
+  termios raw{};
+  cfmakeraw(&raw);
+  if (openpty(&master, &slave, name, &raw, nullptr) != 0) {
     error = std::string("No pseudo-terminal can be made: ") + std::strerror(errno);
     return false;
   }

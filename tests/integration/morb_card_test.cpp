@@ -3,10 +3,6 @@
 // and keyboard included, and that it ends in order when the card falls silent.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -91,18 +87,6 @@ class SentenceStream {
   std::thread thread_;
 };
 
-// A card device hands over its bytes as they come: what the stream writes
-// before the program opens it must not meet a terminal's line editing.
-void make_raw(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(fd, 0) << path;
-  termios t{};
-  tcgetattr(fd, &t);
-  cfmakeraw(&t);
-  tcsetattr(fd, TCSANOW, &t);
-  ::close(fd);
-}
-
 TEST(MorbCard, AStreamAtTheFastestRateCostsLittleAndTheRunEndsInOrder) {
   if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
   test::GoesSim sim({"--model", "sutron"});
@@ -110,7 +94,6 @@ TEST(MorbCard, AStreamAtTheFastestRateCostsLittleAndTheRunEndsInOrder) {
   std::string error;
   ASSERT_TRUE(card.open(error)) << error;
   test::give_to_test_user(card.slave_path());
-  make_raw(card.slave_path());
 
   test::TempDir dir;
   {
