@@ -45,7 +45,6 @@ class ScreenBuffer {
   int active_page() const { return page_; }
   bool cursor_visible() const { return cursor_visible_; }
   bool video_on() const { return video_on_; }
-  uint8_t default_attr() const { return default_attr_; }
   const Page& page(int p) const { return pages_[p]; }
   int cursor_row() const { return cursor_[page_].row + 1; }
   int cursor_col() const { return cursor_[page_].col + 1; }

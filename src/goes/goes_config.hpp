@@ -48,9 +48,6 @@ constexpr size_t kBathySlotIndex = 0;
 constexpr size_t kMetSlotIndex = 1;
 // The loader's message numbers: 1 is the MET slot, any other the BATHY slot.
 constexpr int16_t kMetMessage = 1;
-constexpr size_t slot_index(int16_t message_number) {
-  return message_number == kMetMessage ? kMetSlotIndex : kBathySlotIndex;
-}
 
 // Times and intervals are HHMMSS (123000 is 12:30:00, 30000 is three hours); the
 // transmitter date is YYMMDD; -1 marks a value the transmitter did not give.
@@ -74,8 +71,6 @@ struct GoesConfig {
   const MessageSlot& bathy() const { return slots[kBathySlotIndex]; }
   MessageSlot& met() { return slots[kMetSlotIndex]; }
   const MessageSlot& met() const { return slots[kMetSlotIndex]; }
-  // The slot of a message number of the loader (1 MET, anything else BATHY).
-  MessageSlot& slot_for_message(int16_t message_number) { return slots[slot_index(message_number)]; }
 
   // Last status read from the transmitter.
   int32_t transmitter_date = 0;    // YYMMDD

@@ -32,7 +32,7 @@ Status synergetics_select_buffer(TransmitterLink& link, int16_t message_number) 
     show_message(link.console, kNotInRunModeText, 1, 0);
     return kFailed;
   }
-  synergetics_send_line(link, message_number == 1 ? "ENTER.MET.TEXT" : "ENTER.BATHY.TEXT");
+  synergetics_send_line(link, message_number == kMetMessage ? "ENTER.MET.TEXT" : "ENTER.BATHY.TEXT");
   delay_ms(link.clock(), kPacingMs);
   synergetics_write_text(link, "DATA ");
   delay_ms(link.clock(), kPacingMs);
