@@ -15,7 +15,14 @@
 #include "devices/status.hpp"
 #include "gps/gps_config.hpp"
 
+#ifndef MORB_BUILD_UTC_S
+#define MORB_BUILD_UTC_S 0
+#endif
+
 namespace morb {
+
+// When the program was built (configured), seconds since 1970 UTC.
+constexpr int64_t kGpsBuildUtcS = MORB_BUILD_UTC_S;
 
 class IoPorts;
 class GpsTransport;
@@ -68,6 +75,18 @@ struct GpsState {
   bool clock_set = false;     // the last reading set the PC clock
 };
 
+// What bounds one reading: how long it reads, the earliest date it may set and
+// how far a quiet reading may step the clock on the receiver's word alone.
+struct GpsReadingLimits {
+  // A receiver never sets a date before the program was built (its configure time).
+  int64_t earliest_utc_s = kGpsBuildUtcS;
+  int32_t quiet_reading_s = 60;         // the status read of a report run: nobody may be watching
+  int32_t interactive_reading_s = 180;  // the session: ESC ends it sooner
+  // A quiet reading steps the clock ahead by at most this much; the session asks
+  // the operator beyond it.
+  int64_t step_bound_s = 86400;
+};
+
 struct GpsLink {
   GpsConfig& config;       // gps_port_open is kept here
   const GpsTransport& transport;  // card, serial port or gpsd, chosen once
@@ -79,6 +98,9 @@ struct GpsLink {
   PositionWork& position;     // the work position, shared with the reports
   GpsState& state;
   GpsdSource* gpsd = nullptr;  // the gpsd connection when gpsd is the source
+  GpsReadingLimits limits = {};
+  // Monotonic time at which the reading under way gives up (set by gps_read_fix).
+  int64_t ends_us = 0;
 };
 
 }  // namespace morb

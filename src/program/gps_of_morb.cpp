@@ -22,7 +22,8 @@ GpsLink gps_link_of(Morb& m) {
                  m.clock_record,
                  m.position,
                  m.gps_state,
-                 gpsd ? m.gpsd.get() : nullptr};
+                 gpsd ? m.gpsd.get() : nullptr,
+                 m.gps_limits};
 }
 
 Status gps_open(Morb& m, Status incoming) {

@@ -76,6 +76,7 @@ struct Morb {
   ClockRecord clock_record;
   PositionWork position;  // position work fields, shared by the reports and the GPS reading
   GpsState gps_state;  // fix, satellites, last receiver time, echo row, ... between readings
+  GpsReadingLimits gps_limits;  // how long a reading reads and how far it may step the clock
   IoPorts io{pf.clock, settings};  // the GPS receiver card on the bus (kind 1)
   // The gpsd that owns the receiver ([gps] source = "gpsd"), else none.
   std::unique_ptr<GpsdSource> gpsd =
