@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/pc_clock.hpp"
 #include "base/system_config.hpp"
@@ -54,6 +55,14 @@ struct Console {
   int64_t clock_shown_second = -1;   // the clock of get_key is redrawn when this changes
   bool clock_refusal_shown = false;  // the platform refused to set the clock, said once
   PcClock pc_clock;                  // setting the PC clock, refusals and kept clocks shown here
+  // Lines the run leaves after its screen has ended (why the clock was not set),
+  // the newest kAfterScreenLines.
+  std::vector<std::string> after_screen;
+  static constexpr size_t kAfterScreenLines = 12;
+  void keep_after_screen(std::string line) {
+    if (after_screen.size() >= kAfterScreenLines) after_screen.erase(after_screen.begin());
+    after_screen.push_back(std::move(line));
+  }
 
  private:
   void show_clock_line(std::string_view text) {

@@ -14,7 +14,6 @@ int64_t seconds_to_set(const BrokenDownTime& work_time, const BrokenDownTime& pc
 
 Step judge_step(int64_t receiver_s, int64_t pc_s) {
   if (receiver_s + kPlausibleStepS < pc_s) return Step::kBehind;
-  if (receiver_s > pc_s + kPlausibleStepS) return Step::kConfirm;
   return Step::kTake;
 }
 
@@ -25,12 +24,6 @@ std::optional<int64_t> week_rollover_corrected(int64_t receiver_s, int64_t pc_s)
   const int64_t corrected = receiver_s + periods * kGpsWeekPeriodS;
   if (std::llabs(corrected - pc_s) > kPlausibleStepS) return std::nullopt;
   return corrected;
-}
-
-bool confirms(const TimedReading& earlier, const TimedReading& later) {
-  const int64_t receiver_us = (later.receiver_s - earlier.receiver_s) * 1000000;
-  const int64_t pc_us = later.monotonic_us - earlier.monotonic_us;
-  return std::llabs(receiver_us - pc_us) <= kAgreeWithinS * 1000000;
 }
 
 int64_t time_of_day_difference(int64_t a, int64_t b) {

@@ -1,7 +1,7 @@
 #pragma once
-// Whether a receiver's time may set the PC clock: the plausibility rule, the
-// confirmation of a large step by a second reading, and the correction of a
-// receiver that has fallen back by whole GPS week-number periods.
+// Whether a receiver's time may set the PC clock: the plausibility rule for a
+// step back, and the correction of a receiver that has fallen back by whole GPS
+// week-number periods.
 #include <cstdint>
 #include <optional>
 
@@ -22,9 +22,8 @@ constexpr int64_t kGpsWeekPeriodS = int64_t(1024) * 7 * 86400;
 int64_t seconds_to_set(const BrokenDownTime& work_time, const BrokenDownTime& pc_time);
 
 enum class Step {
-  kTake,     // within the rule: set the clock
-  kConfirm,  // more than the rule ahead: a second reading must confirm it
-  kBehind,   // more than the rule behind: not taken (the reading tries again)
+  kTake,    // within the rule, or ahead (the reading's bounds decide): set the clock
+  kBehind,  // more than the rule behind: not taken (the reading tries again)
 };
 // receiver_s against the PC clock reading pc_s.
 Step judge_step(int64_t receiver_s, int64_t pc_s);
@@ -32,15 +31,6 @@ Step judge_step(int64_t receiver_s, int64_t pc_s);
 // A time behind the PC clock by whole week-number periods: the corrected time,
 // when a correction by one or more periods brings it within the rule.
 std::optional<int64_t> week_rollover_corrected(int64_t receiver_s, int64_t pc_s);
-
-// One reading of the receiver time, with the PC's monotonic time it was made at.
-struct TimedReading {
-  int64_t receiver_s;
-  int64_t monotonic_us;
-};
-// The later reading confirms the earlier one: the receiver time moved on as the
-// PC time did between them, within kAgreeWithinS.
-bool confirms(const TimedReading& earlier, const TimedReading& later);
 
 // a - b as times of day, folded into -43200..43200 (a day later or earlier is no
 // difference).

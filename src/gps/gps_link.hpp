@@ -63,6 +63,10 @@ struct GpsFix {
   // the reading (a wanted sentence missing or unreadable, two times that
   // disagree): lines for the operator. The reading then ends without a setting.
   std::vector<std::string> trouble;
+  std::string sentences_used;  // NMEA: the sentences the time, date and fix came from
+  // Given to the next attempt: why the reading refused the last attempt's time,
+  // the reason that stands until a later epoch gives one of its own.
+  std::vector<std::string> refused;
 };
 
 // What the GPS reading keeps from one reading to the next.
@@ -101,6 +105,7 @@ struct GpsLink {
   GpsReadingLimits limits = {};
   // Monotonic time at which the reading under way gives up (set by gps_read_fix).
   int64_t ends_us = 0;
+  bool notes_shown = false;  // lines of the reading stand on rows 11 to 13
 };
 
 }  // namespace morb

@@ -18,16 +18,11 @@ namespace morb {
 
 namespace {
 
-constexpr int kSentenceTries = 10;
 constexpr int kFirstEchoRow = 2;
 constexpr int kLastEchoRow = 6;
 constexpr int kFirstNoteRow = 11;
 constexpr size_t kMaxNoteLines = 3;
 constexpr size_t kScreenWidth = 80;
-constexpr size_t kMaxSeenChars = 72;  // "Seen: " and the names within one row
-// Quietly (the status read of an unattended report run) the attempts give up
-// after this long, so a receiver whose clock is off can not hold the run for ever.
-constexpr int64_t kQuietAttemptsUs = int64_t(300) * 1000000;
 
 constexpr std::string_view kGettingText = "Getting GPS time and position from ";
 constexpr std::string_view kFailedText = "GPS failed, is not tracking or user abort.  ";
@@ -35,10 +30,6 @@ constexpr std::string_view kClockSetText = "PC clock SET";
 
 void write_normal_at(Console& con, int row, int col, std::string_view text) {
   con.screen.write_at(row, col, text, con.colours.fg, con.colours.bg);
-}
-
-void echo_sentence(GpsLink& link, const GpsSentence& sentence) {
-  gps_echo(link, std::string_view(sentence.data(), sentence.size()));
 }
 
 // The fix of the next attempt starts from what the reading has so far.
@@ -66,28 +57,6 @@ void keep_fix(GpsLink& link, const GpsFix& f) {
   link.position = f.position;
 }
 
-// "$", a two-letter talker (not "P", a maker's own sentence), then the type.
-bool is_sentence_of(std::string_view text, std::string_view type) {
-  auto capital = [](char ch) { return ch >= 'A' && ch <= 'Z'; };
-  return text.size() >= 3 + type.size() && text[0] == '$' && capital(text[1]) && text[1] != 'P' &&
-         capital(text[2]) && text.substr(3, type.size()) == type;
-}
-
-// The sentence's name ("GPGSV", "GPGGA(too long)") added to seen, once.
-void note_seen(std::string& seen, std::string_view text, bool too_long) {
-  if (text.empty() || text[0] != '$') return;
-  std::string name(text.substr(1, std::min<size_t>(text.find(','), 6) - 1));
-  if (too_long) name += "(too long)";
-  if (name.empty() || seen.size() + name.size() + 1 > kMaxSeenChars) return;
-  for (size_t at = 0; (at = seen.find(name, at)) != std::string::npos; at += name.size()) {
-    const bool starts = at == 0 || seen[at - 1] == ' ';
-    const bool ends = at + name.size() == seen.size() || seen[at + name.size()] == ' ';
-    if (starts && ends) return;
-  }
-  if (!seen.empty()) seen += ' ';
-  seen += name;
-}
-
 std::string date_time_text(int64_t seconds) {
   BrokenDownTime t;
   seconds_to_utc(int32_t(seconds), t);
@@ -104,11 +73,6 @@ std::string times_line(int64_t receiver_s, int64_t pc_s) {
 
 std::vector<std::string> implausible_notes(int64_t receiver_s, int64_t pc_s) {
   return {"PC clock not set: the receiver time is not plausible.", times_line(receiver_s, pc_s)};
-}
-
-std::vector<std::string> unconfirmed_notes(int64_t receiver_s, int64_t pc_s) {
-  return {"PC clock not set: the step ahead was not confirmed by a second reading.",
-          times_line(receiver_s, pc_s)};
 }
 
 std::string rollover_note(int64_t receiver_s, int64_t corrected_s) {
@@ -142,8 +106,16 @@ std::vector<std::string> failure_notes(Status status, const std::vector<std::str
   return lines;
 }
 
+// "1 day", "36 hours", "90 s".
+std::string step_bound_text(int64_t s) {
+  if (s % 86400 == 0) return std::to_string(s / 86400) + (s == 86400 ? " day" : " days");
+  if (s % 3600 == 0) return std::to_string(s / 3600) + " hours";
+  return std::to_string(s) + " s";
+}
+
 // Lines on rows 11 to 13, each over the whole row; the cursor stays where it was.
 void show_lines(Console& con, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
   int row = 0, col = 0;
   con.screen.where(row, col);
   for (size_t i = 0; i < kMaxNoteLines; ++i) {
@@ -154,13 +126,30 @@ void show_lines(Console& con, const std::vector<std::string>& lines) {
   con.screen.go_to(row, col);
 }
 
-// The lines on the screen (interactive) or in the trace (quiet).
+// A step beyond the bound, shown with both times: the operator's Y takes it.
+bool operator_takes_step(Console& con, int64_t receiver_s, int64_t pc_s, int64_t bound_s) {
+  show_lines(con, {"The receiver time is more than " + step_bound_text(bound_s) + " ahead of the PC clock.",
+                   times_line(receiver_s, pc_s)});
+  con.screen.go_to(kFirstNoteRow + 2, 1);
+  return ask_yes_no(con, "Set the PC clock to the receiver time");
+}
+
+// The lines on the screen, over what an earlier attempt showed there; quietly
+// also in the trace and, when the clock was not set, for the end of the run.
 void tell(GpsLink& link, int16_t mode, const std::vector<std::string>& lines) {
-  if (lines.empty()) return;
+  Console& con = link.console;
   if (mode == kGpsInteractive) {
-    show_lines(link.console, lines);
-  } else {
-    for (const std::string& l : lines) link.console.trace.write_line(" GPS: " + l);
+    // Over what an earlier attempt said, so that no refusal stands beside a setting.
+    if (link.notes_shown && lines.empty()) show_lines(con, {""});
+    show_lines(con, lines);
+    return;
+  }
+  if (lines.empty()) return;
+  show_lines(con, lines);
+  for (const std::string& l : lines) con.trace.write_line(" GPS: " + l);
+  if (!link.state.clock_set) {
+    for (const std::string& l : lines) con.keep_after_screen(l);
+    delay_ms(con.clock, con.system.message_delay_ms());
   }
 }
 
@@ -172,7 +161,10 @@ void gps_echo(GpsLink& link, std::string_view text) {
   int row = 0, col = 0;
   screen.where(row, col);
   screen.go_to(echo_row, 1);
-  screen.write_plain(text);
+  // The whole row and no more: the next row keeps its first characters.
+  std::string shown(text.substr(0, std::min(text.size(), kScreenWidth)));
+  shown.resize(kScreenWidth, ' ');
+  screen.write_plain(shown);
   echo_row = int16_t(echo_row >= kLastEchoRow ? kFirstEchoRow : echo_row + 1);
   screen.go_to(row, col);
 }
@@ -227,16 +219,18 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
     return not_set({"PC clock not set: receiver kind " + std::to_string(link.config.gps_kind) +
                     " reads nothing."});
   }
-  const int64_t started_us = clock.monotonic_us();
-  std::optional<TimedReading> ahead;  // a step ahead that waits for its confirmation
-  std::vector<std::string> refused;   // why the last attempt's time was not taken
+  const GpsReadingLimits& limits = link.limits;
+  const int32_t reading_s = mode == kGpsInteractive ? limits.interactive_reading_s : limits.quiet_reading_s;
+  link.ends_us = clock.monotonic_us() + int64_t(reading_s) * 1000000;
+  std::vector<std::string> refused;  // why the last attempt's time was not taken
   for (;;) {
     pc_clock_now(clock, c.pc_seconds, c.pc_time);
-    const GpsFix fix = receiver.read(link, fix_so_far(link), mode, status);
-    const int64_t read_us = clock.monotonic_us();  // when the receiver's time came
+    GpsFix before = fix_so_far(link);
+    before.refused = refused;
+    const GpsFix fix = receiver.read(link, std::move(before), mode, status);
     keep_fix(link, fix);
     if (gps_failed(status)) {
-      notes = failure_notes(status, refused);
+      notes = fix.trouble.empty() ? failure_notes(status, refused) : fix.trouble;
       break;
     }
     if (!fix.trouble.empty()) {
@@ -248,25 +242,49 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
                                       : "PC clock not set: the receiver has no usable fix."});
       break;
     }
-    const int64_t to_set = seconds_to_set(c.work_time, c.pc_time);
+    // Judged against the PC clock as it is now: a reading may have taken a while.
+    int32_t pc_now_s = 0;
+    BrokenDownTime pc_now;
+    pc_clock_now(clock, pc_now_s, pc_now);
+    c.pc_seconds = pc_now_s;
+    int64_t to_set = seconds_to_set(c.work_time, c.pc_time);
     std::vector<std::string> taken;
+    if (!fix.sentences_used.empty())
+      taken.push_back("Time read from " + fix.sentences_used + ".");
     const Step step = judge_step(to_set, c.pc_seconds);
-    bool take = step == Step::kTake;
+    bool take = step != Step::kBehind;
     if (step == Step::kBehind) {
       if (const auto corrected = week_rollover_corrected(to_set, c.pc_seconds)) {
-        taken = {rollover_note(to_set, *corrected)};
-        seconds_to_utc(int32_t(*corrected), c.work_time);
+        taken.insert(taken.begin(), rollover_note(to_set, *corrected));
+        to_set = *corrected;
+        seconds_to_utc(int32_t(to_set), c.work_time);
         take = true;
       } else {
         refused = implausible_notes(to_set, c.pc_seconds);
       }
-    } else if (step == Step::kConfirm) {
-      const TimedReading reading{to_set, read_us};
-      take = ahead && confirms(*ahead, reading);
-      if (!take) {
-        ahead = reading;
-        refused = unconfirmed_notes(to_set, c.pc_seconds);
+    }
+    if (take && to_set < limits.earliest_utc_s) {
+      // The receiver will not improve within this reading.
+      notes = not_set({"PC clock not set: the receiver's date lies before this program was built (" +
+                           date_time_text(limits.earliest_utc_s).substr(0, 10) + ").",
+                       times_line(to_set, c.pc_seconds)});
+      break;
+    }
+    if (take && to_set - c.pc_seconds > limits.step_bound_s) {
+      const int64_t read_us = clock.monotonic_us();
+      link.notes_shown = link.notes_shown || mode == kGpsInteractive;
+      if (mode != kGpsInteractive || !operator_takes_step(link.console, to_set, c.pc_seconds, limits.step_bound_s)) {
+        notes = not_set({mode == kGpsInteractive
+                             ? "PC clock not set: the operator kept the PC clock."
+                             : "PC clock not set: the step ahead is more than " + step_bound_text(limits.step_bound_s) +
+                                   "; a report run does not take it alone.",
+                         times_line(to_set, c.pc_seconds)});
+        break;
       }
+      // The receiver's time moved on while the operator read the question.
+      to_set += (clock.monotonic_us() - read_us + 500000) / 1000000;
+      seconds_to_utc(int32_t(to_set), c.work_time);
+      pc_clock_now(clock, c.pc_seconds, pc_now);
     }
     if (take) {
       if (near_midnight(c.pc_time))
@@ -275,8 +293,11 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
       if (!link.state.clock_set) return not_set(refusal_notes(clock.error_text()));
       return taken;
     }
-    if (mode == kGpsInteractive) show_lines(link.console, refused);
-    if (mode == kGpsQuiet && clock.monotonic_us() - started_us >= kQuietAttemptsUs) {
+    if (mode == kGpsInteractive) {
+      show_lines(link.console, refused);
+      link.notes_shown = true;
+    }
+    if (clock.monotonic_us() >= link.ends_us) {
       link.state.fix = 0;
       notes = not_set(refused);
       break;
@@ -285,24 +306,6 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
   link.position.latitude = 0.0f;
   link.position.longitude = 0.0f;
   return notes;
-}
-
-LineResult gps_read_sentence(GpsLink& link, std::string_view type, GpsSentence& sentence, int16_t mode,
-                             std::string* seen) {
-  const std::span<char> line(sentence.data(), sentence.size());
-  for (int tries = 0; tries < kSentenceTries; ++tries) {
-    const auto [count, received] = link.transport.read_line(link, line);
-    if (count <= kLineTimeout) return count;
-    if (mode == kGpsInteractive) echo_sentence(link, sentence);
-    const std::string_view text(sentence.data(), std::min(received, sentence.size()));
-    if (received <= kNmeaMaxChars && is_sentence_of(text, type)) {
-      // Two NULs end the text for the parsers, where the buffer has room for them.
-      for (size_t i = received; i < received + 2 && i < sentence.size(); ++i) sentence[i] = '\0';
-      return int16_t(std::abs(int(count)));
-    }
-    if (seen != nullptr) note_seen(*seen, text, received > kNmeaMaxChars);
-  }
-  return 0;
 }
 
 }  // namespace morb

@@ -28,31 +28,24 @@ namespace morb {
 void gps_open(GpsLink& link, Status& status);
 // Closes the serial port when gps_open holds it.
 void gps_close(GpsLink& link);
-// Shows a line read on the next of the echo rows (2 to 6 and round again), the
-// cursor left where it was.
+// Shows a line read on the next of the echo rows (2 to 6 and round again), cut
+// or blank-filled to the row, the cursor left where it was.
 void gps_echo(GpsLink& link, std::string_view text);
 // The whole GPS reading with its screen messages. A reading that did not set the
-// clock says why: interactively on the screen (rows 11 to 13) until a key,
-// quietly in the transmitter trace.
+// clock says why on the screen (rows 11 to 13): interactively until a key,
+// quietly for the message delay, also in the transmitter trace and among the
+// lines the run leaves after its screen.
 void gps_set_clock(GpsLink& link, int16_t mode, Status& status);
 // Reads the receiver until a usable, plausible time is had (and sets the PC clock
-// from it) or the reading fails. A time within 300 s of the PC clock is taken at
-// once; one further ahead only when the next attempt's reading confirms it; one
-// further behind never, unless it is whole GPS week-number periods back and
-// within the rule once corrected. Returns the lines for the operator: why the
-// clock was not set, or the correction made.
+// from it), the reading fails or its time is up: GpsReadingLimits gives the
+// reading 60 s quietly and 180 s interactively; ESC ends it at once. A time within
+// 300 s behind the PC clock or ahead of it is taken; one further behind never,
+// unless it is whole GPS week-number periods back and within the rule once
+// corrected (the next epoch is tried); a date before the program's build is
+// never set; a step ahead beyond GpsReadingLimits::step_bound_s is refused
+// quietly and asked of the operator interactively (those two end the reading at
+// once: the receiver will not improve). Returns the lines for the operator: why
+// the clock was not set, or what was noteworthy in its setting.
 std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& status);
-// The longest sentence NMEA 0183 allows, "$" to checksum (82 with CR LF).
-constexpr size_t kNmeaMaxChars = 80;
-
-// Reads up to 10 sentences until one of the type ("RMC", "GGA", "ZDA") from any
-// talker: "$", two capital letters (not "P", which marks a maker's own
-// sentences), then the type. A sentence longer than NMEA allows is refused whole
-// (it counts as another sentence). Gives its length (also of a line cut short
-// by a time-out), 0 when none of the 10 matched, -999 / -1000 for no answer /
-// ESC. seen, when given, gets the names of the other sentences read
-// ("GPGSV GPGSA"), each once.
-LineResult gps_read_sentence(GpsLink& link, std::string_view type, GpsSentence& sentence, int16_t mode,
-                             std::string* seen = nullptr);
 
 }  // namespace morb

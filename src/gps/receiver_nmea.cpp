@@ -1,19 +1,22 @@
 #include "gps/receiver_nmea.hpp"
 
-#include <cstdio>
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "gps/clock_judgement.hpp"
+#include "base/clock_convert.hpp"
+#include "console/console.hpp"
 #include "gps/gps_reading.hpp"
-#include "gps/nmea.hpp"
+#include "gps/gps_transport.hpp"
+#include "gps/nmea_epoch.hpp"
 
 namespace morb {
 
 namespace {
 
-constexpr int16_t kNotParsed = 1;
+constexpr int64_t kUsPerS = 1000000;
+constexpr size_t kMaxSeenChars = 72;  // "Seen: " and the names within one row
 
 // Characters from..from+2 (1-based) of the receiver name.
 bool name_says(const GpsConfig& g, size_t from, std::string_view word) {
@@ -21,79 +24,175 @@ bool name_says(const GpsConfig& g, size_t from, std::string_view word) {
   return name.size() >= from - 1 + word.size() && name.compare(from - 1, word.size(), word) == 0;
 }
 
-std::string hhmmss(int64_t seconds) {
-  const int64_t of_day = ((seconds % 86400) + 86400) % 86400;
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(of_day / 3600), int(of_day / 60 % 60),
-                int(of_day % 60));
-  return text;
+SentencePreference preference_of(const GpsConfig& g) {
+  SentencePreference p;
+  p.rmc = name_says(g, 10, "RMC");
+  p.zda = g.gps_kind == 1 || g.gps_kind == 2 || name_says(g, 16, "ZDA");
+  // Kind 7 named without ZDA has always put a time of day on the PC's own date.
+  p.date_needed = p.zda || p.rmc;
+  return p;
 }
 
-// Why a wanted sentence gave no time: it did not come, or it could not be read.
-std::vector<std::string> missing(std::string_view type, int16_t count, const std::string& seen) {
-  if (count > 0) return {"PC clock not set: a " + std::string(type) + " sentence could not be read."};
-  if (count == kLineTimeout) return {"PC clock not set: no " + std::string(type) + " sentence came, the receiver fell silent."};
-  return {"PC clock not set: no " + std::string(type) + " sentence among the 10 read.",
-          "Seen: " + (seen.empty() ? std::string("no sentence") : seen)};
+// The names of the sentences read ("GPGSV GPGSA"), each once, within a row.
+void note_seen(std::string& seen, std::string_view name) {
+  if (name.empty() || seen.size() + name.size() + 1 > kMaxSeenChars) return;
+  for (size_t at = 0; (at = seen.find(name, at)) != std::string::npos; at += name.size()) {
+    const bool starts = at == 0 || seen[at - 1] == ' ';
+    const bool ends = at + name.size() == seen.size() || seen[at + name.size()] == ' ';
+    if (starts && ends) return;
+  }
+  if (!seen.empty()) seen += ' ';
+  seen += name;
+}
+
+// The sentences used ("GNRMC GNZDA") are those the set-up names.
+bool names_preferred(const std::string& used, const SentencePreference& p) {
+  std::string types;
+  for (size_t at = 2; at + 3 <= used.size(); at += 6) types += used.substr(at, 3);
+  return types == std::string(p.rmc ? "RMC" : "GGA") + (p.zda ? "ZDA" : "");
+}
+
+// What the reading knows so far of why no epoch gave a time.
+struct Reasons {
+  std::vector<std::string> last;  // the last epoch's, or the last unreadable sentence's
+  int16_t unreadable_length = 0;  // a wanted sentence that could not be read, as the last word
+  std::string seen;
+};
+
+// The fix the PC clock is set from: the epoch's time, carried on by the time
+// that has passed since its first sentence came.
+GpsFix fix_from(const EpochJudgement& j, int64_t first_arrival_us, int64_t now_us, GpsFix fix) {
+  const int64_t of_day_us = int64_t(j.second_of_day) * kUsPerS + j.micros + (now_us - first_arrival_us);
+  // Whole seconds, to the nearest.
+  const int64_t of_day_s = (of_day_us + kUsPerS / 2) / kUsPerS;
+  if (j.dated) {
+    const int64_t s = days_from_civil(j.date.year, j.date.month, j.date.day) * 86400 + of_day_s;
+    seconds_to_utc(int32_t(s), fix.time);
+    fix.calendar = fix.time;
+    fix.seconds = int32_t(s);
+  } else {
+    fix.time = fix.calendar;
+    fix.time.hour = int16_t(of_day_s / 3600 % 24);
+    fix.time.minute = int16_t(of_day_s / 60 % 60);
+    fix.time.second = int16_t(of_day_s % 60);
+    fix.seconds = utc_to_seconds(fix.time, 0);
+    fix.time.year = 0;  // a time of day: it goes on the PC's date
+  }
+  fix.receiver_time = fix.seconds;
+  fix.quality = j.quality;
+  if (j.has_satellites) fix.satellites = j.satellites;
+  if (j.has_position) fix.position = j.position;
+  fix.time_read = true;
+  fix.trouble.clear();
+  return fix;
 }
 
 }  // namespace
 
 GpsFix NmeaReceiver::read(GpsLink& link, GpsFix fix, int16_t mode, Status& status) const {
-  const GpsConfig& g = link.config;
-  GpsSentence sentence{};
-  const std::span<char> text(sentence.data(), sentence.size());
-  int16_t parsed = kNotParsed;
-  std::string seen;
-  const bool rmc = name_says(g, 10, "RMC");
-  const std::string_view first = rmc ? "RMC" : "GGA";
-  fix.time = fix.calendar;
-  LineResult count = gps_read_sentence(link, first, sentence, mode, &seen);
-  if (count == kLineEscape) {  // ESC ends the reading at once
-    status = kGpsEscape;
-    return fix;
-  }
-  if (count > 0) {
-    parsed = rmc ? parse_gprmc(text, fix.time, fix.position, fix.quality)
-                 : parse_gpgga(text, fix.time, fix.position, fix.quality, fix.satellites);
-    if (parsed == kNmeaParsed) fix.seconds = utc_to_seconds(fix.time, 0);
-  }
-  // GGA gives the time of day on the PC date (or, below, the ZDA date).
-  if (!rmc) fix.time.year = 0;
-  const bool first_read = count > 0 && parsed == kNmeaParsed;
-  if (!first_read) {
-    fix.quality = 0;
-    fix.trouble = missing(first, count, seen);
-  }
+  Clock& clock = link.console.clock;
+  const SentencePreference preference = preference_of(link.config);
+  std::array<char, kNmeaLineCapacity> buffer{};
+  const std::span<char> line(buffer.data(), buffer.size());
+  Reasons reasons;
+  reasons.last = std::move(fix.refused);
+  fix.refused.clear();
+  Epoch epoch;
+  unsigned sent_before = 0;    // the types of the receiver's last epoch
+  int32_t judged_second = -1;  // sentences of the second judged are passed over
+  fix.quality = 0;
+  fix.time_read = false;
 
-  if (g.gps_kind == 1 || g.gps_kind == 2 || name_says(g, 16, "ZDA")) {
-    parsed = kNotParsed;
-    seen.clear();
-    count = gps_read_sentence(link, "ZDA", sentence, mode, &seen);
-    if (count > 0) {
-      parsed = parse_gpzda(text, fix.calendar);
-      if (parsed == kNmeaParsed) fix.seconds = utc_to_seconds(fix.calendar, 0);
+  // Judges the epoch gathered; true when it gives the time.
+  auto judge = [&](int64_t now_us) {
+    const EpochJudgement j = judge_epoch(epoch, preference);
+    sent_before = epoch.types();
+    judged_second = epoch.second_of_day();
+    const int64_t first_us = epoch.first_arrival_us();
+    const Epoch judged = epoch;
+    epoch = Epoch{};
+    if (j.usable) {
+      fix = fix_from(j, first_us, now_us, fix);
+      // Named where they are not the ones the set-up names.
+      if (!names_preferred(j.used, preference)) fix.sentences_used = j.used;
+      return true;
     }
-    if (count != kLineTimeout && count != kLineEscape && parsed != kNmeaParsed && fix.trouble.empty())
-      fix.trouble = missing("ZDA", count, seen);
-    // What is set must be what is judged: the two times of one reading agree.
-    if (first_read && parsed == kNmeaParsed) {
-      const int64_t set = seconds_to_set(fix.time, fix.calendar);
-      const int64_t apart = rmc ? set - fix.seconds : time_of_day_difference(set, fix.seconds);
-      if (apart < -kAgreeWithinS || apart > kAgreeWithinS) {
-        fix.trouble = {"PC clock not set: the " + std::string(first) + " and ZDA times of one reading disagree.",
-                       std::string(first) + " " + hhmmss(set) + "  ZDA " + hhmmss(fix.seconds) +
-                           "  difference " + std::to_string(apart) + " s"};
-        fix.time_read = false;
+    reasons.last = j.why;
+    reasons.unreadable_length = 0;
+    // A named sentence that came but could not be read says more than what it
+    // left missing.
+    for (EpochType t : {preference.rmc ? kEpochRmc : kEpochGga, preference.zda ? kEpochZda : kEpochRmc}) {
+      const Epoch::Part& part = judged.part(t);
+      if (part.present && part.reading.unreadable) {
+        reasons.last = {"PC clock not set: a " + part.name.substr(2) + " sentence could not be read."};
+        reasons.unreadable_length = int16_t(part.length);
       }
     }
+    return false;
+  };
+  auto give_up = [&](Status why) {
+    status = why;
+    fix.quality = 0;
+    fix.time_read = false;
+    if (why == kGpsNoAnswer) {
+      fix.trouble = {"PC clock not set: the receiver is silent."};
+      if (!reasons.last.empty())
+        fix.trouble.push_back("Before it fell silent: " + reasons.last[0].substr(sizeof("PC clock not set: ") - 1));
+    } else if (why != kGpsEscape) {
+      fix.trouble = reasons.last.empty()
+                        ? std::vector<std::string>{"PC clock not set: no time-bearing sentence (RMC, GGA, GNS, ZDA) came.",
+                                                   "Seen: " + (reasons.seen.empty() ? std::string("no sentence") : reasons.seen)}
+                        : reasons.last;
+      if (reasons.unreadable_length > 0) status = status_of(reasons.unreadable_length);
+    }
+    return fix;
+  };
+
+  for (;;) {
+    // The time is up: an epoch still being gathered is not judged half read.
+    if (clock.monotonic_us() >= link.ends_us) return give_up(Status::kOk);
+    const auto [count, received] = link.transport.read_line(link, line);
+    const int64_t now_us = clock.monotonic_us();
+    if (count == kLineEscape) return give_up(kGpsEscape);
+    if (count <= kLineTimeout) {
+      // A whole second read before the receiver fell silent still counts.
+      if (!epoch.empty() && judge(now_us)) break;
+      return give_up(kGpsNoAnswer);
+    }
+    const std::string_view text(buffer.data(), std::min(received, buffer.size()));
+    if (mode == kGpsInteractive) gps_echo(link, text);
+    if (received >= buffer.size() - 1) {  // longer than any receiver sends: a cut, never parsed
+      note_seen(reasons.seen, "(too long)");
+      continue;
+    }
+    NmeaFields fields;
+    const SentenceCheck check = split_sentence(text, fields);
+    if (check == SentenceCheck::kBadChecksum) {
+      note_seen(reasons.seen, std::string(fields.name.empty() ? "?" : fields.name) + "(checksum)");
+      continue;
+    }
+    if (check != SentenceCheck::kGood && check != SentenceCheck::kUnchecked) continue;
+    note_seen(reasons.seen, fields.name);
+    if (epoch_type_of(fields.type) == 0) continue;
+    const NmeaReading reading = read_sentence_fields(fields);
+    if (!reading.has_time || reading.unreadable) {
+      if (reading.unreadable) {
+        const bool wanted = fields.type == (preference.rmc ? "RMC" : "GGA") || (preference.zda && fields.type == "ZDA");
+        if (wanted) {
+          reasons.last = {"PC clock not set: a " + std::string(fields.type) + " sentence could not be read."};
+          reasons.unreadable_length = int16_t(received);
+        }
+      }
+      if (!reading.has_time) continue;
+    }
+    if (reading.second_of_day == judged_second) continue;
+    if (!epoch.empty() && reading.second_of_day != epoch.second_of_day()) {
+      if (judge(now_us)) break;
+    }
+    epoch.add(fields, reading, now_us, received);
+    if (epoch.complete(preference, sent_before) && judge(now_us)) break;
   }
-  status = status_of(count);
-  if (count > 0 && parsed == kNmeaParsed) {
-    fix.receiver_time = fix.seconds;
-    status = Status::kOk;
-  }
-  if (!fix.trouble.empty()) fix.time_read = false;
+  status = Status::kOk;
   return fix;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "devices/curses_terminal.hpp"
 #include "devices/file_system.hpp"
@@ -174,6 +175,7 @@ int run_program(int argc, char** argv) {
   };
 
   int status = 0;
+  std::vector<std::string> after_screen;
   {
     Morb m(platform, std::move(settings));
     QuietGpsClock gps_clock(m);
@@ -184,8 +186,11 @@ int run_program(int argc, char** argv) {
       status = e.status;
     }
     printer->end_job();
+    after_screen = m.console.after_screen;
   }
   terminal.finish(screen);
+  // What the run had to say of the clock stays below its last screen.
+  for (const std::string& line : after_screen) std::printf("%s\n", shown_text(line).c_str());
   // After the screen, its text rules hold too: no raw byte of a file reaches the terminal.
   if (!clock->error_text().empty())
     std::fprintf(stderr, "morb: %s\n", shown_text(clock->error_text()).c_str());

@@ -38,6 +38,19 @@ std::string rmc_with(int64_t s, std::string_view added) {
 
 std::string trimmed(std::string row) { return row.erase(row.find_last_not_of(' ') + 1); }
 
+// The sentence with its checksum one off, as line noise leaves it.
+std::string with_bad_checksum(std::string sentence) {
+  char& last = sentence.back();
+  last = last == '0' ? '1' : '0';
+  return sentence;
+}
+
+// A ZDA with its time but empty date fields.
+std::string zda_without_date(int64_t s) {
+  const std::string whole = zda(s);
+  return nmea(whole.substr(1, whole.find(',', 1) + 6) + ",,,,,");
+}
+
 TEST(GpsTalkers, AnyTwoLetterTalkerSetsTheClockAMakersOwnSentenceDoesNot) {
   const struct {
     const char* talker;
@@ -47,11 +60,11 @@ TEST(GpsTalkers, AnyTwoLetterTalkerSetsTheClockAMakersOwnSentenceDoesNot) {
   for (const auto& c : cases) {
     GpsRig r(2, kRmcName);
     const int64_t pc = r.pc_s();
-    r.feed(12, -20, [&](int64_t s) {
+    r.feed(70, -20, [&](int64_t s) {
       return std::vector<std::string>{from_talker(rmc(s), c.talker), from_talker(zda(s), c.talker)};
     });
     const int16_t status = r.read(kGpsQuiet);
-    EXPECT_EQ(status, c.sets ? 0 : value_of(kGpsNotSet)) << c.talker;  // no RMC among 10
+    EXPECT_EQ(status, c.sets ? 0 : value_of(kGpsNotSet)) << c.talker;  // nothing read until the limit
     if (c.sets) {
       EXPECT_EQ(r.pc_s(), pc + 20) << c.talker;
     }
@@ -63,16 +76,32 @@ TEST(GpsRmcFields, ModeAndNavigationalStatusDecideTheFix) {
   const struct {
     const char* added;
     bool sets;
-  } cases[] = {{"A", true},    {"D", true},    {"P", true},   {"R", true},  {"F", true},
-               {"A,S", true},  {"D,C", true},  {"N", false},  {"E", false}, {"M", false},
-               {"S", false},   {"A,V", false}, {"", true}};
+  } cases[] = {{"A", true},   {"D", true},   {"P", true},  {"R", true},  {"F", true},
+               {"A,S", true}, {"D,C", true}, {"N", false}, {"E", false}, {"M", false},
+               {"S", false},  {"", true},
+               // The navigational status says nothing of the fix: many receivers always send "V".
+               {"A,V", true}, {"D,V", true}, {"N,V", false}};
   for (const auto& c : cases) {
     GpsRig r(7, "Receiver RMC");
     const int64_t pc = r.pc_s();
-    r.feed(2, -20, [&](int64_t s) { return std::vector<std::string>{rmc_with(s, c.added)}; });
+    r.feed(3, -20, [&](int64_t s) { return std::vector<std::string>{rmc_with(s, c.added)}; });
     r.read(kGpsQuiet);
-    EXPECT_EQ(r.pc_s(), c.sets ? pc + 20 : pc) << c.added;
+    EXPECT_EQ(r.clock().set_count > 0, c.sets) << c.added;
+    if (c.sets) EXPECT_EQ(r.pc_s(), pc + 20) << c.added;
     EXPECT_EQ(r.morb().gps_state.fix, c.sets ? 1 : 0) << c.added;
+  }
+}
+
+TEST(GpsFixQuality, GgaQualitiesOfASatelliteFixSetTheClockDeadReckoningAndSimulationDoNot) {
+  for (int quality = 0; quality <= 8; ++quality) {
+    GpsRig r(7, "Receiver GGA");
+    const int64_t pc = r.pc_s();
+    r.feed(3, -20, [&](int64_t s) { return std::vector<std::string>{gga(s, quality)}; });
+    r.read(kGpsQuiet);
+    const bool sets = quality >= 1 && quality <= 5;
+    EXPECT_EQ(r.clock().set_count > 0, sets) << quality;
+    if (sets) EXPECT_EQ(r.pc_s(), pc + 20) << quality;
+    EXPECT_EQ(r.morb().gps_state.fix, sets ? quality : 0) << quality;
   }
 }
 
@@ -94,25 +123,23 @@ TEST(GpsNotSet, EveryReasonIsSaidOnTheScreenAndInTheTrace) {
   const std::vector<Case> cases = {
       {"no fix", 7, "Receiver GGA", 0, [](int64_t s) { return Sentences{gga(s, 0)}; }, value_of(kGpsNotSet),
        "PC clock not set: the receiver has no usable fix.", ""},
-      {"no wanted sentence", 7, "Receiver RMC", 0,
+      {"no date where one is named", 7, "Receiver RMC", 0,
        [](int64_t s) { return Sentences{gga(s), "$GPGSV,1,1,00*79", "$SDDBT,1.0,f,0.3,M,0.2,F*37"}; },
-       value_of(kGpsNotSet), "PC clock not set: no RMC sentence among the 10 read.", "Seen: GPGGA GPGSV SDDBT"},
-      {"a sentence longer than NMEA allows", 7, "Receiver GGA", 0,
-       [](int64_t s) { return Sentences{gga(s).substr(0, 60) + std::string(30, '0')}; }, value_of(kGpsNotSet),
-       "PC clock not set: no GGA sentence among the 10 read.", "Seen: GPGGA(too long)"},
+       value_of(kGpsNotSet), "PC clock not set: no RMC or ZDA sentence gives the date.", ""},
+      {"no fix in what it sends", 2, kRmcName, 0, [](int64_t s) { return Sentences{zda(s), "$GPGSV,1,1,00*79"}; },
+       value_of(kGpsNotSet), "PC clock not set: no RMC, GGA or GNS sentence gives the fix.", ""},
+      {"line noise", 7, "Receiver GGA", 0, [](int64_t s) { return Sentences{with_bad_checksum(gga(s))}; },
+       value_of(kGpsNotSet), "PC clock not set: no time-bearing sentence (RMC, GGA, GNS, ZDA) came.",
+       "Seen: GPGGA(checksum)"},
       {"near midnight", 2, kRmcName, -10, [](int64_t s) { return Sentences{rmc(s), zda(s)}; },
        value_of(kGpsNotSet), "PC clock not set: within two minutes of midnight (23:58 to 00:02).", "", false, true},
       {"refused", 2, kRmcName, -10, [](int64_t s) { return Sentences{rmc(s), zda(s)}; }, value_of(kGpsNotSet),
        "PC clock not set: the system refused to set it.", "refused by test", true},
-      {"RMC and ZDA disagree", 2, kRmcName, 0, [](int64_t s) { return Sentences{rmc(s - 3600), zda(s)}; },
-       value_of(kGpsNotSet), "PC clock not set: the RMC and ZDA times of one reading disagree.",
-       "RMC 11:00:00  ZDA 12:00:00  difference -3600 s"},
-      {"GGA and ZDA disagree", 2, "Receiver GGA   ZDA", 0,
-       [](int64_t s) { return Sentences{gga(s + 3), zda(s)}; }, value_of(kGpsNotSet),
-       "PC clock not set: the GGA and ZDA times of one reading disagree.",
-       "GGA 12:00:03  ZDA 12:00:00  difference 3 s"},
-      {"unreadable ZDA", 2, kRmcName, 0, [](int64_t s) { return Sentences{rmc(s), "$GPZDA,1200*41"}; },
-       14, "PC clock not set: a ZDA sentence could not be read.", ""},
+      {"RMC and ZDA dates disagree", 2, kRmcName, 0,
+       [](int64_t s) { return Sentences{rmc(s), zda(s + 86400)}; }, value_of(kGpsNotSet),
+       "PC clock not set: the RMC and ZDA dates of one second disagree.", "RMC 2026-12-31  ZDA 2027-01-01"},
+      {"unreadable ZDA", 2, "Receiver GGA   ZDA", 0, [](int64_t s) { return Sentences{gga(s), zda_without_date(s)}; },
+       int16_t(zda_without_date(0).size()), "PC clock not set: a ZDA sentence could not be read.", ""},
       {"silent", 2, kRmcName, 0, [](int64_t) { return Sentences{}; }, kLineTimeout,
        "PC clock not set: the receiver is silent.", ""},
       {"kind 5", 5, kRmcName, 0, [](int64_t s) { return Sentences{rmc(s)}; }, value_of(kGpsNotSet),
@@ -127,8 +154,8 @@ TEST(GpsNotSet, EveryReasonIsSaidOnTheScreenAndInTheTrace) {
       }
       r.clock().refuse_set = c.refuse;
       r.morb().console.trace.open(ChannelDevice::Printer);
-      r.feed(12, c.lag_s, c.make);
-      r.rig.keyboard.press('x', false, r.clock().monotonic_us() + 60 * kSecondUs);
+      r.feed(200, c.lag_s, c.make);  // beyond the limit of either mode
+      r.rig.keyboard.press('x', false, r.clock().monotonic_us() + 190 * kSecondUs);
       EXPECT_EQ(r.read(mode), c.status) << c.legend;
       EXPECT_EQ(r.morb().gps_state.clock_set, false) << c.legend;
       if (mode == kGpsInteractive) {
@@ -139,10 +166,14 @@ TEST(GpsNotSet, EveryReasonIsSaidOnTheScreenAndInTheTrace) {
         EXPECT_EQ(r.rig.keyboard.left(), 0u) << c.legend << ": no key wait";
         EXPECT_EQ(r.rig.printer.output, "") << c.legend;
       } else {
-        EXPECT_EQ(trimmed(r.row(11)), "") << c.legend;
+        // Quietly on the screen too, for the message delay, and left for the end of the run.
+        EXPECT_EQ(trimmed(r.row(11)), c.line1) << c.legend;
         std::string trace = " GPS: " + c.line1 + "\r\n";
         if (!c.line2.empty()) trace += " GPS: " + c.line2 + "\r\n";
         EXPECT_EQ(r.rig.printer.output, trace) << c.legend;
+        std::vector<std::string> after = {c.line1};
+        if (!c.line2.empty()) after.push_back(c.line2);
+        EXPECT_EQ(r.morb().console.after_screen, after) << c.legend;
       }
     }
   }
@@ -164,46 +195,85 @@ TEST(GpsEscape, EscInTheRmcReadEndsTheReadingWithoutTheZdaRead) {
   EXPECT_EQ(r.rig.keyboard.left(), 0u);
 }
 
-TEST(GpsSteps, AStepOfMoreThanFiveMinutesAheadWaitsForAConfirmingReading) {
+// A wrong receiver can not step the clock far on its own word: a report run takes
+// a day at most, and says why it took nothing; the time it refuses ends the
+// reading at once (the receiver will not improve).
+TEST(GpsSteps, AQuietReadingStepsAheadByADayAtMostAndEndsAtOnceBeyond) {
   const struct {
-    const char* legend;
-    std::vector<int64_t> ahead_s;  // the receiver ahead of the PC clock, second by second
-    int64_t set_by;                // the PC clock moved by this much; 0: not set
-  } cases[] = {
-      {"200 s at once", {200, 200, 200}, 200},
-      {"an hour, confirmed by the next second", {3600, 3600, 3600}, 3601},
-      {"a year, confirmed", {31536000, 31536000}, 31536001},
-      {"random times until two agree", {5000, 90000, 7200, 7200, 7200}, 7200 + 3},
-      {"never twice the same", {5000, 90000, 7200, 400000, 9000, 12345}, 0},
-  };
+    int64_t ahead_s;
+    bool sets;
+  } cases[] = {{200, true}, {3600, true}, {86400, true}, {86401, false}, {31536000, false}};
   for (const auto& c : cases) {
     GpsRig r(7, "Receiver RMC");
+    r.morb().console.trace.open(ChannelDevice::Printer);
     const int64_t pc = r.pc_s();
-    const int64_t now = r.clock().monotonic_us();
-    for (size_t k = 0; k < c.ahead_s.size(); ++k)
-      r.send(now + 100000 + int64_t(k) * kSecondUs, {rmc(pc + int64_t(k) + c.ahead_s[k])});
+    const int64_t start = r.clock().monotonic_us();
+    r.feed(70, -c.ahead_s, [](int64_t s) { return std::vector<std::string>{rmc(s)}; });
     const int16_t status = r.read(kGpsQuiet);
-    if (c.set_by != 0) {
-      EXPECT_EQ(status, 0) << c.legend;
-      EXPECT_EQ(r.morb().clock_record.work_seconds, pc + c.set_by) << c.legend;
+    EXPECT_EQ(status, c.sets ? 0 : value_of(kGpsNotSet)) << c.ahead_s;
+    EXPECT_EQ(r.clock().set_count > 0, c.sets) << c.ahead_s;
+    if (c.sets) {
+      EXPECT_EQ(r.morb().clock_record.work_seconds, pc + c.ahead_s) << c.ahead_s;
     } else {
-      EXPECT_EQ(status, kLineTimeout) << c.legend;  // it fell silent, still unconfirmed
-      EXPECT_EQ(r.clock().set_count, 0) << c.legend;
+      EXPECT_NE(r.rig.printer.output.find(
+                    " GPS: PC clock not set: the step ahead is more than 1 day; a report run does not take it alone."),
+                std::string::npos)
+          << r.rig.printer.output;
+      EXPECT_NE(r.rig.printer.output.find("difference " + std::to_string(c.ahead_s) + " s"), std::string::npos)
+          << r.rig.printer.output;
+      // The first second read, then the message delay.
+      EXPECT_LT(r.clock().monotonic_us() - start, 2 * kSecondUs) << c.ahead_s;
     }
   }
 }
 
-TEST(GpsSteps, QuietlyAnUnconfirmedStepIsGivenUpAfterFiveMinutesAndSaid) {
-  GpsRig r(7, "Receiver RMC");
+TEST(GpsSteps, InTheSessionAStepBeyondADayIsShownWithBothTimesAndTakenOnlyOnY) {
+  for (char answer : {'Y', 'N'}) {
+    GpsRig r(7, "Receiver RMC");
+    const int64_t ahead = 2 * 86400;
+    const int64_t start = r.clock().monotonic_us();
+    r.feed(70, -ahead, [](int64_t s) { return std::vector<std::string>{rmc(s)}; });
+    r.rig.keyboard.press(answer, false, start + 2 * kSecondUs);
+    r.rig.keyboard.press(keys::kEnter, false, start + 3 * kSecondUs);
+    r.rig.keyboard.press('x', false, start + 5 * kSecondUs);  // the notice's key
+    std::string screen;  // as the question stands
+    r.clock().observers.push_back([&](int64_t now) {
+      if (screen.empty() && now >= start + 2 * kSecondUs) screen = r.rig.screen.dump();
+    });
+    const int16_t status = r.read(kGpsInteractive);
+    EXPECT_NE(screen.find("The receiver time is more than 1 day ahead of the PC clock."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Receiver 2027-01-02 12:00:00  PC 2026-12-31 12:00:00  difference 172800 s"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("Set the PC clock to the receiver time(Y/N)>"), std::string::npos) << screen;
+    if (answer == 'Y') {
+      EXPECT_EQ(status, 0);
+      // To the receiver's time as it is when the answer came.
+      EXPECT_NEAR(double(r.clock().offset_us()), double(ahead * kSecondUs), 1e6);
+      EXPECT_EQ(r.row(7).substr(64, 12), "PC clock SET");
+      EXPECT_EQ(trimmed(r.row(11)), "") << "the question is cleared away";
+    } else {
+      EXPECT_EQ(status, value_of(kGpsNotSet));
+      EXPECT_EQ(r.clock().set_count, 0);
+      EXPECT_EQ(trimmed(r.row(11)), "PC clock not set: the operator kept the PC clock.");
+      EXPECT_EQ(r.rig.keyboard.left(), 0u);
+    }
+  }
+}
+
+TEST(GpsSteps, NoDateBeforeTheBuildIsSet) {
+  GpsRig r(2, kRmcName);
+  r.morb().gps_limits.earliest_utc_s = test::kDayStartS + 86400;  // built on 2027-01-01
   r.morb().console.trace.open(ChannelDevice::Printer);
-  const int64_t pc = r.pc_s();
-  const int64_t now = r.clock().monotonic_us();
-  for (int k = 0; k < 400; ++k) r.send(now + 100000 + k * kSecondUs, {rmc(pc + k + 5000 + (k % 2) * 100)});
+  const int64_t start = r.clock().monotonic_us();
+  r.feed(70, 0, [](int64_t s) { return std::vector<std::string>{rmc(s), zda(s)}; });
   EXPECT_EQ(r.read(kGpsQuiet), value_of(kGpsNotSet));
   EXPECT_EQ(r.clock().set_count, 0);
-  EXPECT_NE(r.rig.printer.output.find(" GPS: PC clock not set: the step ahead was not confirmed by a second reading."),
+  EXPECT_NE(r.rig.printer.output.find(
+                " GPS: PC clock not set: the receiver's date lies before this program was built (2027-01-01)."),
             std::string::npos)
       << r.rig.printer.output;
+  EXPECT_LT(r.clock().monotonic_us() - start, 2 * kSecondUs);
 }
 
 TEST(GpsSteps, ADateWholeWeekNumberPeriodsBackIsCorrectedAndSaidSo) {
@@ -250,17 +320,13 @@ TEST(GpsClockJudgement, StepsRolloversAndConfirmations) {
   EXPECT_EQ(judge_step(pc - 300, pc), Step::kTake);
   EXPECT_EQ(judge_step(pc - 301, pc), Step::kBehind);
   EXPECT_EQ(judge_step(pc + 300, pc), Step::kTake);
-  EXPECT_EQ(judge_step(pc + 301, pc), Step::kConfirm);
+  EXPECT_EQ(judge_step(pc + 301, pc), Step::kTake);  // the reading's bounds judge a step ahead
   EXPECT_EQ(week_rollover_corrected(pc - kGpsWeekPeriodS + 300, pc), pc + 300);
   EXPECT_EQ(week_rollover_corrected(pc - kGpsWeekPeriodS - 300, pc), pc - 300);
   EXPECT_EQ(week_rollover_corrected(pc - kGpsWeekPeriodS - 301, pc), std::nullopt);
   EXPECT_EQ(week_rollover_corrected(pc - 3 * kGpsWeekPeriodS, pc), pc);
   EXPECT_EQ(week_rollover_corrected(pc - 1000, pc), std::nullopt);
   EXPECT_EQ(week_rollover_corrected(pc + kGpsWeekPeriodS, pc), std::nullopt);
-  EXPECT_TRUE(confirms({pc + 5000, 0}, {pc + 5010, 10 * kSecondUs}));
-  EXPECT_TRUE(confirms({pc + 5000, 0}, {pc + 5012, 10 * kSecondUs}));
-  EXPECT_FALSE(confirms({pc + 5000, 0}, {pc + 5013, 10 * kSecondUs}));
-  EXPECT_FALSE(confirms({pc + 5000, 0}, {pc + 5007, 10 * kSecondUs}));
   EXPECT_EQ(time_of_day_difference(pc + 86399, pc), -1);
   EXPECT_EQ(time_of_day_difference(pc, pc + 86399), 1);
   EXPECT_EQ(time_of_day_difference(pc + 3600, pc), 3600);

@@ -25,12 +25,12 @@ TEST(GpsReadingFromLogs, TheClockAndPositionFromRealReceivers) {
       {"hp58534a.log", {2, "Logged   GGA", 1288045440, 1288045489, -(33 + 49.0337 / 60), 18 + 43.9282 / 60}},
       // ZDA first, AIS and other sentences between: RMC 13:07:11, 1 June 2011.
       {"saab-r4.log", {2, "Logged   RMC", 1306933600, 1306933631, 50 + 12.7908 / 60, -(8 + 6.8796 / 60)}},
-      // Its GGA has no satellite count: the empty field ends the sentence early,
-      // it fails to parse and leaves no fix.
-      {"saab-r4.log", {2, "Logged   GGA", 1306933600, 0, 0, 0}},
-      // Depth, wind and heading sentences from other talkers fill the ten tries
-      // before the first RMC: no sentence, no fix.
-      {"bundg_zeus_9.log", {7, "Logged   RMC", 1534758400, 0, 0, 0}},
+      // Its GGA has no satellite count, which the fix does not need: the GGA of
+      // 13:07:11 (differential) with the ZDA before it.
+      {"saab-r4.log", {2, "Logged   GGA", 1306933600, 1306933631, 50 + 12.7908 / 60, -(8 + 6.8796 / 60)}},
+      // Depth, wind and heading sentences of other talkers before the first RMC
+      // are read over: RMC 09:47:37, 20 August 2018.
+      {"bundg_zeus_9.log", {7, "Logged   RMC", 1534758400, 1534758457, 52 + 51.0093 / 60, 5 + 18.8170 / 60}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(fs::exists(test::gps_log(c.log))) << test::gps_log(c.log);

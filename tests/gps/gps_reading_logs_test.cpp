@@ -34,14 +34,18 @@ TEST(GpsReadingLogs, RealReceiversOfOtherTalkersAndFractionsSetTheClock) {
       // GNRMC 08:14:11 on 26 May 2014, its GPZDA agreeing.
       {"h-gps-bu353-glonass.nmea",
        {2, "Logged   RMC   ZDA", 1401092021, 1401092051, 55 + 41.1955 / 60, 37 + 37.2872 / 60}, ""},
-      // The GGA of 08:14:12 on the ZDA date.
+      // The log opens after the GGA of 08:14:11: its RMC and ZDA give that second.
       {"h-gps-bu353-glonass.nmea",
-       {2, "Logged   GGA   ZDA", 1401092021, 1401092052, 55 + 41.1956 / 60, 37 + 37.2877 / 60}, ""},
-      // GGA 05:11:33 on 4 July 2012 with the ZDA of 05:11:34 after it: a second apart.
+       {2, "Logged   GGA   ZDA", 1401092021, 1401092051, 55 + 41.1955 / 60, 37 + 37.2872 / 60},
+       " GPS: Time read from GNRMC GPZDA.\r\n"},
+      // GGA 05:11:34 on 4 July 2012 with the ZDA of the same second after it (the
+      // ZDA of 05:11:33 before the first GGA opens the log).
       {"h-gps-mr-350p.nmea",
-       {2, "Logged   GGA   ZDA", 1341378663, 1341378693, 47 + 44.6977 / 60, -(122 + 6.7277 / 60)}, ""},
-      {"h-gps-mr-350p.nmea", {2, "Logged   RMC   ZDA", 1341378663, 0, 0, 0},
-       " GPS: PC clock not set: no RMC sentence among the 10 read.\r\n GPS: Seen: GPGGA GPGSA GPZDA\r\n"},
+       {2, "Logged   GGA   ZDA", 1341378663, 1341378694, 47 + 44.6977 / 60, -(122 + 6.7277 / 60)}, ""},
+      // A receiver without RMC is read with what it sends.
+      {"h-gps-mr-350p.nmea",
+       {2, "Logged   RMC   ZDA", 1341378663, 1341378694, 47 + 44.6977 / 60, -(122 + 6.7277 / 60)},
+       " GPS: Time read from GPGGA GPZDA.\r\n"},
   };
   for (const auto& c : cases) {
     GpsRig r(c.reading.kind, c.reading.name);

@@ -137,46 +137,51 @@ TEST(GpsSetClock, AKeptClockIsNeverSetAndShowsItsDifference) {
   }
 }
 
-TEST(GpsSetClock, GgaWithoutZdaEndsTheReadingNamingWhatCame) {
+TEST(GpsSetClock, GgaWithoutZdaReadsUntilTheLimitAndSaysWhatIsMissing) {
   GpsRig r(2, kGgaName);
-  r.feed(60, 0, [](int64_t s) { return std::vector<std::string>{gga(s), "$GPGSV,1,1,00*79"}; });
+  r.feed(200, 0, [](int64_t s) { return std::vector<std::string>{gga(s), "$GPGSV,1,1,00*79"}; });
   const int64_t start = r.clock().monotonic_us();
-  r.rig.keyboard.press('x', false, start + 40 * kSecondUs);
+  r.rig.keyboard.press('x', false, start + 190 * kSecondUs);
   int16_t status = 0;
   read_gps(r, kGpsInteractive, status);
   EXPECT_EQ(status, value_of(kGpsNotSet));
   EXPECT_EQ(r.clock().set_count, 0);
-  EXPECT_EQ(r.morb().gps_state.last_time, 0);  // never renewed without a ZDA
   EXPECT_EQ(r.row(9).substr(0, 10), std::string(10, ' '));
-  EXPECT_EQ(trimmed(r.row(11)), "PC clock not set: no ZDA sentence among the 10 read.");
-  EXPECT_EQ(trimmed(r.row(12)), "Seen: GPGSV GPGGA");
+  EXPECT_EQ(trimmed(r.row(11)), "PC clock not set: no RMC or ZDA sentence gives the date.");
   EXPECT_EQ(r.rig.speaker.tones, 1);  // and the key wait
   EXPECT_EQ(r.rig.keyboard.left(), 0u);
   EXPECT_EQ(r.morb().position.latitude, 0.0f);
   EXPECT_EQ(r.morb().position.longitude, 0.0f);
-  // 1 GGA + 10 tries for the ZDA, two sentences a second: one attempt only.
-  EXPECT_LT(r.clock().monotonic_us() - start, 41 * kSecondUs);
+  // The session's limit, then the key.
+  EXPECT_GE(r.clock().monotonic_us() - start, 180 * kSecondUs);
+  EXPECT_LT(r.clock().monotonic_us() - start, 191 * kSecondUs);
 }
 
 TEST(GpsSetClock, GgaTimeOfDayGoesOnTheZdaDateOrThePcDate) {
   // The receiver is a day less a minute ahead: 2027-01-01 11:59:00 against the
-  // PC's 2026-12-31 12:00:00. A step that far ahead is taken from the second
-  // reading that confirms the first, one second later.
+  // PC's 2026-12-31 12:00:00, a step within the bound of a quiet reading.
   const int64_t ahead = 86400 - 60;
   const struct {
     int16_t kind;
     const char* name;
     int64_t set_to;  // seconds after the PC clock at the start
   } cases[] = {
-      {2, kGgaName, ahead + 1},      // kind 2 always reads ZDA
-      {7, kGgaName, ahead + 1},      // kind 7 with "ZDA" in the name
-      {7, "Receiver GGA", -60},      // kind 7 without: the PC's own date, taken at once
-      {7, "Receiver RMC", ahead + 1},  // RMC carries its own date
+      {2, kGgaName, ahead},        // kind 2 always reads ZDA
+      {7, kGgaName, ahead},        // kind 7 with "ZDA" in the name
+      {7, "Receiver GGA", ahead},  // kind 7 without: the date of what the receiver sends
+      {7, "Receiver RMC", ahead},  // RMC carries its own date
   };
   for (const auto& c : cases) {
     GpsRig r(c.kind, c.name);
     const int64_t pc = r.pc_s();
     r.feed(5, -ahead, all_three);
+    if (c.kind == 7) {  // and a receiver that sends no date: the PC's own
+      GpsRig g(c.kind, c.name);
+      g.feed(70, -ahead, [](int64_t s) { return std::vector<std::string>{gga(s)}; });
+      const bool time_of_day = std::string(c.name) == "Receiver GGA";
+      EXPECT_EQ(g.read(kGpsQuiet), time_of_day ? 0 : value_of(kGpsNotSet)) << c.name;
+      if (time_of_day) EXPECT_EQ(g.pc_s(), pc - 60) << c.name;
+    }
     int16_t status = 0;
     read_gps(r, kGpsQuiet, status);
     EXPECT_EQ(status, 0) << c.kind << c.name;
@@ -186,31 +191,34 @@ TEST(GpsSetClock, GgaTimeOfDayGoesOnTheZdaDateOrThePcDate) {
 }
 
 TEST(GpsSetClock, NoUsableFixSetsNothingAndSaysSo) {
+  const int64_t noon = test::kDayStartS + 43200;
   const struct {
     const char* name;
     std::string sentence;
   } cases[] = {
       // The receiver time equals the PC clock: still no "PC clock SET".
-      {"Receiver GGA", gga(test::kDayStartS + 43200, 0)},
-      {"Receiver RMC", rmc(test::kDayStartS + 43200, 'V')},
+      {"Receiver GGA", gga(noon, 0)},
+      {"Receiver GGA", gga(noon, 6)},  // dead reckoning
+      {"Receiver GGA", gga(noon, 8)},  // a receiver's demonstration mode
+      {"Receiver RMC", rmc(noon, 'V')},
   };
   for (const auto& c : cases) {
     GpsRig r(7, c.name);
     r.morb().position.latitude = 12.0f;
     r.morb().position.longitude = 34.0f;
-    r.send(r.clock().monotonic_us() + 100000, {c.sentence});
-    r.rig.keyboard.press('x', false, r.clock().monotonic_us() + 30 * kSecondUs);
+    r.feed(200, 0, [&](int64_t) { return std::vector<std::string>{c.sentence}; });
+    r.rig.keyboard.press('x', false, r.clock().monotonic_us() + 190 * kSecondUs);
     int16_t status = 9;
     read_gps(r, kGpsInteractive, status);
-    EXPECT_EQ(status, value_of(kGpsNotSet)) << c.name;
-    EXPECT_EQ(r.morb().gps_state.fix, 0) << c.name;
-    EXPECT_EQ(r.clock().set_count, 0) << c.name;
-    EXPECT_EQ(r.morb().position.latitude, 0.0f) << c.name;
-    EXPECT_EQ(r.morb().position.longitude, 0.0f) << c.name;
-    EXPECT_EQ(r.row(9).substr(0, 10), std::string(10, ' ')) << c.name;
-    EXPECT_EQ(r.row(7).substr(64, 12), std::string(12, ' ')) << c.name;
-    EXPECT_EQ(trimmed(r.row(11)), "PC clock not set: the receiver has no usable fix.") << c.name;
-    EXPECT_EQ(r.rig.keyboard.left(), 0u) << c.name;
+    EXPECT_EQ(status, value_of(kGpsNotSet)) << c.sentence;
+    EXPECT_EQ(r.morb().gps_state.fix, 0) << c.sentence;
+    EXPECT_EQ(r.clock().set_count, 0) << c.sentence;
+    EXPECT_EQ(r.morb().position.latitude, 0.0f) << c.sentence;
+    EXPECT_EQ(r.morb().position.longitude, 0.0f) << c.sentence;
+    EXPECT_EQ(r.row(9).substr(0, 10), std::string(10, ' ')) << c.sentence;
+    EXPECT_EQ(r.row(7).substr(64, 12), std::string(12, ' ')) << c.sentence;
+    EXPECT_EQ(trimmed(r.row(11)), "PC clock not set: the receiver has no usable fix.") << c.sentence;
+    EXPECT_EQ(r.rig.keyboard.left(), 0u) << c.sentence;
   }
 }
 
@@ -245,7 +253,7 @@ TEST(GpsSetClock, PcClockTenMinutesAheadRepeatsUntilEscInteractively) {
   EXPECT_LT(r.morb().gps_state.last_time + 300, r.morb().clock_record.pc_seconds);
 }
 
-TEST(GpsSetClock, QuietlyTheImplausibleReceiverIsGivenUpAfterFiveMinutes) {
+TEST(GpsSetClock, QuietlyTheImplausibleReceiverIsGivenUpAtTheLimit) {
   GpsRig r(2, kRmcName);
   r.morb().console.trace.open(ChannelDevice::Printer);
   r.feed(400, 600, all_three);
@@ -256,15 +264,16 @@ TEST(GpsSetClock, QuietlyTheImplausibleReceiverIsGivenUpAfterFiveMinutes) {
   // Why, in the trace: the last reading against the PC clock.
   const std::string& trace = r.rig.printer.output;
   EXPECT_NE(trace.find(" GPS: PC clock not set: the receiver time is not plausible.\r\n"), std::string::npos) << trace;
-  EXPECT_NE(trace.find(" GPS: Receiver 2026-12-31 11:55:0"), std::string::npos) << trace;
-  EXPECT_NE(trace.find("difference -599 s\r\n"), std::string::npos) << trace;  // a second passed
+  EXPECT_NE(trace.find(" GPS: Receiver 2026-12-31 11:50:5"), std::string::npos) << trace;  // the last epoch read
+  EXPECT_NE(trace.find("difference -600 s\r\n"), std::string::npos) << trace;
   EXPECT_EQ(r.morb().gps_state.fix, 0);
   EXPECT_EQ(r.clock().set_count, 0);
   const int64_t took = r.clock().monotonic_us() - start;
-  EXPECT_GE(took, 300 * kSecondUs);
-  EXPECT_LT(took, 303 * kSecondUs);
+  EXPECT_GE(took, 60 * kSecondUs);
+  EXPECT_LT(took, 63 * kSecondUs);
   EXPECT_EQ(r.row(2).substr(0, 6), "      ");  // no echo when quiet
   EXPECT_EQ(r.row(9).substr(0, 6), "      ");
+  EXPECT_EQ(trimmed(r.row(11)), "PC clock not set: the receiver time is not plausible.");
 }
 
 TEST(GpsSetClock, NotSetWithinTwoMinutesOfMidnight) {
@@ -340,13 +349,14 @@ TEST(GpsSetClock, SilentReceiverFailsWithTheMessageAndAKeyWait) {
   EXPECT_EQ(r.rig.keyboard.left(), 0u);
 }
 
-TEST(GpsSetClock, QuietlyASilentReceiverFailsAfterTheGgaAndZdaWaits) {
+TEST(GpsSetClock, QuietlyASilentReceiverFailsAfterOneLineWait) {
   GpsRig r(2, kGgaName);
   const int64_t start = r.clock().monotonic_us();
   int16_t status = 0;
   read_gps(r, kGpsQuiet, status);
   EXPECT_EQ(status, kLineTimeout);
-  EXPECT_EQ(r.clock().monotonic_us() - start, 6 * kSecondUs);  // 3 s each
+  // 3 s for a line, then the reason stands for the message delay.
+  EXPECT_EQ(r.clock().monotonic_us() - start, 3 * kSecondUs + 500000);
   EXPECT_EQ(r.row(9).substr(0, 44), kFailed);
   EXPECT_EQ(r.rig.speaker.tones, 0);
 }
@@ -361,74 +371,16 @@ TEST(GpsSetClock, AReceiverDeviceThatCanNotBeOpenedIsNamedUnderTheFailure) {
   EXPECT_NE(r.row(10).find("held by another program"), std::string::npos) << r.row(10);
 }
 
-TEST(GpsSetClock, AnUnparsableSentenceEndsWithItsLength) {
+TEST(GpsSetClock, AnUnreadableWantedSentenceEndsWithItsLength) {
   GpsRig r(7, "Receiver RMC");
-  const std::string bad = "$GPRMC,,V,,,,,,,,,,N*53";
-  r.send(r.clock().monotonic_us() + 100000, {bad});
+  // A fix whose date field is cut.
+  const std::string bad = test::nmea("GPRMC,120000.00,A,4807.038,N,01131.000,W,000.0,000.0,3112,,");
+  r.feed(70, 0, [&](int64_t) { return std::vector<std::string>{bad}; });
   int16_t status = 0;
   read_gps(r, kGpsQuiet, status);
   EXPECT_EQ(status, int16_t(bad.size()));
   EXPECT_EQ(r.morb().gps_state.fix, 0);
   EXPECT_EQ(r.clock().set_count, 0);
-}
-
-TEST(GpsReadSentence, TenOtherSentencesGiveZero) {
-  GpsRig r(2);
-  int64_t t = r.clock().monotonic_us() + 1000;
-  for (int i = 0; i < 11; ++i, t += 300000) r.send(t, {gga(test::kDayStartS)});
-  int16_t count = 5;
-  count = value_of(gps_open(r.morb(), status_of(count)));
-  GpsLink link = r.link();
-  GpsSentence s{};
-  count = gps_read_sentence(link, "ZDA", s, kGpsQuiet);
-  EXPECT_EQ(count, 0);
-  EXPECT_GT(r.port->pending(), 0u);  // the eleventh is not read
-}
-
-TEST(GpsReadSentence, LinesWithoutDollarAreSkippedAndTheTextEndsInTwoNuls) {
-  GpsRig r(2);
-  const std::string z = zda(test::kDayStartS);
-  r.port->send_after(1000, "garbage\r\nmore\r\n" + z + "\r\n", 100);
-  int16_t count = 0;
-  count = value_of(gps_open(r.morb(), status_of(count)));
-  GpsLink link = r.link();
-  GpsSentence s{};
-  count = gps_read_sentence(link, "ZDA", s, kGpsQuiet);
-  EXPECT_EQ(count, int16_t(z.size()));
-  EXPECT_EQ(std::string(s.data(), z.size()), z);
-  EXPECT_EQ(s[z.size()], '\0');
-  EXPECT_EQ(s[z.size() + 1], '\0');
-  EXPECT_EQ(s[z.size() + 2], ' ');
-}
-
-TEST(GpsReadSentence, ALineCutShortIsTakenATooLongOneRefused) {
-  {
-    GpsRig r(2);
-    r.port->send_after(1000, "$GPZDA,1200");  // then silence
-    int16_t count = 0;
-    count = value_of(gps_open(r.morb(), status_of(count)));
-    GpsLink link = r.link();
-    GpsSentence s{};
-    count = gps_read_sentence(link, "ZDA", s, kGpsQuiet);
-    EXPECT_EQ(count, 11);
-    EXPECT_EQ(s[11], '\0');
-  }
-  // A sentence longer than NMEA allows (80 characters from "$") is refused whole,
-  // never parsed from a cut; the next one is taken.
-  for (size_t length : {80, 81, 106}) {
-    GpsRig r(2);
-    const std::string z = zda(test::kDayStartS);
-    const std::string sentence = z + std::string(length - z.size(), '0');
-    r.port->send_after(1000, sentence + "\r\n" + z + "\r\n");
-    int16_t count = 0;
-    count = value_of(gps_open(r.morb(), status_of(count)));
-    GpsLink link = r.link();
-    GpsSentence s{};
-    count = gps_read_sentence(link, "ZDA", s, kGpsQuiet);
-    const std::string& want = length <= kNmeaMaxChars ? sentence : z;
-    EXPECT_EQ(count, int16_t(want.size())) << length;
-    EXPECT_EQ(std::string(s.data(), want.size()), want) << length;
-  }
 }
 
 TEST(GpsClockLinkTest, QuietSettingForTheStatusRead) {

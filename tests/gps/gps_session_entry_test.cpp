@@ -38,8 +38,8 @@ TEST(GpsSessionEntry, EveryReadingThatDidNotSetTheClockLeadsToTheEntryByHand) {
        false, true},
       {"refused by the system", 2, "Receiver RMC   ZDA", -10,
        [](int64_t s) { return Sentences{rmc(s), zda(s)}; }, true},
-      {"RMC and ZDA disagree", 2, "Receiver RMC   ZDA", 0,
-       [](int64_t s) { return Sentences{rmc(s + 600), zda(s)}; }},
+      {"RMC and ZDA dates disagree", 2, "Receiver RMC   ZDA", 0,
+       [](int64_t s) { return Sentences{rmc(s), zda(s + 86400)}; }},
       {"a kind that reads nothing", 5, "Receiver RMC", 0, [](int64_t s) { return Sentences{rmc(s)}; }},
       {"silent", 2, "Receiver RMC   ZDA", 0, [](int64_t) { return Sentences{}; }},
       {"unreadable sentence", 7, "Receiver RMC", 0, [](int64_t) { return Sentences{"$GPRMC,,V,,*53"}; }},
@@ -50,10 +50,10 @@ TEST(GpsSessionEntry, EveryReadingThatDidNotSetTheClockLeadsToTheEntryByHand) {
     if (c.midnight) r.clock().set_utc((test::kDayStartS + 23 * 3600 + 59 * 60) * kSecondUs);
     r.clock().refuse_set = c.refuse;
     r.clock().set_count = 0;
-    r.feed(15, c.lag_s, c.make);
+    r.feed(200, c.lag_s, c.make);  // beyond the session's limit
     // The key the reading's notice waits for; then the entry asks for the date
     // and the keys run out.
-    r.rig.keyboard.press('k', false, r.clock().monotonic_us() + 40 * kSecondUs);
+    r.rig.keyboard.press('k', false, r.clock().monotonic_us() + 190 * kSecondUs);
     int16_t status = -5;
     EXPECT_THROW(transmitter_session(r.morb(), status_of(status)), std::runtime_error) << c.legend;
     EXPECT_EQ(r.rig.keyboard.left(), 0u) << c.legend;

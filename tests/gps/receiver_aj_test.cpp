@@ -75,7 +75,8 @@ TEST(GpsQueryAj, SilenceFailsTheExchange) {
   GpsRig r(6, "Letters A J");
   const int64_t start = r.clock().monotonic_us();
   EXPECT_EQ(r.read(kGpsQuiet), kLineTimeout);
-  EXPECT_EQ(r.clock().monotonic_us() - start, 3 * test::kSecondUs);
+  // One line wait, then the reason stands for the message delay (500 ms).
+  EXPECT_EQ(r.clock().monotonic_us() - start, 3 * test::kSecondUs + 500000);
   EXPECT_EQ(r.port->written_text(), "\x9B?A");
 }
 

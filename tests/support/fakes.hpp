@@ -120,8 +120,14 @@ struct Rig {
       : keyboard(clock),
         paths(dir.path(), s.drives, files),
         platform{clock, screen, keyboard, speaker, printer, shell, paths},
-        morb(platform, std::move(s)) {}
+        morb(platform, std::move(s)) {
+    // The fake clock's days lie before the build: receivers of those days may set it.
+    morb.gps_limits.earliest_utc_s = kTestEarliestUtcS;
+  }
 
+  // 2000-01-01 00:00:00 UTC, the earliest date a test's receiver may set (the logs
+  // of real receivers kept with the tests are from 2010 on).
+  static constexpr int64_t kTestEarliestUtcS = 946684800;
   TempDir dir;
   FakeClock clock;
   ScreenBuffer screen;
