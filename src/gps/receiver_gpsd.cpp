@@ -1,7 +1,9 @@
 #include "gps/receiver_gpsd.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -15,11 +17,19 @@ namespace morb {
 namespace {
 
 constexpr int32_t kPollStepMs = 50;
+constexpr int64_t kUsPerS = 1000000;
+// The watch of a reading that sets no end of its own.
+constexpr int64_t kDefaultWatchUs = 60 * kUsPerS;
+// gpsd reports once a second while its receiver talks; this long without one,
+// nothing is behind it (or it stopped).
+constexpr int64_t kSilenceUs = 10 * kUsPerS;
 // gpsd sends a cycle's sky view just after its position: the first fix after the
 // connection opened may come before any sky view, and is given this long for one
 // (short: the clock is set from the fix read).
 constexpr int32_t kSkyWaitMs = 200;
-constexpr int64_t kUsPerS = 1000000;
+
+constexpr const char* kUnreachableText = "PC clock not set: gpsd is not reachable.";
+constexpr const char* kNoReportsText = "PC clock not set: gpsd sends no reports.";
 
 // The satellites of the newest sky view, waiting up to kSkyWaitMs for the first one.
 int16_t sky_after_first_fix(GpsLink& link, int16_t satellites) {
@@ -58,11 +68,9 @@ std::string utc_text(int64_t utc_us) {
                      t.second);
 }
 
-}  // namespace
-
 // The report as the echo rows show it, as wide as an echoed sentence.
 std::string echo_text(const GpsdFix& r) {
-  std::string text = fmt::format("gpsd {}  mode {}", utc_text(r.utc_us), r.mode);
+  std::string text = fmt::format("gpsd {:19}  mode {}", r.has_time ? utc_text(r.utc_us) : "no time", r.mode);
   if (r.satellites > 0) text += fmt::format("  {} satellites", r.satellites);
   if (r.has_position)
     text += fmt::format("  {:.5f} {}  {:.5f} {}", std::fabs(r.latitude), r.latitude < 0 ? 'S' : 'N',
@@ -71,11 +79,55 @@ std::string echo_text(const GpsdFix& r) {
   return text;
 }
 
+// The fix of a report with a time and a fix, as a receiver's sentences give it.
+GpsFix fix_of(GpsLink& link, const GpsdFix& report, GpsFix fix) {
+  fix.time = broken_down(report.utc_us);
+  fix.calendar = fix.time;
+  fix.seconds = utc_to_seconds(fix.time, 0);
+  fix.receiver_time = fix.seconds;
+  fix.quality = 1;
+  if (report.has_position) position_from_degrees(report.latitude, report.longitude, fix.position);
+  fix.satellites = sky_after_first_fix(link, int16_t(report.satellites));
+  fix.time_read = true;
+  return fix;
+}
+
+// No answer from gpsd: why, and gpsd's own word when it has one.
+GpsFix no_answer(const GpsLink& link, GpsFix fix, const char* why) {
+  fix.trouble = {why};
+  if (link.gpsd != nullptr) {
+    if (std::string said = link.gpsd->error_text(); !said.empty()) fix.trouble.push_back(std::move(said));
+  }
+  return fix;
+}
+
+// What gpsd said in reports that could not be used.
+struct ReportsSeen {
+  int count = 0;
+  bool fix_without_time = false;
+  GpsdFix last;
+  void note(const GpsdFix& r) {
+    ++count;
+    fix_without_time = fix_without_time || r.mode >= 2;
+    last = r;
+  }
+  std::vector<std::string> trouble(int64_t watched_us) const {
+    return {fix_without_time ? "PC clock not set: gpsd reports no time." : "PC clock not set: gpsd reports no fix yet.",
+            fmt::format("{} reports in {} s, the last with mode {} and {} satellites used.", count,
+                        watched_us / kUsPerS, last.mode, last.satellites)};
+  }
+};
+
+}  // namespace
+
 GpsFix GpsdReceiver::read(GpsLink& link, GpsFix fix, int16_t mode, Status& status) const {
   Console& con = link.console;
   status = kGpsNoAnswer;
-  if (link.gpsd == nullptr || !link.gpsd->is_open()) return fix;
-  const int64_t give_up = con.clock.monotonic_us() + int64_t(kGpsdReportTimeoutMs) * 1000;
+  if (link.gpsd == nullptr || !link.gpsd->is_open()) return no_answer(link, fix, kUnreachableText);
+  const int64_t started = con.clock.monotonic_us();
+  const int64_t ends = link.ends_us != 0 ? link.ends_us : started + kDefaultWatchUs;
+  int64_t heard = started;  // the last report, or the start of the watch
+  ReportsSeen seen;
   for (;;) {
     if (take_escape(con.keyboard)) {
       status = kGpsEscape;
@@ -83,23 +135,27 @@ GpsFix GpsdReceiver::read(GpsLink& link, GpsFix fix, int16_t mode, Status& statu
     }
     GpsdFix report;
     const GpsdSource::Poll got = link.gpsd->poll(report);
-    if (got == GpsdSource::Poll::Lost) return fix;
-    if (got == GpsdSource::Poll::Fix && report.has_time) {
+    if (got == GpsdSource::Poll::Lost) return no_answer(link, fix, kUnreachableText);
+    const int64_t now = con.clock.monotonic_us();
+    if (got == GpsdSource::Poll::Fix) {
       if (mode == kGpsInteractive) gps_echo(link, echo_text(report));
-      fix.time = broken_down(report.utc_us);
-      fix.calendar = fix.time;
-      fix.seconds = utc_to_seconds(fix.time, 0);
-      fix.receiver_time = fix.seconds;
-      fix.quality = report.mode >= 2 ? 1 : 0;
-      fix.satellites = int16_t(report.satellites);
-      if (fix.quality > 0 && report.has_position) position_from_degrees(report.latitude, report.longitude, fix.position);
-      if (fix.quality > 0) fix.satellites = sky_after_first_fix(link, fix.satellites);
-      fix.time_read = true;
+      if (report.has_time && report.mode >= 2) {
+        status = Status::kOk;
+        return fix_of(link, report, fix);
+      }
+      heard = now;
+      seen.note(report);
+    }
+    if (now >= ends || now - heard >= kSilenceUs) {
+      if (seen.count == 0 || now - heard >= kSilenceUs) return no_answer(link, fix, kNoReportsText);
       status = Status::kOk;
+      fix.quality = 0;
+      fix.time_read = false;
+      fix.trouble = seen.trouble(now - started);
       return fix;
     }
-    if (con.clock.monotonic_us() >= give_up) return fix;
-    delay_ms(con.clock, kPollStepMs);
+    const int64_t left_us = std::min(ends, heard + kSilenceUs) - now;
+    delay_ms(con.clock, int32_t(std::clamp<int64_t>((left_us + 999) / 1000, 1, kPollStepMs)));
   }
 }
 

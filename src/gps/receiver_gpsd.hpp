@@ -8,15 +8,19 @@
 
 namespace morb {
 
-// How long one attempt waits for a report with a time: gpsd reports once a
-// second while its receiver talks.
-constexpr int32_t kGpsdReportTimeoutMs = 3000;
-
 class GpsdReceiver : public GpsReceiver {
  public:
-  // One attempt: the next report from gpsd. Status 0 with the fix (quality 0 when
-  // gpsd has no fix), kGpsNoAnswer when no report with a time comes in time or the
-  // connection is lost, kGpsEscape on ESC.
+  // One attempt: watches gpsd's reports (polled every 50 ms) for the next one
+  // with a time and a fix (mode 2 or 3), each report echoed interactively; a
+  // report taken is never taken again. Reports without a fix or a time do not end
+  // the watch, which lasts until link.ends_us (60 s when 0). Gives:
+  // - status 0 with the fix of the first usable report;
+  // - status 0, quality 0 and trouble "gpsd reports no fix yet" (or "no time",
+  //   when gpsd had a fix without a time) when the watch ends without one;
+  // - kGpsNoAnswer with trouble "gpsd sends no reports" when none comes for 10 s
+  //   (or before the watch ends), "gpsd is not reachable" when the connection is
+  //   not open or is lost, then gpsd's error text when it has one;
+  // - kGpsEscape at once on ESC.
   GpsFix read(GpsLink& link, GpsFix fix, int16_t mode, Status& status) const override;
 };
 

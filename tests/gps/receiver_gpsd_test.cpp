@@ -27,12 +27,18 @@ class ScriptedGpsd : public GpsdSource {
   bool open() override {
     ++opens;
     open_ = reachable;
+    error_ = reachable ? "" : "gpsd at localhost:2947: refused";
     return open_;
   }
   void close() override { open_ = false; }
   bool is_open() const override { return open_; }
   Poll poll(GpsdFix& fix) override {
+    if (open_ && lost_at_us && clock_.monotonic_us() >= *lost_at_us) {
+      open_ = false;
+      error_ = "gpsd at localhost:2947: the connection was closed";
+    }
     if (!open_) return Poll::Lost;
+    ++polls;
     bool got = false;
     while (!reports_.empty() && reports_.front().first <= clock_.monotonic_us()) {
       fix = reports_.front().second;
@@ -51,15 +57,18 @@ class ScriptedGpsd : public GpsdSource {
   }
   std::optional<int64_t> sky_at_us;
   int sky_count = 0;
-  std::string error_text() const override { return reachable ? "" : "gpsd at localhost:2947: refused"; }
+  std::string error_text() const override { return error_; }
   void report_at(int64_t at_us, const GpsdFix& f) { reports_.push_back({at_us, f}); }
 
   bool reachable = true;
+  std::optional<int64_t> lost_at_us;  // the connection closes then
   int opens = 0;
+  int polls = 0;
 
  private:
   test::FakeClock& clock_;
   bool open_ = false;
+  std::string error_;
   int satellites_ = 0;
   std::deque<std::pair<int64_t, GpsdFix>> reports_;
 };
@@ -78,13 +87,13 @@ struct GpsdRig {
     gpsd = s.get();
     r.morb().gpsd = std::move(s);
   }
-  // One report a second from now, the receiver clock ahead_s ahead of the PC.
-  void feed(int seconds, int64_t ahead_s, int mode = 3, int64_t first_us = 300000) {
+  // One report a second from first_us on, the receiver clock ahead_s ahead of the PC.
+  void feed(int seconds, int64_t ahead_s, int mode = 3, int64_t first_us = 300000, bool has_time = true) {
     const int64_t now = r.clock().monotonic_us();
     const int64_t pc_us = r.clock().utc_us();
     for (int k = 0; k < seconds; ++k) {
       GpsdFix f;
-      f.has_time = true;
+      f.has_time = has_time;
       f.utc_us = (pc_us / kSecondUs + ahead_s + k) * kSecondUs;
       f.mode = mode;
       f.has_position = mode >= 2;
@@ -163,19 +172,20 @@ TEST(GpsdSource, TheFailuresOfAReceiverOnThePort) {
     int16_t status;
     const char* why;  // the first line that says why, row 11
   } cases[] = {
-      // Reports without a usable fix end the reading as a no-fix sentence does.
-      {"no fix", 5, 1, true, value_of(kGpsNotSet), "PC clock not set: the receiver has no usable fix."},
-      // gpsd says nothing (its receiver silent): no answer after the report wait.
-      {"silent", 0, 3, true, kLineTimeout, "PC clock not set: the receiver is silent."},
+      // Reports without a usable fix for as long as the reading watches: not set.
+      {"no fix", 400, 1, true, value_of(kGpsNotSet), "PC clock not set: gpsd reports no fix yet."},
+      // gpsd says nothing (its receiver silent): no answer.
+      {"silent", 0, 3, true, kLineTimeout, "PC clock not set: "},
       // gpsd not running: no answer, and why under the failure.
-      {"unreachable", 5, 3, false, kLineTimeout, "PC clock not set: the receiver is silent."},
+      {"unreachable", 5, 3, false, kLineTimeout, "PC clock not set: "},
   };
   for (const auto& c : cases) {
     GpsdRig g;
     g.gpsd->reachable = c.reachable;
     g.feed(c.seconds, 0, c.mode);
     const int64_t start = g.r.clock().monotonic_us();
-    g.r.rig.keyboard.press('x', false, start + 10 * kSecondUs);
+    // After the longest watch: the key is for the wait after the failure.
+    g.r.rig.keyboard.press('x', false, start + 200 * kSecondUs);
     EXPECT_EQ(g.r.read(kGpsInteractive), c.status) << c.what;
     EXPECT_EQ(g.r.clock().set_count, 0) << c.what;
     EXPECT_EQ(g.r.morb().gps_state.fix, 0) << c.what;
@@ -191,14 +201,172 @@ TEST(GpsdSource, TheFailuresOfAReceiverOnThePort) {
   }
 }
 
-TEST(GpsdSource, QuietlyASilentGpsdFailsAfterTheReportWait) {
+TEST(GpsdSource, QuietlyASilentGpsdFailsAfterTenSeconds) {
   GpsdRig g;
   const int64_t start = g.r.clock().monotonic_us();
   EXPECT_EQ(g.r.read(kGpsQuiet), kLineTimeout);
-  const int64_t waited = g.r.clock().monotonic_us() - start;
-  EXPECT_GE(waited, int64_t(kGpsdReportTimeoutMs) * 1000);
-  EXPECT_LE(waited, int64_t(kGpsdReportTimeoutMs) * 1000 + 50000);
+  EXPECT_EQ(g.r.clock().monotonic_us() - start, 10 * kSecondUs);
   EXPECT_EQ(g.r.row(9).substr(0, 44), kFailed);
+}
+
+// Quietly, gpsd without a fix holds the reading for its minute, then the trace
+// says why.
+TEST(GpsdSource, QuietlyGpsdWithoutAFixEndsTheReadingNotSetAfterAMinute) {
+  GpsdRig g;
+  g.r.morb().console.trace.open(ChannelDevice::Printer);
+  g.feed(100, 0, 1);
+  const int64_t start = g.r.clock().monotonic_us();
+  EXPECT_EQ(g.r.read(kGpsQuiet), value_of(kGpsNotSet));
+  EXPECT_EQ(g.r.clock().monotonic_us() - start, 60 * kSecondUs);
+  EXPECT_EQ(g.r.clock().set_count, 0);
+  const std::string& trace = g.r.rig.printer.output;
+  EXPECT_NE(trace.find(" GPS: PC clock not set: gpsd reports no fix yet.\r\n"), std::string::npos) << trace;
+}
+
+// The watch of one attempt, with the reading's end a minute away (or none set).
+TEST(GpsdSource, TheWatchOfGpsdsReportsEndsAtAUsableFixOrSaysWhyNot) {
+  constexpr int64_t kS = kSecondUs;
+  const struct {
+    const char* what;
+    void (*script)(GpsdRig&);
+    int64_t ends_after_us;  // 0: the reading set no end
+    int16_t status;
+    int64_t taken_us;  // how long the attempt took
+    std::vector<std::string> trouble;
+  } cases[] = {
+      {"no fix for 5 s, then a fix",
+       [](GpsdRig& g) {
+         g.feed(5, 0, 1);
+         g.feed(60, 25, 3, 5300000);
+       },
+       60 * kS, 0, 5300000, {}},
+      {"no fix until the end",
+       [](GpsdRig& g) { g.feed(100, 0, 1); },
+       60 * kS, 0, 60 * kS,
+       {"PC clock not set: gpsd reports no fix yet.", "60 reports in 60 s, the last with mode 1 and 9 satellites used."}},
+      {"no fix, no end set: a minute",
+       [](GpsdRig& g) { g.feed(100, 0, 1); },
+       0, 0, 60 * kS,
+       {"PC clock not set: gpsd reports no fix yet.", "60 reports in 60 s, the last with mode 1 and 9 satellites used."}},
+      {"a fix without a time",
+       [](GpsdRig& g) { g.feed(100, 0, 3, 300000, false); },
+       60 * kS, 0, 60 * kS,
+       {"PC clock not set: gpsd reports no time.", "60 reports in 60 s, the last with mode 3 and 9 satellites used."}},
+      {"neither a fix nor a time",
+       [](GpsdRig& g) { g.feed(100, 0, 0, 300000, false); },
+       60 * kS, 0, 60 * kS,
+       {"PC clock not set: gpsd reports no fix yet.", "60 reports in 60 s, the last with mode 0 and 9 satellites used."}},
+      {"a fix without a time, then no fix",
+       [](GpsdRig& g) {
+         g.feed(3, 0, 3, 300000, false);
+         g.feed(100, 3, 1, 3300000);
+       },
+       60 * kS, 0, 60 * kS,
+       {"PC clock not set: gpsd reports no time.", "60 reports in 60 s, the last with mode 1 and 9 satellites used."}},
+      {"nothing at all", [](GpsdRig&) {}, 60 * kS, kLineTimeout, 10 * kS, {"PC clock not set: gpsd sends no reports."}},
+      {"nothing within a shorter end", [](GpsdRig&) {}, 4 * kS, kLineTimeout, 4 * kS,
+       {"PC clock not set: gpsd sends no reports."}},
+      {"reports that stop",
+       [](GpsdRig& g) { g.feed(3, 0, 1); },
+       60 * kS, kLineTimeout, 12300000, {"PC clock not set: gpsd sends no reports."}},
+      {"the connection lost",
+       [](GpsdRig& g) {
+         g.feed(100, 0, 1);
+         g.gpsd->lost_at_us = g.r.clock().monotonic_us() + 2500000;
+       },
+       60 * kS, kLineTimeout, 2500000,
+       {"PC clock not set: gpsd is not reachable.", "gpsd at localhost:2947: the connection was closed"}},
+      {"gpsd not reachable",
+       [](GpsdRig& g) {
+         g.feed(100, 0, 3);
+         g.gpsd->close();
+         g.gpsd->reachable = false;
+         g.gpsd->open();
+       },
+       60 * kS, kLineTimeout, 0, {"PC clock not set: gpsd is not reachable.", "gpsd at localhost:2947: refused"}},
+      {"ESC during the watch",
+       [](GpsdRig& g) {
+         g.feed(100, 0, 1);
+         g.r.press_esc_at(g.r.clock().monotonic_us() + 20 * kS);
+       },
+       60 * kS, kLineEscape, 20 * kS, {}},
+  };
+  for (const auto& c : cases) {
+    GpsdRig g;
+    ASSERT_TRUE(g.gpsd->open());
+    const int64_t start = g.r.clock().monotonic_us();
+    const int64_t pc = g.r.pc_s();
+    c.script(g);
+    GpsLink link = g.r.link();
+    link.ends_us = c.ends_after_us != 0 ? start + c.ends_after_us : 0;
+    Status status = Status::kFailed;
+    const GpsFix fix = gpsd_receiver().read(link, GpsFix{}, kGpsQuiet, status);
+    const int64_t taken = g.r.clock().monotonic_us() - start;
+    EXPECT_EQ(value_of(status), c.status) << c.what;
+    EXPECT_EQ(taken, c.taken_us) << c.what;
+    EXPECT_EQ(fix.trouble, c.trouble) << c.what;
+    EXPECT_LE(g.gpsd->polls, taken / 50000 + 2) << c.what << ": polled every 50 ms";
+    const bool usable = c.status == 0 && c.trouble.empty();
+    EXPECT_EQ(fix.quality, usable ? 1 : 0) << c.what;
+    if (c.status == 0) {
+      EXPECT_EQ(fix.time_read, usable) << c.what;
+    }
+    if (usable) {
+      EXPECT_EQ(fix.receiver_time, pc + 25) << c.what << ": the first report with a fix";
+      EXPECT_EQ(fix.satellites, 9) << c.what;
+      EXPECT_NEAR(fix.position.latitude, -33.8568, 1e-4) << c.what;
+    }
+  }
+}
+
+// Interactively each report is echoed once as it comes, those without a fix or a
+// time included; the polls between reports echo nothing.
+TEST(GpsdSource, EachReportIsEchoedOnceAsItComes) {
+  GpsdRig g;
+  ASSERT_TRUE(g.gpsd->open());
+  g.feed(2, 0, 1, 300000, false);
+  g.feed(1, 2, 3, 2300000);
+  GpsLink link = g.r.link();
+  Status status = Status::kFailed;
+  gpsd_receiver().read(link, GpsFix{}, kGpsInteractive, status);
+  EXPECT_EQ(value_of(status), 0);
+  EXPECT_EQ(g.r.morb().gps_state.echo_row, 5);
+  const std::string no_time = "gpsd no time              mode 1  9 satellites";
+  EXPECT_EQ(g.r.row(2), no_time + std::string(80 - no_time.size(), ' '));
+  EXPECT_EQ(g.r.row(3), g.r.row(2));
+  EXPECT_EQ(g.r.row(4).substr(0, 5), "gpsd ");
+  EXPECT_NE(g.r.row(4).find("mode 3  9 satellites  33.85680 S"), std::string::npos) << g.r.row(4);
+  EXPECT_EQ(g.r.row(5).substr(0, 5), "     ");
+}
+
+// Each attempt takes the report after the one the last attempt took.
+TEST(GpsdSource, ALaterAttemptTakesTheNextReport) {
+  GpsdRig g;
+  ASSERT_TRUE(g.gpsd->open());
+  const int64_t pc = g.r.pc_s();
+  const int64_t start = g.r.clock().monotonic_us();
+  g.feed(3, 20);
+  GpsLink link = g.r.link();
+  link.ends_us = start + 60 * kSecondUs;
+  for (int k = 0; k < 3; ++k) {
+    Status status = Status::kFailed;
+    const GpsFix fix = gpsd_receiver().read(link, GpsFix{}, kGpsQuiet, status);
+    EXPECT_EQ(value_of(status), 0) << k;
+    EXPECT_EQ(fix.receiver_time, pc + 20 + k) << k;
+    EXPECT_EQ(g.r.clock().monotonic_us() - start, 300000 + k * kSecondUs) << k;
+  }
+}
+
+// A first report whose time is refused (ten minutes behind the PC clock) is
+// followed by the next one, whose time is taken.
+TEST(GpsdSource, ARefusedTimeIsFollowedByTheNextReport) {
+  GpsdRig g;
+  const int64_t pc = g.r.pc_s();
+  g.feed(1, -600);
+  g.feed(10, 20, 3, 1300000);
+  EXPECT_EQ(g.r.read(kGpsQuiet), 0);
+  EXPECT_EQ(g.r.morb().gps_state.last_time, pc + 20);
+  EXPECT_EQ(g.r.pc_s(), pc + 20);
 }
 
 TEST(GpsdSource, ThePlausibilityRuleHoldsAndEscEndsTheReading) {

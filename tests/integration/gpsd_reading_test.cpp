@@ -5,6 +5,7 @@
 
 #include "goes/goes_sim_process.hpp"
 #include "gps/gps_test_rig.hpp"
+#include "gps/receiver_gpsd.hpp"
 #include "program/gps_of_morb.hpp"
 #include "program/morb.hpp"
 #include "support/gps_logs.hpp"
@@ -50,6 +51,44 @@ TEST(GpsdReading, SetsThePcClockFromGpsdFedWithAReceiverLog) {
   EXPECT_NEAR(m.position.longitude, 5.313, 0.01);
   EXPECT_EQ(m.gps_state.satellites, 12);
   EXPECT_FALSE(m.gpsd->is_open());
+}
+
+// What an attempt says when the real gpsd has nothing usable: its receiver
+// tracking nothing, or silent behind it.
+TEST(GpsdReading, SaysWhyWhenGpsdHasNoUsableReport) {
+  const struct {
+    const char* sim_option;
+    int64_t ends_after_s;
+    int16_t status;
+    const char* why;
+    int64_t taken_s;  // about
+  } cases[] = {
+      {"--no-fix", 5, 0, "PC clock not set: gpsd reports no fix yet.", 5},
+      {"--silent", 30, kLineTimeout, "PC clock not set: gpsd sends no reports.", 10},
+  };
+  for (const auto& c : cases) {
+    test::SimProcess sim("gps-sim", {c.sim_option});
+    test::GpsdProcess gpsd(sim.tty());
+    if (!gpsd.running()) GTEST_SKIP() << "no gpsd to test against: " << gpsd.why();
+    test::RealTimeRig rig("/dev/null");
+    Morb& m = rig.morb;
+    test::sample_gps_link(m.gps, 2, "Plotter  RMC   ZDA");
+    m.gpsd = make_gpsd_client("localhost", std::to_string(gpsd.port()));
+    ASSERT_TRUE(m.gpsd->open()) << m.gpsd->error_text();
+    GpsLink link = gps_link_of(m);
+    const int64_t start = rig.clock.monotonic_us();
+    link.ends_us = start + c.ends_after_s * 1000000;
+    Status status = Status::kFailed;
+    const GpsFix fix = gpsd_receiver().read(link, GpsFix{}, kGpsQuiet, status);
+    const int64_t taken_ms = (rig.clock.monotonic_us() - start) / 1000;
+    EXPECT_EQ(value_of(status), c.status) << c.sim_option;
+    ASSERT_FALSE(fix.trouble.empty()) << c.sim_option;
+    EXPECT_EQ(fix.trouble[0], c.why) << c.sim_option;
+    EXPECT_EQ(fix.quality, 0) << c.sim_option;
+    EXPECT_GE(taken_ms, c.taken_s * 1000) << c.sim_option;
+    EXPECT_LT(taken_ms, c.taken_s * 1000 + 500) << c.sim_option;
+    m.gpsd->close();
+  }
 }
 
 }  // namespace
