@@ -147,11 +147,14 @@ GpsFix GpsdReceiver::read(GpsLink& link, GpsFix fix, int16_t mode, Status& statu
       seen.note(report);
     }
     if (now >= ends || now - heard >= kSilenceUs) {
-      if (seen.count == 0 || now - heard >= kSilenceUs) return no_answer(link, fix, kNoReportsText);
+      // The reading's end came before this watch heard anything: why the last
+      // attempt's time was refused is the reason that stands.
+      const bool cut_short = seen.count == 0 && now - heard < kSilenceUs && !fix.refused.empty();
+      if (!cut_short && (seen.count == 0 || now - heard >= kSilenceUs)) return no_answer(link, fix, kNoReportsText);
       status = Status::kOk;
       fix.quality = 0;
       fix.time_read = false;
-      fix.trouble = seen.trouble(now - started);
+      fix.trouble = cut_short ? fix.refused : seen.trouble(now - started);
       return fix;
     }
     const int64_t left_us = std::min(ends, heard + kSilenceUs) - now;

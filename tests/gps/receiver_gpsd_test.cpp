@@ -205,7 +205,8 @@ TEST(GpsdSource, QuietlyASilentGpsdFailsAfterTenSeconds) {
   GpsdRig g;
   const int64_t start = g.r.clock().monotonic_us();
   EXPECT_EQ(g.r.read(kGpsQuiet), kLineTimeout);
-  EXPECT_EQ(g.r.clock().monotonic_us() - start, 10 * kSecondUs);
+  // Then the reason stands for the message delay.
+  EXPECT_EQ(g.r.clock().monotonic_us() - start, 10 * kSecondUs + 500000);
   EXPECT_EQ(g.r.row(9).substr(0, 44), kFailed);
 }
 
@@ -217,7 +218,7 @@ TEST(GpsdSource, QuietlyGpsdWithoutAFixEndsTheReadingNotSetAfterAMinute) {
   g.feed(100, 0, 1);
   const int64_t start = g.r.clock().monotonic_us();
   EXPECT_EQ(g.r.read(kGpsQuiet), value_of(kGpsNotSet));
-  EXPECT_EQ(g.r.clock().monotonic_us() - start, 60 * kSecondUs);
+  EXPECT_EQ(g.r.clock().monotonic_us() - start, 60 * kSecondUs + 500000);  // and the message delay
   EXPECT_EQ(g.r.clock().set_count, 0);
   const std::string& trace = g.r.rig.printer.output;
   EXPECT_NE(trace.find(" GPS: PC clock not set: gpsd reports no fix yet.\r\n"), std::string::npos) << trace;
@@ -387,28 +388,38 @@ TEST(GpsdSource, ThePlausibilityRuleHoldsAndEscEndsTheReading) {
   const int64_t esc_start = e.r.clock().monotonic_us();
   e.r.press_esc_at(esc_start + 30 * kSecondUs);
   EXPECT_EQ(e.r.read(kGpsQuiet), kLineEscape);
-  EXPECT_LE(e.r.clock().monotonic_us() - esc_start, 30 * kSecondUs + 50000);
-  // ... and without it the implausible receiver is given up after five minutes.
+  EXPECT_LE(e.r.clock().monotonic_us() - esc_start, 30 * kSecondUs + 50000 + 500000);  // and the message delay
+  // ... and without it the implausible receiver is given up at the minute's limit.
   GpsdRig q;
+  q.r.morb().console.trace.open(ChannelDevice::Printer);
   q.feed(400, -600);
   const int64_t quiet_start = q.r.clock().monotonic_us();
   EXPECT_EQ(q.r.read(kGpsQuiet), value_of(kGpsNotSet));
   EXPECT_EQ(q.r.morb().gps_state.fix, 0);
   EXPECT_EQ(q.r.clock().set_count, 0);
-  EXPECT_GE(q.r.clock().monotonic_us() - quiet_start, 300 * kSecondUs);
-  EXPECT_LT(q.r.clock().monotonic_us() - quiet_start, 302 * kSecondUs);
+  EXPECT_GE(q.r.clock().monotonic_us() - quiet_start, 60 * kSecondUs);
+  EXPECT_LT(q.r.clock().monotonic_us() - quiet_start, 62 * kSecondUs);
+  EXPECT_NE(q.r.rig.printer.output.find("PC clock not set: the receiver time is not plausible."), std::string::npos);
 }
 
-// A step ahead of more than 300 s is taken from the second report, which
-// confirms the first, as from a receiver on the port.
-TEST(GpsdSource, AFarStepAheadIsTakenOnceASecondReportConfirmsIt) {
+// A step ahead within a day is taken from the first report, one beyond quietly
+// never, as from a receiver on the port.
+TEST(GpsdSource, AStepAheadWithinADayIsTakenAtOnceOneBeyondIsRefused) {
   GpsdRig g;
   const int64_t pc = g.r.pc_s();
   g.feed(10, 1200);
   EXPECT_EQ(g.r.read(kGpsQuiet), 0);
   EXPECT_EQ(g.r.clock().set_count, 2);  // one setting: the time, then the date
-  EXPECT_EQ(g.r.morb().gps_state.last_time, pc + 1201);
-  EXPECT_EQ(g.r.pc_s(), pc + 1201);
+  EXPECT_EQ(g.r.morb().gps_state.last_time, pc + 1200);
+  EXPECT_EQ(g.r.pc_s(), pc + 1200);
+  // gpsd's date years on, as after a replayed old log that gpsd moved 1024 weeks on.
+  GpsdRig far;
+  far.r.morb().console.trace.open(ChannelDevice::Printer);
+  far.feed(10, int64_t(7) * 365 * 86400);
+  EXPECT_EQ(far.r.read(kGpsQuiet), value_of(kGpsNotSet));
+  EXPECT_EQ(far.r.clock().set_count, 0);
+  EXPECT_NE(far.r.rig.printer.output.find("the step ahead is more than 1 day"), std::string::npos)
+      << far.r.rig.printer.output;
 }
 
 TEST(GpsdSource, AKeptClockShowsItsDifferenceFromGpsd) {
