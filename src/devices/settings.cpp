@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cctype>
+#include <chrono>
 #include <toml++/toml.h>
 
 namespace morb {
@@ -146,6 +147,14 @@ struct Loader {
             const std::optional<int64_t> port = n.value<int64_t>();
             if (!port || *port < 1 || *port > 65535) return fail(n, name, "expected a port number from 1 to 65535");
             s.gps.port = std::to_string(*port);
+            return true;
+          }
+          if (k == "earliest_date") {
+            const std::optional<toml::date> d = n.value<toml::date>();
+            if (!d) return fail(n, name, "expected a date (YYYY-MM-DD)");
+            const std::chrono::sys_days day{std::chrono::year_month_day{
+                std::chrono::year(d->year), std::chrono::month(d->month), std::chrono::day(d->day)}};
+            s.gps.earliest_utc_s = int64_t(day.time_since_epoch().count()) * 86400;
             return true;
           }
           if (k != "source") return fail(n, name, "unknown key");

@@ -20,6 +20,9 @@ struct GpsSourceSettings {
   Kind kind = Kind::Port;
   std::string host = "localhost";
   std::string port = "2947";  // service name or number, as libgps takes it
+  // The earliest date a receiver may set the clock to (UTC seconds; unset: the
+  // program's build date). Lowered only to replay old recorded logs.
+  std::optional<int64_t> earliest_utc_s;
 };
 
 struct Settings {

@@ -76,7 +76,8 @@ struct Morb {
   ClockRecord clock_record;
   PositionWork position;  // position work fields, shared by the reports and the GPS reading
   GpsState gps_state;  // fix, satellites, last receiver time, echo row, ... between readings
-  GpsReadingLimits gps_limits;  // how long a reading reads and how far it may step the clock
+  // How long a reading reads and how far it may step the clock.
+  GpsReadingLimits gps_limits{.earliest_utc_s = settings.gps.earliest_utc_s.value_or(kGpsBuildUtcS)};
   IoPorts io{pf.clock, settings};  // the GPS receiver card on the bus (kind 1)
   // The gpsd that owns the receiver ([gps] source = "gpsd"), else none.
   std::unique_ptr<GpsdSource> gpsd =

@@ -68,11 +68,13 @@ TEST(Settings, DefaultsWithoutAFile) {
   EXPECT_EQ(s.gps.kind, GpsSourceSettings::Kind::Port);
   EXPECT_EQ(s.gps.host, "localhost");
   EXPECT_EQ(s.gps.port, "2947");
+  EXPECT_EQ(s.gps.earliest_utc_s, std::nullopt);  // the build's date
 }
 
 TEST(Settings, GpsdSourceAndAKeptClock) {
   TempDir d;
-  d.write("morb.toml", "[clock]\nmode = \"external\"\n[gps]\nsource = \"gpsd\"\nhost = \"bridge\"\nport = 3000\n");
+  d.write("morb.toml", "[clock]\nmode = \"external\"\n[gps]\nsource = \"gpsd\"\nhost = \"bridge\"\nport = 3000\n"
+                       "earliest_date = 2018-01-01\n");
   std::string error;
   auto s = load_settings(d.file("morb.toml"), error);
   ASSERT_TRUE(s) << error;
@@ -80,6 +82,7 @@ TEST(Settings, GpsdSourceAndAKeptClock) {
   EXPECT_EQ(s->gps.kind, GpsSourceSettings::Kind::Gpsd);
   EXPECT_EQ(s->gps.host, "bridge");
   EXPECT_EQ(s->gps.port, "3000");
+  EXPECT_EQ(s->gps.earliest_utc_s, 1514764800);
 }
 
 TEST(Settings, ErrorsNameFileLineAndKey) {
@@ -100,6 +103,7 @@ TEST(Settings, ErrorsNameFileLineAndKey) {
       {"[gps]\nport = 70000\n", "t.toml:2: gps.port: expected a port number from 1 to 65535"},
       {"[gps]\nhost = \"\"\n", "t.toml:2: gps.host: expected a host name"},
       {"[gps]\nspeed = 1\n", "t.toml:2: gps.speed: unknown key"},
+      {"[gps]\nearliest_date = \"2018-01-01\"\n", "t.toml:2: gps.earliest_date: expected a date (YYYY-MM-DD)"},
       // One line whatever the file holds: the parser quotes the character it met
       // (here a line end), and a quoted key holds what its escapes say.
       {"[x]\na =i\n t\n", "t.toml:2: Error while parsing floating-point: expected 'inf', saw 'i\\n'"},

@@ -87,7 +87,9 @@ TEST(GpsRmcFields, ModeAndNavigationalStatusDecideTheFix) {
     r.feed(3, -20, [&](int64_t s) { return std::vector<std::string>{rmc_with(s, c.added)}; });
     r.read(kGpsQuiet);
     EXPECT_EQ(r.clock().set_count > 0, c.sets) << c.added;
-    if (c.sets) EXPECT_EQ(r.pc_s(), pc + 20) << c.added;
+    if (c.sets) {
+      EXPECT_EQ(r.pc_s(), pc + 20) << c.added;
+    }
     EXPECT_EQ(r.morb().gps_state.fix, c.sets ? 1 : 0) << c.added;
   }
 }
@@ -100,7 +102,9 @@ TEST(GpsFixQuality, GgaQualitiesOfASatelliteFixSetTheClockDeadReckoningAndSimula
     r.read(kGpsQuiet);
     const bool sets = quality >= 1 && quality <= 5;
     EXPECT_EQ(r.clock().set_count > 0, sets) << quality;
-    if (sets) EXPECT_EQ(r.pc_s(), pc + 20) << quality;
+    if (sets) {
+      EXPECT_EQ(r.pc_s(), pc + 20) << quality;
+    }
     EXPECT_EQ(r.morb().gps_state.fix, sets ? quality : 0) << quality;
   }
 }

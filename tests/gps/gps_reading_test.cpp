@@ -180,7 +180,9 @@ TEST(GpsSetClock, GgaTimeOfDayGoesOnTheZdaDateOrThePcDate) {
       g.feed(70, -ahead, [](int64_t s) { return std::vector<std::string>{gga(s)}; });
       const bool time_of_day = std::string(c.name) == "Receiver GGA";
       EXPECT_EQ(g.read(kGpsQuiet), time_of_day ? 0 : value_of(kGpsNotSet)) << c.name;
-      if (time_of_day) EXPECT_EQ(g.pc_s(), pc - 60) << c.name;
+      if (time_of_day) {
+        EXPECT_EQ(g.pc_s(), pc - 60) << c.name;
+      }
     }
     int16_t status = 0;
     read_gps(r, kGpsQuiet, status);

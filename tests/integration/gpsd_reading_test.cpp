@@ -36,6 +36,7 @@ TEST(GpsdReading, SetsThePcClockFromGpsdFedWithAReceiverLog) {
   test::sample_gps_link(m.gps, 2, "Plotter  RMC   ZDA");
   m.gpsd = make_gpsd_client("localhost", std::to_string(gpsd.port()));
   rig.clock.set_utc(int64_t(1534758400) * 1000000);  // 09:46:40, a minute slow
+  m.gps_limits.earliest_utc_s = 1514764800;          // a log of 2018: from 2018-01-01
   int16_t status = 99;
   status = value_of(gps_open(m, status_of(status)));
   EXPECT_EQ(status, 0) << m.gpsd->error_text();

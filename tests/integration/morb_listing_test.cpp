@@ -342,7 +342,8 @@ TEST(MorbListing, GpsdAsTheSourceSetsThePcClockBeforeTheStatusRead) {
   station.dir.write("CFGPS.CFG", std::string(cfgps.begin(), cfgps.end()));
   station.dir.write("morb.toml", "[ports]\n\"0x3F8\" = \"" + sim.tty() +
                                      "\"\n\"0x2F8\" = \"/nonexistent/gps\"\n[clock]\nmode = \"virtual\"\n"
-                                     "[gps]\nsource = \"gpsd\"\nport = " + std::to_string(gpsd.port()) + "\n");
+                                     "[gps]\nsource = \"gpsd\"\nport = " + std::to_string(gpsd.port()) +
+                                     "\nearliest_date = 2018-01-01\n");
   // The virtual PC clock a minute behind the log.
   constexpr int64_t kLogStartS = 1534758456;
   const int64_t host_us = SystemClock().utc_us();
