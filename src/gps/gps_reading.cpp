@@ -265,7 +265,7 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
     }
     if (take && to_set < limits.earliest_utc_s) {
       // The receiver will not improve within this reading.
-      notes = not_set({"PC clock not set: the receiver's date lies before this program was built (" +
+      notes = not_set({"PC clock not set: the receiver's date lies before the build (" +
                            date_time_text(limits.earliest_utc_s).substr(0, 10) + ").",
                        times_line(to_set, c.pc_seconds)});
       break;
@@ -276,8 +276,8 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
       if (mode != kGpsInteractive || !operator_takes_step(link.console, to_set, c.pc_seconds, limits.step_bound_s)) {
         notes = not_set({mode == kGpsInteractive
                              ? "PC clock not set: the operator kept the PC clock."
-                             : "PC clock not set: the step ahead is more than " + step_bound_text(limits.step_bound_s) +
-                                   "; a report run does not take it alone.",
+                             : "PC clock not set: a step ahead of more than " + step_bound_text(limits.step_bound_s) +
+                                   " is not taken unasked.",
                          times_line(to_set, c.pc_seconds)});
         break;
       }

@@ -220,7 +220,7 @@ TEST(GpsSteps, AQuietReadingStepsAheadByADayAtMostAndEndsAtOnceBeyond) {
       EXPECT_EQ(r.morb().clock_record.work_seconds, pc + c.ahead_s) << c.ahead_s;
     } else {
       EXPECT_NE(r.rig.printer.output.find(
-                    " GPS: PC clock not set: the step ahead is more than 1 day; a report run does not take it alone."),
+                    " GPS: PC clock not set: a step ahead of more than 1 day is not taken unasked."),
                 std::string::npos)
           << r.rig.printer.output;
       EXPECT_NE(r.rig.printer.output.find("difference " + std::to_string(c.ahead_s) + " s"), std::string::npos)
@@ -274,7 +274,7 @@ TEST(GpsSteps, NoDateBeforeTheBuildIsSet) {
   EXPECT_EQ(r.read(kGpsQuiet), value_of(kGpsNotSet));
   EXPECT_EQ(r.clock().set_count, 0);
   EXPECT_NE(r.rig.printer.output.find(
-                " GPS: PC clock not set: the receiver's date lies before this program was built (2027-01-01)."),
+                " GPS: PC clock not set: the receiver's date lies before the build (2027-01-01)."),
             std::string::npos)
       << r.rig.printer.output;
   EXPECT_LT(r.clock().monotonic_us() - start, 2 * kSecondUs);

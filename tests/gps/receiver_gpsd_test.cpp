@@ -418,7 +418,7 @@ TEST(GpsdSource, AStepAheadWithinADayIsTakenAtOnceOneBeyondIsRefused) {
   far.feed(10, int64_t(7) * 365 * 86400);
   EXPECT_EQ(far.r.read(kGpsQuiet), value_of(kGpsNotSet));
   EXPECT_EQ(far.r.clock().set_count, 0);
-  EXPECT_NE(far.r.rig.printer.output.find("the step ahead is more than 1 day"), std::string::npos)
+  EXPECT_NE(far.r.rig.printer.output.find("a step ahead of more than 1 day is not taken unasked."), std::string::npos)
       << far.r.rig.printer.output;
 }
 

@@ -323,6 +323,39 @@ TEST(MorbListing, AFittedGpsReceiverSetsThePcClockBeforeTheStatusRead) {
   EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
 }
 
+// A receiver days ahead (gps-sim 200000 s on): the status read of the listing does
+// not take it alone, and the run says why after its screen has ended, where an
+// unattended run's operator looks.
+TEST(MorbListing, AReceiverDaysAheadIsRefusedAndTheRunSaysWhyAfterItsScreen) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::GoesSim sim({"--model", "sutron"});
+  test::SimProcess gps("gps-sim", {"--kind", "2", "--clock-offset", "200000"});
+  Station station(sim.tty(), stored_goes(kModelSutron));
+  std::string cfsys = station.dir.read("CFSYS.CFG");
+  cfsys[2 * 10] = 1;  // gps_enabled
+  station.dir.write("CFSYS.CFG", cfsys);
+  GpsConfig receiver;
+  test::sample_gps_link(receiver, 2, "Receiver RMC   ZDA");
+  receiver.gps_port = 1;
+  const auto cfgps = encode_gps_config(receiver);
+  station.dir.write("CFGPS.CFG", std::string(cfgps.begin(), cfgps.end()));
+  station.dir.write("morb.toml", "[ports]\n\"0x3F8\" = \"" + sim.tty() + "\"\n\"0x2F8\" = \"" + gps.tty() +
+                                     "\"\n[clock]\nmode = \"virtual\"\n");
+  test::TmuxSession t(station.dir.path(), "sh -c '" + kMorb + " 4; echo \"ended $?\"; sleep 30'");
+  ASSERT_TRUE(t.wait_for("Hit any key to continue>", 30000)) << t.screen();
+  t.send("x", true);
+  ASSERT_TRUE(t.wait_for("ended 0", 10000)) << t.screen();
+  const std::string after = t.screen();
+  EXPECT_NE(after.find("PC clock not set: a step ahead of more than 1 day is not taken unasked."),
+            std::string::npos)
+      << after;
+  EXPECT_NE(after.find("difference 2000"), std::string::npos) << after;
+  // Never set: the virtual clock keeps no offset (or none beyond the transmitter's, the host's).
+  if (station.dir.exists("morb-clock.state")) {
+    EXPECT_LT(std::llabs(std::stoll(station.dir.read("morb-clock.state"))), 3000000);
+  }
+}
+
 // The same with gpsd as the source: a real gpsd reads a real receiver's log (a
 // chart plotter, 2018-08-20 from 09:47:36 UTC) and morb takes the time from it.
 TEST(MorbListing, GpsdAsTheSourceSetsThePcClockBeforeTheStatusRead) {
