@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "goes/gps_clock_link.hpp"
 #include "goes/transmitter_link.hpp"
 #include "goes/transmitter_clock.hpp"
 #include "goes/goes_open_port.hpp"
@@ -76,24 +77,40 @@ bool read_schedule_line(const std::string& line, MessageSlot& s) {
   return read_time_field(line, 8, s.time);
 }
 
+// The transmitter's date and time as a clock-work value (year 0: no date).
+BrokenDownTime transmitter_clock_time(const GoesConfig& g, BrokenDownTime t) {
+  t.hour = int16_t(g.transmitter_time / 10000);
+  t.minute = int16_t(g.transmitter_time / 100 % 100);
+  t.second = int16_t(g.transmitter_time % 100);
+  t.year = 0;  // no date: the PC's date is kept
+  if (g.transmitter_date >= 0) {
+    const int32_t year = g.transmitter_date / 10000;
+    t.year = int16_t(year < kCenturyPivot ? year + 100 : year);
+    // The work record counts months from 0.
+    t.month = int16_t(g.transmitter_date / 100 % 100 - 1);
+    t.day = int16_t(g.transmitter_date % 100);
+  }
+  return t;
+}
+
 // The transmitter clock against the PC clock read before "l".
 void compare_clocks(TransmitterLink& link, ClockRecord& c, int16_t& clock_difference) {
   const GoesConfig& g = link.goes;
   clock_difference = 0;
   if (g.transmitter_time < 0) return;
   clock_difference = transmitter_clock_difference(c.pc_time, g.transmitter_time);
-  if (!transmitter_may_set_clock(link) || std::abs(clock_difference) <= 2) return;
-  c.work_time.hour = int16_t(g.transmitter_time / 10000);
-  c.work_time.minute = int16_t(g.transmitter_time / 100 % 100);
-  c.work_time.second = int16_t(g.transmitter_time % 100);
-  c.work_time.year = 0;  // no date: the PC's date is kept
-  if (g.transmitter_date >= 0) {
-    const int32_t year = g.transmitter_date / 10000;
-    c.work_time.year = int16_t(year < kCenturyPivot ? year + 100 : year);
-    // The work record counts months from 0.
-    c.work_time.month = int16_t(g.transmitter_date / 100 % 100 - 1);
-    c.work_time.day = int16_t(g.transmitter_date % 100);
+  if (!transmitter_may_set_clock(link)) return;
+  // A dated transmitter clock may confirm the step ahead the GPS reading refused
+  // (days on: its time of day alone may agree with the PC's).
+  if (g.transmitter_date >= 0 && link.system.gps_enabled() && link.gps_clock != nullptr) {
+    BrokenDownTime at = transmitter_clock_time(g, c.work_time);
+    if (link.gps_clock->confirm_step(utc_to_seconds(at, 0) - c.pc_seconds)) {
+      clock_difference = 0;
+      return;
+    }
   }
+  if (std::abs(clock_difference) <= 2) return;
+  c.work_time = transmitter_clock_time(g, c.work_time);
   adopt_transmitter_clock(link, c);
   clock_difference = 0;
 }

@@ -77,6 +77,10 @@ struct GpsState {
   int16_t echo_row = 2;       // screen row of the next echoed sentence, 2 to 6 and round
   float dte_value = 0.0f;     // kind 3: the receiver's DTE setting, asked while 0
   bool clock_set = false;     // the last reading set the PC clock
+  // A step ahead that the last quiet reading refused as beyond its bound (the
+  // receiver time less the PC clock), kept for a transmitter clock to confirm.
+  bool step_refused = false;
+  int64_t refused_step_s = 0;
 };
 
 // What bounds one reading: how long it reads, the earliest date it may set and

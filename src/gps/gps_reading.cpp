@@ -206,6 +206,7 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
   Clock& clock = link.console.clock;
   link.state.fix = 0;
   link.state.clock_set = false;
+  link.state.step_refused = false;
   c.work_time.year = 0;
   const GpsReceiver& receiver = link.receiver;
   std::vector<std::string> notes;
@@ -263,8 +264,10 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
         refused = implausible_notes(to_set, c.pc_seconds);
       }
     }
+    // A time refused by a bound ends the reading: the receiver will not improve,
+    // and its fix did not take the time.
     if (take && to_set < limits.earliest_utc_s) {
-      // The receiver will not improve within this reading.
+      link.state.fix = 0;
       notes = not_set({"PC clock not set: the receiver's date lies before the build (" +
                            date_time_text(limits.earliest_utc_s).substr(0, 10) + ").",
                        times_line(to_set, c.pc_seconds)});
@@ -273,7 +276,12 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
     if (take && to_set - c.pc_seconds > limits.step_bound_s) {
       const int64_t read_us = clock.monotonic_us();
       link.notes_shown = link.notes_shown || mode == kGpsInteractive;
+      if (mode != kGpsInteractive) {
+        link.state.step_refused = true;
+        link.state.refused_step_s = to_set - c.pc_seconds;
+      }
       if (mode != kGpsInteractive || !operator_takes_step(link.console, to_set, c.pc_seconds, limits.step_bound_s)) {
+        link.state.fix = 0;
         notes = not_set({mode == kGpsInteractive
                              ? "PC clock not set: the operator kept the PC clock."
                              : "PC clock not set: a step ahead of more than " + step_bound_text(limits.step_bound_s) +
@@ -306,6 +314,23 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
   link.position.latitude = 0.0f;
   link.position.longitude = 0.0f;
   return notes;
+}
+
+bool gps_take_confirmed_step(GpsLink& link, int64_t transmitter_ahead_s) {
+  GpsState& state = link.state;
+  if (!state.step_refused || std::llabs(state.refused_step_s - transmitter_ahead_s) > kAgreeWithinS) return false;
+  state.step_refused = false;
+  ClockRecord& c = link.clock_record;
+  pc_clock_now(link.console.clock, c.pc_seconds, c.pc_time);
+  if (near_midnight(c.pc_time)) return false;
+  const int64_t receiver_now = c.pc_seconds + state.refused_step_s;
+  seconds_to_utc(int32_t(receiver_now), c.work_time);
+  state.clock_set = set_pc_clock_from_record(link.console.pc_clock, c);
+  if (!state.clock_set) return false;
+  state.fix = 1;
+  state.last_time = int32_t(receiver_now);
+  link.console.trace.write_line(" GPS: The transmitter clock confirms the receiver's step ahead: PC clock set.");
+  return true;
 }
 
 }  // namespace morb

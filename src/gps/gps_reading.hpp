@@ -48,4 +48,9 @@ void gps_set_clock(GpsLink& link, int16_t mode, Status& status);
 // the clock was not set, or what was noteworthy in its setting.
 std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& status);
 
+// A transmitter clock transmitter_ahead_s ahead of the PC clock confirms the step
+// ahead the last quiet reading refused when the two agree within 2 s: the PC
+// clock is then stepped by the receiver's step. True when set.
+bool gps_take_confirmed_step(GpsLink& link, int64_t transmitter_ahead_s);
+
 }  // namespace morb

@@ -50,6 +50,11 @@ void QuietGpsClock::set_clock_quietly() {
   gps_close(m_);
 }
 
+bool QuietGpsClock::confirm_step(int64_t transmitter_ahead_s) {
+  GpsLink link = gps_link_of(m_);
+  return gps_take_confirmed_step(link, transmitter_ahead_s);
+}
+
 // A usable fix in the last reading: the receiver's time was taken.
 bool QuietGpsClock::took_time() const { return m_.gps_state.fix > 0; }
 

@@ -29,6 +29,7 @@ class QuietGpsClock : public GpsClockLink {
   explicit QuietGpsClock(Morb& m) : m_(m) {}
   void set_clock_quietly() override;
   bool took_time() const override;
+  bool confirm_step(int64_t transmitter_ahead_s) override;
 
  private:
   Morb& m_;
