@@ -15,6 +15,7 @@
 #include "devices/io_ports.hpp"
 #include "devices/line_helpers.hpp"
 #include "gps/gps_reading.hpp"
+#include "gps/receiver_nmea.hpp"
 #include "program/gps_of_morb.hpp"
 #include "sutron_fuzz_entry.hpp"
 
@@ -81,7 +82,8 @@ inline bool gps_reading_fuzz_one(const uint8_t* data, size_t size) {
   const bool nmea = kind == 1 || kind == 2 || kind == 7;
   if (status == kLineTimeout || status == kLineEscape || status == 0 || status == value_of(kGpsNotSet))
     return true;
-  if (nmea) return status > 0 && status <= int16_t(kGpsSentenceLength);
+  // An NMEA receiver: the length of a wanted sentence that could not be read.
+  if (nmea) return status > 0 && status < int16_t(kNmeaLineCapacity);
   // A query receiver: -1, or the count of the last reply line read.
   return status >= -600 && status <= 600;
 }

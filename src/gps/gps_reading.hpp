@@ -18,7 +18,6 @@
 
 #include "devices/line_helpers.hpp"
 #include "gps/gps_link.hpp"
-#include "gps/nmea.hpp"
 
 namespace morb {
 

@@ -68,14 +68,13 @@ std::string utc_text(int64_t utc_us) {
                      t.second);
 }
 
-// The report as the echo rows show it, as wide as an echoed sentence.
+// The report as the echo rows show it.
 std::string echo_text(const GpsdFix& r) {
   std::string text = fmt::format("gpsd {:19}  mode {}", r.has_time ? utc_text(r.utc_us) : "no time", r.mode);
   if (r.satellites > 0) text += fmt::format("  {} satellites", r.satellites);
   if (r.has_position)
     text += fmt::format("  {:.5f} {}  {:.5f} {}", std::fabs(r.latitude), r.latitude < 0 ? 'S' : 'N',
                         std::fabs(r.longitude), r.longitude < 0 ? 'W' : 'E');
-  text.resize(GpsSentence{}.size(), ' ');
   return text;
 }
 
