@@ -87,9 +87,10 @@ void read_rmc(const NmeaFields& s, NmeaReading& r) {
   r.quality = usable ? 1 : 0;
   r.has_position = read_position(s, 3, r.position);
   int32_t ddmmyy = 0;
-  if (s.at(9).size() == 6 && read_digits(s.at(9), ddmmyy)) {
-    const int yy = ddmmyy % 100;
-    r.date = {int16_t(yy < 80 ? 2000 + yy : 1900 + yy), int16_t(ddmmyy / 100 % 100), int16_t(ddmmyy / 10000)};
+  const bool digits = s.at(9).size() == 6 && read_digits(s.at(9), ddmmyy);
+  const int day = ddmmyy / 10000, month = ddmmyy / 100 % 100, yy = ddmmyy % 100;
+  if (digits && day >= 1 && day <= 31 && month >= 1 && month <= 12) {
+    r.date = {int16_t(yy < 80 ? 2000 + yy : 1900 + yy), int16_t(month), int16_t(day)};
     r.has_date = true;
   } else if (usable) {
     r.unreadable = true;  // a fix without its date

@@ -201,6 +201,9 @@ TEST(NmeaReadSentence, RmcStatusModeAndDate) {
       {"$GPRMC,000231.099,A,4829.0005,N,00022.0015,E,0.15,212.28,2208-1,,,A", FixSays::kUsable, kUndated, true},
       {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,2303", FixSays::kUsable, kUndated, true},
       {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,,003.1,W", FixSays::kUsable, kUndated, true},
+      // A date no calendar has (month 13, day 99; day 0) is no date.
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,991399,003.1,W", FixSays::kUsable, kUndated, true},
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,000194,003.1,W", FixSays::kUsable, kUndated, true},
       {"$GPRMC,123519,V,,,,,,,,,,N", FixSays::kNone, kUndated, false},
   };
   for (const auto& c : cases) {
