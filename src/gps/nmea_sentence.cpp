@@ -97,14 +97,8 @@ void read_rmc(const NmeaFields& s, NmeaReading& r) {
   }
 }
 
-void read_gga(const NmeaFields& s, NmeaReading& r) {
-  int32_t quality = 0;
-  // 0 invalid, 1 GPS, 2 differential, 3 PPS, 4 RTK fixed, 5 RTK float; 6 dead
-  // reckoning, 7 manual and 8 simulation are no fix.
-  const bool read = read_digits(s.at(6), quality);
-  const bool usable = read && quality >= 1 && quality <= 5;
-  r.fix = usable ? FixSays::kUsable : FixSays::kNone;
-  r.quality = usable ? int16_t(quality) : 0;
+// GGA and GNS: satellites in field 7, the position from field 2.
+void read_satellites_and_position(const NmeaFields& s, NmeaReading& r) {
   int32_t satellites = 0;
   if (read_digits(s.at(7), satellites) && satellites < 1000) {
     r.has_satellites = true;
@@ -113,18 +107,24 @@ void read_gga(const NmeaFields& s, NmeaReading& r) {
   r.has_position = read_position(s, 2, r.position);
 }
 
+void read_gga(const NmeaFields& s, NmeaReading& r) {
+  int32_t quality = 0;
+  // 0 invalid, 1 GPS, 2 differential, 3 PPS, 4 RTK fixed, 5 RTK float; 6 dead
+  // reckoning, 7 manual and 8 simulation are no fix.
+  const bool read = read_digits(s.at(6), quality);
+  const bool usable = read && quality >= 1 && quality <= 5;
+  r.fix = usable ? FixSays::kUsable : FixSays::kNone;
+  r.quality = usable ? int16_t(quality) : 0;
+  read_satellites_and_position(s, r);
+}
+
 void read_gns(const NmeaFields& s, NmeaReading& r) {
   // One mode character for each satellite system.
   bool usable = false;
   for (char m : s.at(6)) usable = usable || satellite_mode(m);
   r.fix = usable ? FixSays::kUsable : FixSays::kNone;
   r.quality = usable ? 1 : 0;
-  int32_t satellites = 0;
-  if (read_digits(s.at(7), satellites) && satellites < 1000) {
-    r.has_satellites = true;
-    r.satellites = int16_t(satellites);
-  }
-  r.has_position = read_position(s, 2, r.position);
+  read_satellites_and_position(s, r);
 }
 
 void read_zda(const NmeaFields& s, NmeaReading& r) {

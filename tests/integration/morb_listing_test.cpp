@@ -296,12 +296,9 @@ TEST(MorbReports, SutronBathyEndToEnd) {
   EXPECT_EQ(r.station.goes().bathy_buffer_space, 500 - int(load.size() - 3));
 }
 
-TEST(MorbListing, AFittedGpsReceiverSetsThePcClockBeforeTheStatusRead) {
-  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-  test::GoesSim sim({"--model", "sutron"});
-  test::SimProcess gps("gps-sim", {"--kind", "2", "--clock-offset", "77"});
-  Station station(sim.tty(), stored_goes(kModelSutron));
-  // gps_enabled, and a kind 2 receiver on port 1 (0x2F8) reading RMC and ZDA.
+// gps_enabled, and a kind 2 receiver on port 1 (0x2F8) reading RMC and ZDA; the
+// virtual clock.
+void fit_gps_receiver(Station& station, const std::string& transmitter_tty, const std::string& gps_tty) {
   std::string cfsys = station.dir.read("CFSYS.CFG");
   cfsys[2 * 10] = 1;
   station.dir.write("CFSYS.CFG", cfsys);
@@ -310,8 +307,16 @@ TEST(MorbListing, AFittedGpsReceiverSetsThePcClockBeforeTheStatusRead) {
   receiver.gps_port = 1;
   const auto cfgps = encode_gps_config(receiver);
   station.dir.write("CFGPS.CFG", std::string(cfgps.begin(), cfgps.end()));
-  station.dir.write("morb.toml", "[ports]\n\"0x3F8\" = \"" + sim.tty() + "\"\n\"0x2F8\" = \"" + gps.tty() +
+  station.dir.write("morb.toml", "[ports]\n\"0x3F8\" = \"" + transmitter_tty + "\"\n\"0x2F8\" = \"" + gps_tty +
                                      "\"\n[clock]\nmode = \"virtual\"\n");
+}
+
+TEST(MorbListing, AFittedGpsReceiverSetsThePcClockBeforeTheStatusRead) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::GoesSim sim({"--model", "sutron"});
+  test::SimProcess gps("gps-sim", {"--kind", "2", "--clock-offset", "77"});
+  Station station(sim.tty(), stored_goes(kModelSutron));
+  fit_gps_receiver(station, sim.tty(), gps.tty());
   test::TmuxSession t(station.dir.path(), kMorb + " 4");
   ASSERT_TRUE(t.wait_for("Hit any key to continue>", 30000)) << t.screen();
   // The virtual PC clock now runs with the receiver, 77 s ahead of the host; the
@@ -331,16 +336,7 @@ TEST(MorbListing, AReceiverDaysAheadIsRefusedAndTheRunSaysWhyAfterItsScreen) {
   test::GoesSim sim({"--model", "sutron"});
   test::SimProcess gps("gps-sim", {"--kind", "2", "--clock-offset", "200000"});
   Station station(sim.tty(), stored_goes(kModelSutron));
-  std::string cfsys = station.dir.read("CFSYS.CFG");
-  cfsys[2 * 10] = 1;  // gps_enabled
-  station.dir.write("CFSYS.CFG", cfsys);
-  GpsConfig receiver;
-  test::sample_gps_link(receiver, 2, "Receiver RMC   ZDA");
-  receiver.gps_port = 1;
-  const auto cfgps = encode_gps_config(receiver);
-  station.dir.write("CFGPS.CFG", std::string(cfgps.begin(), cfgps.end()));
-  station.dir.write("morb.toml", "[ports]\n\"0x3F8\" = \"" + sim.tty() + "\"\n\"0x2F8\" = \"" + gps.tty() +
-                                     "\"\n[clock]\nmode = \"virtual\"\n");
+  fit_gps_receiver(station, sim.tty(), gps.tty());
   test::TmuxSession t(station.dir.path(), "sh -c '" + kMorb + " 4; echo \"ended $?\"; sleep 30'");
   ASSERT_TRUE(t.wait_for("Hit any key to continue>", 30000)) << t.screen();
   t.send("x", true);
