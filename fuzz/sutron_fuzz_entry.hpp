@@ -32,7 +32,7 @@ class ScriptedLine : public SerialDevice {
   }
   void deliver(int64_t now_us) {
     while (!due_.empty() && due_.front().at <= now_us) {
-      if (sink_) sink_->receive(due_.front().ch, kLsrDataReady);
+      if (sink_) sink_->receive(due_.front().ch, kLsrDataReady, due_.front().at);
       due_.pop_front();
     }
   }

@@ -65,6 +65,13 @@ std::string kept_clock_text(int64_t d) {
   return fmt::format(" PC clock kept by its daemon, not set: {:.1f} s {} the time read", s, side);
 }
 
+bool PcClock::set_exact(int64_t utc_us) {
+  // DOS keeps dates from 1980 to 2099.
+  if (utc_us < days_from_civil(1980, 1, 1) * kUsPerDay || utc_us >= days_from_civil(2100, 1, 1) * kUsPerDay)
+    return false;
+  return set_utc(utc_us);
+}
+
 bool PcClock::set_date(int year, int month, int day) {
   if (year >= 0 && year <= 100) year += 1900;
   if (!valid_pc_date(year, month, day)) return false;

@@ -31,6 +31,9 @@ class PcClock {
   // Both, as set_time then set_date (year in full); the date is set only when the
   // time was. A clock kept by a daemon is compared once, with the whole value.
   bool set_date_time(int year, int month, int day, int hours, int minutes, int seconds);
+  // To the microsecond (a time read finer than the second); a date outside
+  // 1980-2099 is ignored as DOS ignored it.
+  bool set_exact(int64_t utc_us);
 
  private:
   bool set_utc(int64_t utc_us);

@@ -28,4 +28,16 @@ bool set_pc_clock_from_record(PcClock& pc_clock, ClockRecord& c) {
   return true;
 }
 
+bool set_pc_clock_exactly(PcClock& pc_clock, ClockRecord& c, int64_t utc_us) {
+  if (near_midnight(c.pc_time)) return false;
+  if (!pc_clock.set_exact(utc_us)) return false;
+  const int64_t whole = utc_us / 1000000 - (utc_us % 1000000 < 0);
+  c.work_seconds = int32_t(whole);
+  seconds_to_utc(c.work_seconds, c.work_time);
+  // The reading right after the setting is the value set.
+  c.pc_seconds = c.work_seconds;
+  c.pc_time = c.work_time;
+  return true;
+}
+
 }  // namespace morb

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // Setting the PC clock from a time read from outside (the transmitter clock, or
 // the GPS receiver), kept in the clock record.
 namespace morb {
@@ -22,5 +23,9 @@ BrokenDownTime time_to_set(const BrokenDownTime& work_time, const BrokenDownTime
 // fresh reading. True when the clock was set; a platform that refuses (no right
 // to set the clock) goes to the PcClock's refusal, and false is returned.
 bool set_pc_clock_from_record(PcClock& pc_clock, ClockRecord& record);
+// The same with a time known finer than the second: the PC clock is set to
+// utc_us exactly (microseconds since 1970), work_time and work_seconds hold its
+// whole seconds afterwards.
+bool set_pc_clock_exactly(PcClock& pc_clock, ClockRecord& record, int64_t utc_us);
 
 }  // namespace morb

@@ -50,7 +50,7 @@ int16_t LineSettings::parity() const {
 class ComDriver::Sink : public ReceiveSink {
  public:
   Sink(ComDriver& driver, Port& port) : driver_(driver), port_(port) {}
-  void receive(uint8_t ch, uint8_t status) override { driver_.receive(port_, ch, status); }
+  void receive(uint8_t ch, uint8_t status, int64_t at_us) override { driver_.receive(port_, ch, status, at_us); }
   void modem_change() override { driver_.modem_change(port_); }
   void lost(const std::string& error) override { driver_.lost(port_, error); }
 
@@ -97,6 +97,8 @@ struct ComDriver::Port {
   int16_t write_index = 0;
   int16_t count = 0;
   std::array<uint16_t, com::kBufferSize> buffer{};
+  std::array<int64_t, com::kBufferSize> arrival_us{};  // when each entry came
+  int64_t last_arrival_us = 0;  // of the entry read last, or the opening
 
   bool usable() const { return open && !failed; }
 };
@@ -185,6 +187,7 @@ void ComDriver::com_open(int16_t port) {
     p->error.clear();
     p->error_lasting = false;
     p->event = 0;
+    p->last_arrival_us = clock_.monotonic_us();
   }
   com_flush(port);
   std::string error;
@@ -295,9 +298,12 @@ ComEntry ComDriver::com_read_char(int16_t port) {
   std::lock_guard lock(p->mu);
   if (!p->usable() || p->count == 0) return {};
   const uint16_t entry = p->buffer[p->read_index];
+  const int64_t at_us = p->arrival_us[p->read_index];
   p->read_index = int16_t((p->read_index + 1) % com::kBufferSize);
   --p->count;
-  return {uint8_t(entry & 0xFF), int16_t(entry >> 8)};
+  const int64_t quiet_us = at_us - p->last_arrival_us;
+  p->last_arrival_us = at_us;
+  return {uint8_t(entry & 0xFF), int16_t(entry >> 8), at_us, quiet_us};
 }
 
 void ComDriver::com_flush(int16_t port) {
@@ -477,7 +483,7 @@ bool ComDriver::com_is_open(int16_t port) const {
   return p->open != 0;
 }
 
-void ComDriver::receive(Port& p, uint8_t ch, uint8_t status) {
+void ComDriver::receive(Port& p, uint8_t ch, uint8_t status, int64_t at_us) {
   bool was_empty = false;
   {
     std::lock_guard lock(p.mu);
@@ -491,6 +497,7 @@ void ComDriver::receive(Port& p, uint8_t ch, uint8_t status) {
       --p.count;
     }
     p.buffer[p.write_index] = uint16_t(ch | (status << 8));
+    p.arrival_us[p.write_index] = at_us;
     p.write_index = int16_t((p.write_index + 1) % com::kBufferSize);
     was_empty = p.count++ == 0;
   }

@@ -57,6 +57,8 @@ constexpr int32_t kBreakUnits = 100;
 struct ComEntry {
   uint8_t ch = 0;
   int16_t status = com::kFailed;  // the line status byte that came with ch; -1: no entry
+  int64_t at_us = 0;     // when it arrived (monotonic microseconds)
+  int64_t quiet_us = 0;  // the line's quiet before it: since the entry read before it, or the opening
 };
 
 class ComDriver {
@@ -146,7 +148,7 @@ class ComDriver {
   const Port* port_at(int16_t port) const;
   std::shared_ptr<SerialDevice> device_for(Port& p, std::string& error);
   void apply_modem_control(Port& p);
-  void receive(Port& p, uint8_t ch, uint8_t status);
+  void receive(Port& p, uint8_t ch, uint8_t status, int64_t at_us);
   void modem_change(Port& p);
   void lost(Port& p, const std::string& error);
   static void wake(Port& p);

@@ -56,7 +56,9 @@ LineResult line_read(SerialLine& line, int16_t port, std::span<char> buffer) {
       return count > 1 ? int16_t(1 - count) : kLineTimeout;
     }
     if (take_escape(line.keyboard)) return kLineEscape;
-    const uint8_t ch = line.com.com_read_char(port).ch;
+    const ComEntry entry = line.com.com_read_char(port);
+    const uint8_t ch = entry.ch;
+    if (count == 1) line.last_line = {entry.at_us, entry.quiet_us};
     if (ch == kLineEnd) return int16_t(count - 1);
     if (ch == kLineEndShort) return int16_t(1 - count);
     if (ch < kLowestStored || ch == kDel) continue;

@@ -15,10 +15,18 @@ class Keyboard;
 
 // The serial driver, the clock its time-outs run on, and the keyboard whose ESC
 // ends a read.
+// When the first character of the last line read arrived, and the quiet on the
+// line before it (since the character read before it, or the port's opening).
+struct LineTiming {
+  int64_t first_us = 0;
+  int64_t quiet_before_us = 0;
+};
+
 struct SerialLine {
   ComDriver& com;
   Clock& clock;
   Keyboard& keyboard;
+  LineTiming last_line = {};  // of the last line_read
 };
 
 constexpr int16_t kLineTimeout = -999;   // line_read: nothing stored before the time-out

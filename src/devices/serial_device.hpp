@@ -57,8 +57,10 @@ struct LineSettings {
 class ReceiveSink {
  public:
   virtual ~ReceiveSink() = default;
-  // One received character; status = line status bits 0-4 | carrier detect (0x80).
-  virtual void receive(uint8_t ch, uint8_t status) = 0;
+  // One received character; status = line status bits 0-4 | carrier detect (0x80);
+  // at_us: when its last bit was in (monotonic microseconds, as the program's
+  // clock counts them), as closely as the device can tell.
+  virtual void receive(uint8_t ch, uint8_t status, int64_t at_us) = 0;
   // A modem status line changed.
   virtual void modem_change() = 0;
   // The device stopped working (unplugged, hung up); error names it. No further

@@ -149,6 +149,12 @@ struct Loader {
             s.gps.port = std::to_string(*port);
             return true;
           }
+          if (k == "offset_ms") {
+            const std::optional<int64_t> ms = n.value<int64_t>();
+            if (!ms || *ms < -1000 || *ms > 2000) return fail(n, name, "expected milliseconds from -1000 to 2000");
+            s.gps.offset_ms = int32_t(*ms);
+            return true;
+          }
           if (k == "earliest_date") {
             const std::optional<toml::date> d = n.value<toml::date>();
             if (!d) return fail(n, name, "expected a date (YYYY-MM-DD)");

@@ -23,6 +23,9 @@ struct GpsSourceSettings {
   // The earliest date a receiver may set the clock to (UTC seconds; unset: the
   // program's build date). Lowered only to replay old recorded logs.
   std::optional<int64_t> earliest_utc_s;
+  // The receiver's output delay: how long after the second its first sentence
+  // begins (ms), added to the time read.
+  int32_t offset_ms = 0;
 };
 
 struct Settings {

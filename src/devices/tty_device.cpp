@@ -375,7 +375,7 @@ void TtyDevice::reader() {
     if (fds[0].revents & POLLIN) {
       const ssize_t n = ::read(fd_, bytes, sizeof bytes);
       if (n > 0) {
-        deliver(bytes, size_t(n));
+        deliver(bytes, size_t(n), clock_.monotonic_us());
         continue;
       }
       if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -391,7 +391,10 @@ void TtyDevice::reader() {
   }
 }
 
-void TtyDevice::deliver(const uint8_t* bytes, size_t n) {
+// The reader is woken as the bytes come: the last byte of a read arrived about
+// when it was read, each one before it a character time earlier.
+void TtyDevice::deliver(const uint8_t* bytes, size_t n, int64_t read_us) {
+  const int64_t char_us = char_time_us_;
   const uint8_t dcd = modem_lines() & kMsrDcd;
   // The counters already include what arrived in this read.
   Counters now;
@@ -413,7 +416,7 @@ void TtyDevice::deliver(const uint8_t* bytes, size_t n) {
       if (first && delta.overrun > 0) status |= kLsrOverrun;
       first = false;
       if (out[k].marked) status |= mark_status(out[k].ch, delta, counted, parity_on_);
-      sink_->receive(out[k].ch, status);
+      sink_->receive(out[k].ch, status, read_us - int64_t(n - 1 - i) * char_us);
     }
   }
 }

@@ -70,7 +70,7 @@ class TtyDevice : public SerialDevice {
   using Counters = LineErrorCounts;
   bool read_counters(Counters& out);
   void reader();
-  void deliver(const uint8_t* bytes, size_t n);
+  void deliver(const uint8_t* bytes, size_t n, int64_t read_us);
   void wake_reader();
 
   std::string path_;
@@ -86,7 +86,7 @@ class TtyDevice : public SerialDevice {
   std::atomic<bool> parity_on_{false};
   bool pty_ = false;  // a pseudo-terminal: no bit format, no modem lines
   std::optional<dev_t> opened_device_;  // the device number of the first opening
-  int64_t char_time_us_ = 1042;  // one character at 9600 bit/s 8N1 until set
+  std::atomic<int64_t> char_time_us_{1042};  // one character at 9600 bit/s 8N1 until set
   ParmrkDecoder decoder_;
   Counters rx_counts_;    // baseline of the reader thread
   uint8_t watched_lines_ = 0;  // lines at the last modem check of the reader

@@ -64,6 +64,16 @@ struct GpsFix {
   // disagree): lines for the operator. The reading then ends without a setting.
   std::vector<std::string> trouble;
   std::string sentences_used;  // NMEA: the sentences the time, date and fix came from
+  // A time known finer than the second (NMEA epochs, gpsd): the receiver's time,
+  // its output delay allowed for, at the monotonic moment anchor_mono_us. The PC
+  // clock is set to it plus the time passed since. 0: whole seconds (time).
+  int64_t anchor_utc_us = 0;
+  int64_t anchor_mono_us = 0;
+  // For the line each setting writes: where the time came from ("GPS:GNRMC+GNZDA",
+  // "gpsd:PPS") and the line time allowed for between the receiver's second and
+  // the moment its first byte was read.
+  std::string source;
+  int64_t line_us = 0;
   // Given to the next attempt: why the reading refused the last attempt's time,
   // the reason that stands until a later epoch gives one of its own.
   std::vector<std::string> refused;
@@ -110,6 +120,10 @@ struct GpsLink {
   // Monotonic time at which the reading under way gives up (set by gps_read_fix).
   int64_t ends_us = 0;
   bool notes_shown = false;  // lines of the reading stand on rows 11 to 13
+  // Where each clock setting is logged besides the trace (the station's
+  // transmission log); empty: the trace only.
+  std::string transmission_log;
+  int32_t offset_ms = 0;  // the receiver's output delay ([gps] offset_ms)
 };
 
 }  // namespace morb

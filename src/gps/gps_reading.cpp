@@ -7,7 +7,10 @@
 #include <span>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "base/pc_clock_set.hpp"
+#include "base/transmission_log.hpp"
 #include "console/console.hpp"
 #include "console/prompts.hpp"
 #include "gps/clock_judgement.hpp"
@@ -57,6 +60,10 @@ void keep_fix(GpsLink& link, const GpsFix& f) {
   link.position = f.position;
 }
 
+constexpr int64_t kUsPerS = 1000000;
+
+int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
 std::string date_time_text(int64_t seconds) {
   BrokenDownTime t;
   seconds_to_utc(int32_t(seconds), t);
@@ -64,6 +71,13 @@ std::string date_time_text(int64_t seconds) {
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year + 1900, t.month + 1, t.day, t.hour,
                 t.minute, t.second);
   return text;
+}
+
+// "2026-12-31T12:00:00.146".
+std::string exact_time_text(int64_t utc_us) {
+  std::string text = date_time_text(floor_div(utc_us, kUsPerS));
+  text[10] = 'T';
+  return text + fmt::format(".{:03}", (utc_us - floor_div(utc_us, kUsPerS) * kUsPerS) / 1000);
 }
 
 std::string times_line(int64_t receiver_s, int64_t pc_s) {
@@ -104,6 +118,22 @@ std::vector<std::string> failure_notes(Status status, const std::vector<std::str
   // Why the attempts went on, when a time had been read.
   if (refused.size() > 1) lines.push_back(refused[1]);
   return lines;
+}
+
+// One line for each setting of the PC clock, in the trace and the transmission
+// log: where the time came from, the time read, the line time and the receiver
+// delay allowed for, the step.
+void log_setting(GpsLink& link, const GpsFix& fix, int64_t set_us, int64_t step_us) {
+  const int64_t offset_us = fix.anchor_mono_us != 0 ? int64_t(link.offset_ms) * 1000 : 0;
+  const int64_t read_us = fix.anchor_mono_us != 0 ? fix.anchor_utc_us - offset_us : set_us;
+  const std::string words =
+      fmt::format("source={} read={} line_ms={:.1f} offset_ms={} step_s={:+.3f}",
+                  fix.source.empty() ? "GPS" : fix.source, exact_time_text(read_us), double(fix.line_us) / 1000.0,
+                  offset_us / 1000, double(step_us) / 1e6);
+  link.console.trace.write_line(" GPS: PC clock set: " + words);
+  if (!link.transmission_log.empty())
+    append_transmission_log(link.transmission_log,
+                            date_time_text(floor_div(set_us, kUsPerS)) + " CLOCK " + words + "\n");
 }
 
 // "1 day", "36 hours", "90 s".
@@ -248,7 +278,12 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
     BrokenDownTime pc_now;
     pc_clock_now(clock, pc_now_s, pc_now);
     c.pc_seconds = pc_now_s;
-    int64_t to_set = seconds_to_set(c.work_time, c.pc_time);
+    // A time known finer than the second is carried on to the moment it is judged
+    // and set; whole 1024-week periods corrected are added to it.
+    const bool exact = fix.anchor_mono_us != 0;
+    int64_t correction_s = 0;
+    auto exact_us = [&] { return fix.anchor_utc_us + (clock.monotonic_us() - fix.anchor_mono_us) + correction_s * kUsPerS; };
+    int64_t to_set = exact ? floor_div(exact_us(), kUsPerS) : seconds_to_set(c.work_time, c.pc_time);
     std::vector<std::string> taken;
     if (!fix.sentences_used.empty())
       taken.push_back("Time read from " + fix.sentences_used + ".");
@@ -257,6 +292,7 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
     if (step == Step::kBehind) {
       if (const auto corrected = week_rollover_corrected(to_set, c.pc_seconds)) {
         taken.insert(taken.begin(), rollover_note(to_set, *corrected));
+        correction_s = *corrected - to_set;
         to_set = *corrected;
         seconds_to_utc(int32_t(to_set), c.work_time);
         take = true;
@@ -297,8 +333,13 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
     if (take) {
       if (near_midnight(c.pc_time))
         return not_set({"PC clock not set: within two minutes of midnight (23:58 to 00:02)."});
-      link.state.clock_set = set_pc_clock_from_record(link.console.pc_clock, c);
+      const int64_t before_us = clock.utc_us();
+      int64_t set_us = exact ? exact_us() : 0;
+      link.state.clock_set = exact ? set_pc_clock_exactly(link.console.pc_clock, c, set_us)
+                                   : set_pc_clock_from_record(link.console.pc_clock, c);
       if (!link.state.clock_set) return not_set(refusal_notes(clock.error_text()));
+      if (!exact) set_us = int64_t(c.work_seconds) * kUsPerS;
+      log_setting(link, fix, set_us, set_us - before_us);
       return taken;
     }
     if (mode == kGpsInteractive) {

@@ -1,5 +1,6 @@
 #include "program/gps_of_morb.hpp"
 
+#include "base/transmission_log.hpp"
 #include "goes/gps_clock_link.hpp"
 #include "gps/gps_reading.hpp"
 #include "gps/gps_transport.hpp"
@@ -23,7 +24,11 @@ GpsLink gps_link_of(Morb& m) {
                  m.position,
                  m.gps_state,
                  gpsd ? m.gpsd.get() : nullptr,
-                 m.gps_limits};
+                 m.gps_limits,
+                 0,
+                 false,
+                 m.pf.paths.resolve(kTransmissionLogName),
+                 m.settings.gps.offset_ms};
 }
 
 Status gps_open(Morb& m, Status incoming) {

@@ -36,7 +36,7 @@ struct ComDriverTest : ::testing::Test {
   std::vector<int> drain(int16_t port) {
     std::vector<int> out;
     for (;;) {
-      const auto [ch, status] = com().com_read_char(port);
+      const auto [ch, status, at_us, quiet_us] = com().com_read_char(port);
       if (status < 0) return out;
       out.push_back(status << 8 | ch);
     }
@@ -441,7 +441,7 @@ class ThreadDevice : public SerialDevice {
     thread_ = std::thread([this, &sink] {
       for (int i = 0; i < total_; ++i) {
         room.acquire();
-        sink.receive(uint8_t(i & 0xFF), uint8_t(i >> 8));
+        sink.receive(uint8_t(i & 0xFF), uint8_t(i >> 8), i);
       }
     });
     return true;
@@ -476,7 +476,7 @@ TEST(ComDriverThreads, ReaderThreadAndForegroundLoseAndRepeatNothing) {
     while (next < kTotal) {
       int16_t n = com.com_wait_rx(port, 1000);
       ASSERT_GT(n, 0) << "the reader stalled at entry " << next;
-      const auto [ch, status] = com.com_read_char(port);
+      const auto [ch, status, at_us, quiet_us] = com.com_read_char(port);
       ASSERT_EQ(status << 8 | ch, next & 0xFFFF) << "port " << port;
       ++next;
       dev->room.release();

@@ -126,7 +126,7 @@ TEST(TtyDevice, EveryByteValueGoesBothWays) {
   r.await(256);
   ASSERT_EQ(r.waiting(), 256);
   for (int i = 0; i < 256; ++i) {
-    const auto [ch, status] = r.com().com_read_char(0);
+    const auto [ch, status, at_us, quiet_us] = r.com().com_read_char(0);
     ASSERT_EQ(ch, i);
     ASSERT_EQ(status, kLsrDataReady);  // no carrier line on a pseudo-terminal
   }

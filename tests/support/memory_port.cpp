@@ -42,7 +42,7 @@ void MemoryPort::deliver_due(int64_t now_us) {
     const Arrival a = script_.front();
     script_.pop_front();
     if (is_open && sink_ && !unplugged_)
-      sink_->receive(a.ch, uint8_t(kLsrDataReady | a.errors | (lines_ & kMsrDcd)));
+      sink_->receive(a.ch, uint8_t(kLsrDataReady | a.errors | (lines_ & kMsrDcd)), a.at_us);
     else
       ++dropped_while_closed;
   }

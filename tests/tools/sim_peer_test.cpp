@@ -17,7 +17,7 @@ namespace {
 // The program's side of the port: each byte with the virtual time it came.
 struct Arrivals : ReceiveSink {
   explicit Arrivals(FakeClock& c) : clock(c) {}
-  void receive(uint8_t ch, uint8_t) override { got.push_back({clock.monotonic_us(), char(ch)}); }
+  void receive(uint8_t ch, uint8_t, int64_t) override { got.push_back({clock.monotonic_us(), char(ch)}); }
   void modem_change() override {}
   void lost(const std::string&) override {}
   std::string text() const {

@@ -45,7 +45,7 @@ class Report {
 // Ignores what a probed device sends.
 class NoSink : public ReceiveSink {
  public:
-  void receive(uint8_t, uint8_t) override {}
+  void receive(uint8_t, uint8_t, int64_t) override {}
   void modem_change() override {}
   void lost(const std::string&) override {}
 };
