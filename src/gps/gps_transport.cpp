@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "console/console.hpp"
 #include "devices/com_driver.hpp"
 #include "devices/io_ports.hpp"
 #include "devices/line_helpers.hpp"
@@ -28,7 +29,10 @@ class CardTransport : public NoTransport {
  public:
   TransportLine read_line(GpsLink& link, std::span<char> line) const override {
     const LineResult count = card_read_line(link, line);
-    return {count, size_t(std::abs(int(count)))};
+    // The card's bytes are read ahead in pieces: the line is dated from its end.
+    const size_t received = size_t(std::abs(int(count)));
+    const int64_t first_us = link.console.clock.monotonic_us() - int64_t(received + 2) * gps_char_us(link.config);
+    return {count, received, {first_us, kQuietUnknown}};
   }
   std::string device_error(const GpsLink& link) const override {
     return link.io.error(uint16_t(link.config.gps_card_base));
@@ -57,15 +61,20 @@ class SerialTransport : public GpsTransport {
     link.serial.com.com_close(g.gps_port, 0);
     g.gps_port_open = false;
   }
-  // Lines that do not start with "$" are read over, up to 50 of them.
+  // Lines that do not start with "$" are read over, up to 50 of them. The
+  // timing given is that of the line read after the longest quiet, where a burst
+  // of the receiver may have begun.
   TransportLine read_line(GpsLink& link, std::span<char> line) const override {
     LineResult count = kLineTimeout;
+    LineTiming after_quiet{0, -1};
     for (int r = 0; r < kReadsUntilDollar; ++r) {
       count = line_read(link.serial, link.config.gps_port, line);
+      if (count > kLineTimeout && link.serial.last_line.quiet_before_us > after_quiet.quiet_before_us)
+        after_quiet = link.serial.last_line;
       if (count <= kLineTimeout || line[0] == '$') break;
     }
     // A full buffer holds one character less than its capacity.
-    return {count, count == int16_t(line.size()) ? line.size() - 1 : size_t(std::abs(int(count)))};
+    return {count, count == int16_t(line.size()) ? line.size() - 1 : size_t(std::abs(int(count))), after_quiet};
   }
   std::string device_error(const GpsLink& link) const override {
     return link.serial.com.com_error(link.config.gps_port);
@@ -73,6 +82,11 @@ class SerialTransport : public GpsTransport {
 };
 
 }  // namespace
+
+int64_t gps_char_us(const GpsConfig& g) {
+  const int bits = 1 + g.gps_data_bits + (g.gps_parity == 4 ? 0 : 1) + g.gps_stop_bits;
+  return g.gps_rate > 0 ? int64_t(bits) * 1000000 / g.gps_rate : 0;
+}
 
 const GpsTransport& transport_of(int16_t kind) {
   static const NoTransport none;

@@ -13,6 +13,7 @@
 namespace morb {
 
 struct GpsLink;
+struct GpsConfig;
 
 // What a transport's read of one line gives.
 struct TransportLine {
@@ -20,7 +21,11 @@ struct TransportLine {
   // answer / ESC).
   LineResult count = kLineTimeout;
   size_t received = 0;  // the characters stored
+  // When its first character arrived and the quiet on the line before it
+  // (kQuietUnknown: the transport can not tell).
+  LineTiming timing = {};
 };
+constexpr int64_t kQuietUnknown = -1;
 
 class GpsTransport {
  public:
@@ -36,6 +41,9 @@ class GpsTransport {
   // Why the receiver could not be reached at all, when the platform knows.
   virtual std::string device_error(const GpsLink& link) const = 0;
 };
+
+// One character on the receiver's line (start, data, parity and stop bits), us.
+int64_t gps_char_us(const GpsConfig& g);
 
 // The transport of a receiver kind: 1 the card, 2 and above a serial port,
 // below 1 none.

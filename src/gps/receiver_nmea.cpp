@@ -1,5 +1,6 @@
 #include "gps/receiver_nmea.hpp"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -59,25 +60,29 @@ struct Reasons {
   std::string seen;
 };
 
-// The fix the PC clock is set from: the epoch's time, carried on by the time
-// that has passed since its first sentence came.
-GpsFix fix_from(const EpochJudgement& j, int64_t first_arrival_us, int64_t now_us, GpsFix fix) {
-  const int64_t of_day_us = int64_t(j.second_of_day) * kUsPerS + j.micros + (now_us - first_arrival_us);
-  // Whole seconds, to the nearest.
-  const int64_t of_day_s = (of_day_us + kUsPerS / 2) / kUsPerS;
+// The fix the PC clock is set from: the epoch's time (its fraction kept) placed
+// at the start of the burst that brought it, the receiver's delay added.
+GpsFix fix_from(const EpochJudgement& j, int64_t start_us, int64_t now_us, int32_t offset_ms, GpsFix fix) {
+  const int64_t of_day_us = int64_t(j.second_of_day) * kUsPerS + j.micros;
+  int64_t day_us = 0;
   if (j.dated) {
-    const int64_t s = days_from_civil(j.date.year, j.date.month, j.date.day) * 86400 + of_day_s;
-    seconds_to_utc(int32_t(s), fix.time);
-    fix.calendar = fix.time;
-    fix.seconds = int32_t(s);
-  } else {
-    fix.time = fix.calendar;
-    fix.time.hour = int16_t(of_day_s / 3600 % 24);
-    fix.time.minute = int16_t(of_day_s / 60 % 60);
-    fix.time.second = int16_t(of_day_s % 60);
-    fix.seconds = utc_to_seconds(fix.time, 0);
-    fix.time.year = 0;  // a time of day: it goes on the PC's date
+    day_us = days_from_civil(j.date.year, j.date.month, j.date.day) * 86400 * kUsPerS;
+  } else {  // a time of day on the PC's date
+    BrokenDownTime midnight = fix.calendar;
+    midnight.hour = midnight.minute = midnight.second = 0;
+    day_us = int64_t(utc_to_seconds(midnight, 0)) * kUsPerS;
   }
+  fix.anchor_utc_us = day_us + of_day_us + int64_t(offset_ms) * 1000;
+  fix.anchor_mono_us = start_us;
+  fix.line_us = now_us - start_us;
+  fix.source = "GPS:" + j.used;
+  std::replace(fix.source.begin(), fix.source.end(), ' ', '+');
+  // The whole seconds as they stand now.
+  const int64_t now_s = (fix.anchor_utc_us + (now_us - start_us)) / kUsPerS;
+  seconds_to_utc(int32_t(now_s), fix.time);
+  fix.seconds = int32_t(now_s);
+  if (j.dated) fix.calendar = fix.time;
+  else fix.time.year = 0;  // a time of day: it goes on the PC's date
   fix.receiver_time = fix.seconds;
   fix.quality = j.quality;
   if (j.has_satellites) fix.satellites = j.satellites;
@@ -86,6 +91,21 @@ GpsFix fix_from(const EpochJudgement& j, int64_t first_arrival_us, int64_t now_u
   fix.trouble.clear();
   return fix;
 }
+
+// A receiver reports in bursts: the sentences of its cycle one after another,
+// then a quiet line until the next cycle. A second is placed at the start of the
+// burst that brings it; a burst whose start was not seen (the port opened during
+// it, no quiet before it) or that named another second first places none.
+struct Burst {
+  bool seen = false;
+  int64_t start_us = 0;  // when its first character's start bit came
+  int32_t second = -1;   // the first second a sentence of it named
+  bool mixed = false;    // it named another second before
+};
+
+// The quiet that tells two bursts apart: longer than any pause a receiver makes
+// between the sentences of one cycle.
+int64_t burst_quiet_us(int64_t char_us) { return std::max<int64_t>(20000, 10 * char_us); }
 
 }  // namespace
 
@@ -100,6 +120,9 @@ GpsFix NmeaReceiver::read(GpsLink& link, GpsFix fix, int16_t mode, Status& statu
   Epoch epoch;
   unsigned sent_before = 0;    // the types of the receiver's last epoch
   int32_t judged_second = -1;  // sentences of the second judged are passed over
+  const int64_t char_us = gps_char_us(link.config);
+  Burst burst;
+  bool epoch_placed = false;  // the epoch gathered began a burst whose start was seen
   fix.quality = 0;
   fix.time_read = false;
 
@@ -111,8 +134,13 @@ GpsFix NmeaReceiver::read(GpsLink& link, GpsFix fix, int16_t mode, Status& statu
     const int64_t first_us = epoch.first_arrival_us();
     const Epoch judged = epoch;
     epoch = Epoch{};
+    if (j.usable && !epoch_placed) {
+      reasons.last = {"PC clock not set: the start of the receiver's second was not seen."};
+      reasons.unreadable_length = 0;
+      return false;
+    }
     if (j.usable) {
-      fix = fix_from(j, first_us, now_us, fix);
+      fix = fix_from(j, first_us, now_us, link.offset_ms, fix);
       // Named where they are not the ones the set-up names.
       if (!names_preferred(j.used, preference)) fix.sentences_used = j.used;
       return true;
@@ -151,8 +179,10 @@ GpsFix NmeaReceiver::read(GpsLink& link, GpsFix fix, int16_t mode, Status& statu
   for (;;) {
     // The time is up: an epoch still being gathered is not judged half read.
     if (clock.monotonic_us() >= link.ends_us) return give_up(Status::kOk);
-    const auto [count, received] = link.transport.read_line(link, line);
+    const auto [count, received, timing] = link.transport.read_line(link, line);
     const int64_t now_us = clock.monotonic_us();
+    if (count > kLineTimeout && (timing.quiet_before_us == kQuietUnknown || timing.quiet_before_us >= burst_quiet_us(char_us)))
+      burst = {true, timing.first_us - char_us, -1, false};
     if (count == kLineEscape) return give_up(kGpsEscape);
     if (count <= kLineTimeout) {
       // A whole second read before the receiver fell silent still counts.
@@ -185,11 +215,15 @@ GpsFix NmeaReceiver::read(GpsLink& link, GpsFix fix, int16_t mode, Status& statu
       }
       if (!reading.has_time) continue;
     }
+    const bool burst_began_here = burst.second == -1 || burst.second == reading.second_of_day;
+    if (burst.second == -1) burst.second = reading.second_of_day;
+    if (!burst_began_here) burst.mixed = true;
     if (reading.second_of_day == judged_second) continue;
     if (!epoch.empty() && reading.second_of_day != epoch.second_of_day()) {
       if (judge(now_us)) break;
     }
-    epoch.add(fields, reading, now_us, received);
+    if (epoch.empty()) epoch_placed = burst.seen && !burst.mixed;
+    epoch.add(fields, reading, burst.start_us, received);
     if (epoch.complete(preference, sent_before) && judge(now_us)) break;
   }
   status = Status::kOk;

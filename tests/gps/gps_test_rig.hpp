@@ -15,6 +15,7 @@
 #include "program/gps_of_morb.hpp"
 #include "support/fakes.hpp"
 #include "support/memory_port.hpp"
+#include "support/receiver_replay.hpp"
 
 namespace morb::test {
 
@@ -189,7 +190,15 @@ inline void expect_log_reading(GpsRig& r, const LogReading& c, const std::string
                                const std::string& legend) {
   r.clock().set_utc(c.pc_start * kSecondUs);
   r.clock().set_count = 0;
-  r.port->send_after(100000, sentences, 500);
+  // As the receiver sent them: a burst a second, 100 ms after the port opened.
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; at < sentences.size(); at = end + 2) {
+    end = std::min(sentences.find("\r\n", at), sentences.size());
+    lines.push_back(sentences.substr(at, end - at));
+  }
+  const int64_t start = r.clock().monotonic_us() + 100000;
+  const std::vector<Burst> bursts = bursts_of(lines, 0, kSecondUs, 0);
+  for (size_t n = 0; n < bursts.size(); ++n) r.port->send_at(start + int64_t(n) * kSecondUs, bursts[n].bytes, 500);
   EXPECT_EQ(r.read(kGpsQuiet, 9), c.set_to != 0 ? 0 : value_of(kGpsNotSet)) << legend;
   EXPECT_EQ(r.morb().gps_state.fix > 0, c.set_to != 0) << legend;
   if (c.set_to != 0) {
