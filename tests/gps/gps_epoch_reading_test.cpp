@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "gps/gps_reading.hpp"
 #include "gps/gps_test_rig.hpp"
 
@@ -113,6 +115,63 @@ TEST(GpsEpochs, ASentenceOfLineNoiseNeverSetsTheClock) {
   EXPECT_EQ(r.read(kGpsQuiet), value_of(kGpsNotSet));
   EXPECT_EQ(r.clock().set_count, 0);
   EXPECT_EQ(r.pc_s(), pc + 60);  // the reading's minute passed, nothing more
+}
+
+// A receiver whose burst for a second begins L ms after that second (its start
+// bit), each character taking its time on the line: the PC clock is set L behind
+// the true time, and right once the delay is configured; a fraction in the time
+// is kept; an epoch whose burst began before the port opened gives no time.
+TEST(GpsEpochTiming, TheClockIsSetToTheStartOfTheBurstLessTheReceiversDelay) {
+  struct Case {
+    const char* legend;
+    int rate;
+    int64_t delay_ms;        // the burst's start bit after the second it names
+    int32_t offset_ms;       // [gps] offset_ms
+    int64_t fraction_ms = 0;  // the time field's fraction: the burst comes that much later
+    bool open_in_burst = false;  // the port opens 10 characters into the first burst (its GSV)
+  } cases[] = {
+      {"4800, L = 50", 4800, 50, 0},
+      {"4800, L = 300", 4800, 300, 0},
+      {"4800, L = 700", 4800, 700, 0},
+      {"19200, L = 50", 19200, 50, 0},
+      {"4800, L = 300, offset 300", 4800, 300, 300},
+      {"19200, L = 700, offset 700", 19200, 700, 700},
+      {"a fraction of .30", 4800, 50, 50, 300},
+      {"opened in the first burst", 4800, 50, 50, 0, true},
+  };
+  for (const auto& c : cases) {
+    GpsRig r(2, "Receiver RMC   ZDA");
+    r.morb().console.trace.open(ChannelDevice::Printer);
+    r.morb().gps.gps_rate = int16_t(c.rate);
+    r.morb().settings.gps.offset_ms = c.offset_ms;
+    const int64_t char_us = 10 * kSecondUs / c.rate;
+    // True time is the host's (no setting moves it); the PC clock starts 20 s slow.
+    const int64_t mono_minus_true = r.clock().monotonic_us() - r.clock().host_utc_us();
+    r.clock().set_utc(r.clock().utc_us() - 20 * kSecondUs);
+    const int64_t first_s = r.clock().host_utc_us() / kSecondUs + 1;
+    int64_t first_start_bit = 0;
+    for (int k = 0; k < 10; ++k) {
+      const int64_t s = first_s + k;
+      std::string fix = rmc(s);
+      if (c.fraction_ms > 0) {
+        std::string body = fix.substr(1, fix.find('*') - 1);
+        body.replace(12, 3, fmt::format(".{:02}", c.fraction_ms / 10));
+        fix = nmea(body);
+      }
+      const int64_t start_bit = (s * 1000 + c.fraction_ms + c.delay_ms) * 1000 + mono_minus_true;
+      if (k == 0) first_start_bit = start_bit;
+      // Each character's last bit is in one character time after its start bit.
+      r.port->send_at(start_bit + char_us, "$GPGSV,1,1,00*79\r\n" + fix + "\r\n" + zda(s) + "\r\n", char_us);
+    }
+    if (c.open_in_burst) r.clock().advance_us(first_start_bit + 10 * char_us - r.clock().monotonic_us());
+    EXPECT_EQ(r.read(kGpsQuiet), 0) << c.legend;
+    const int64_t error_us = r.clock().utc_us() - r.clock().host_utc_us();
+    EXPECT_NEAR(double(error_us), double(-(c.delay_ms - c.offset_ms) * 1000), double(char_us)) << c.legend;
+    // A burst opened into is never the one placed: the next second's is.
+    if (c.open_in_burst) {
+      EXPECT_EQ(r.morb().gps_state.last_time, first_s + 1) << c.legend;
+    }
+  }
 }
 
 }  // namespace
