@@ -45,6 +45,7 @@ bool CharDeviceCard::fill() {
   if (n > 0) {
     next_ = 0;
     end_ = size_t(n);
+    read_us_ = clock_.monotonic_us();
     took_since_wake_ = true;
     return true;
   }
@@ -62,6 +63,7 @@ bool CharDeviceCard::read_register(int offset, uint8_t& value) {
     value = waiting ? kCardByteWaiting : 0;
   } else {
     value = waiting ? ahead_[next_++] : 0;
+    if (waiting) taken_ = {read_us_, int(end_ - next_)};
   }
   return true;
 }
@@ -111,7 +113,7 @@ IoPorts::Slot* IoPorts::find_slot(uint16_t base) {
     if (auto p = plugged_.find(base); p != plugged_.end()) {
       card = p->second;
     } else if (auto s = settings_.ports.find(base); s != settings_.ports.end()) {
-      card = std::make_shared<CharDeviceCard>(s->second);
+      card = std::make_shared<CharDeviceCard>(s->second, clock_);
     } else {
       return nullptr;
     }
@@ -169,6 +171,11 @@ bool IoPorts::wait_for_byte(int16_t base, int32_t timeout_ms) {
     if (clock_.monotonic_us() >= until) return false;
     if (byte_waiting(base)) return true;
   }
+}
+
+CardByteTime IoPorts::last_taken(uint16_t base) {
+  Slot* slot = slot_for(base);
+  return slot != nullptr && slot->open ? slot->card->last_taken() : CardByteTime{};
 }
 
 std::string IoPorts::error(uint16_t base) const {

@@ -19,6 +19,14 @@ namespace morb {
 constexpr uint8_t kCardByteWaiting = 0x01;
 constexpr uint8_t kCardTransmitterBusy = 0x02;
 
+// When the byte last taken from a card's data register came: the read of the
+// device that brought it (monotonic microseconds, 0: not known) and how many bytes
+// that read brought after it, so that the reader can date it by its line rate.
+struct CardByteTime {
+  int64_t read_us = 0;
+  int behind = 0;
+};
+
 // One card on the bus, seen through its registers.
 class BusCard {
  public:
@@ -34,6 +42,7 @@ class BusCard {
   // return early, the caller looks at the status register again. A card that
   // can not be waited on is looked at every kCardLookUs.
   virtual void wait_for_data(Clock& clock, int64_t timeout_us);
+  virtual CardByteTime last_taken() const { return {}; }
 };
 
 // How often a card that can not be waited on is looked at: 25 times a second.
@@ -50,18 +59,22 @@ constexpr int64_t kCardLookUs = 40000;
 // whole seconds.
 class CharDeviceCard : public BusCard {
  public:
-  explicit CharDeviceCard(std::string path) : path_(std::move(path)) {}
+  CharDeviceCard(std::string path, Clock& clock) : path_(std::move(path)), clock_(clock) {}
   ~CharDeviceCard() override { close(); }
   std::string name() const override { return path_; }
   bool open(std::string& error) override;
   void close() override;
   bool read_register(int offset, uint8_t& value) override;
   void wait_for_data(Clock& clock, int64_t timeout_us) override;
+  CardByteTime last_taken() const override { return taken_; }
 
  private:
   bool fill();  // false when the device ended or failed (it is then closed)
   std::string path_;
+  Clock& clock_;
   int fd_ = -1;
+  int64_t read_us_ = 0;   // when the bytes read ahead were read
+  CardByteTime taken_;
   static constexpr int64_t kCardBeatUs = 100000;
   std::array<uint8_t, 2048> ahead_{};
   size_t next_ = 0, end_ = 0;  // the bytes read ahead, not yet taken
@@ -91,6 +104,8 @@ class IoPorts {
 
   // Why the card at base could not be used; empty while all is well.
   std::string error(uint16_t base) const;
+  // When the byte last read from the card's data register at base came.
+  CardByteTime last_taken(uint16_t base);
 
  private:
   struct Slot {

@@ -124,6 +124,7 @@ struct GpsLink {
   // transmission log); empty: the trace only.
   std::string transmission_log;
   int32_t offset_ms = 0;  // the receiver's output delay ([gps] offset_ms)
+  int64_t card_last_at_us = 0;  // kind 1: when the byte read last came (the reading's start at first)
 };
 
 }  // namespace morb

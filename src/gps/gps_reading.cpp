@@ -253,6 +253,7 @@ std::vector<std::string> gps_read_fix(GpsLink& link, int16_t mode, Status& statu
   const GpsReadingLimits& limits = link.limits;
   const int32_t reading_s = mode == kGpsInteractive ? limits.interactive_reading_s : limits.quiet_reading_s;
   link.ends_us = clock.monotonic_us() + int64_t(reading_s) * 1000000;
+  link.card_last_at_us = clock.monotonic_us();
   std::vector<std::string> refused;  // why the last attempt's time was not taken
   for (;;) {
     pc_clock_now(clock, c.pc_seconds, c.pc_time);

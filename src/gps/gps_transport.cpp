@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "console/console.hpp"
 #include "devices/com_driver.hpp"
 #include "devices/io_ports.hpp"
 #include "devices/line_helpers.hpp"
@@ -28,11 +27,9 @@ class NoTransport : public GpsTransport {
 class CardTransport : public NoTransport {
  public:
   TransportLine read_line(GpsLink& link, std::span<char> line) const override {
-    const LineResult count = card_read_line(link, line);
-    // The card's bytes are read ahead in pieces: the line is dated from its end.
-    const size_t received = size_t(std::abs(int(count)));
-    const int64_t first_us = link.console.clock.monotonic_us() - int64_t(received + 2) * gps_char_us(link.config);
-    return {count, received, {first_us, kQuietUnknown}};
+    LineTiming timing;
+    const LineResult count = card_read_line(link, line, &timing);
+    return {count, size_t(std::abs(int(count))), timing};
   }
   std::string device_error(const GpsLink& link) const override {
     return link.io.error(uint16_t(link.config.gps_card_base));

@@ -21,11 +21,9 @@ struct TransportLine {
   // answer / ESC).
   LineResult count = kLineTimeout;
   size_t received = 0;  // the characters stored
-  // When its first character arrived and the quiet on the line before it
-  // (kQuietUnknown: the transport can not tell).
+  // When its first character arrived and the quiet on the line before it.
   LineTiming timing = {};
 };
-constexpr int64_t kQuietUnknown = -1;
 
 class GpsTransport {
  public:

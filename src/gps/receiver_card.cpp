@@ -7,6 +7,7 @@
 #include "console/console.hpp"
 #include "console/prompts.hpp"
 #include "gps/gps_link.hpp"
+#include "gps/gps_transport.hpp"
 
 namespace morb {
 
@@ -17,7 +18,8 @@ bool wait_for_byte(GpsLink& link) { return link.io.wait_for_byte(link.config.gps
 
 }  // namespace
 
-LineResult card_read_line(GpsLink& link, std::span<char> line) {
+LineResult card_read_line(GpsLink& link, std::span<char> line, LineTiming* timing) {
+  const int64_t char_us = gps_char_us(link.config);
   const int capacity = int(line.size());
   for (;;) {  // START: an empty line
     std::fill(line.begin(), line.end(), ' ');
@@ -31,6 +33,11 @@ LineResult card_read_line(GpsLink& link, std::span<char> line) {
         continue;
       }
       const uint8_t ch = uint8_t(link.io.port_in(link.config.gps_card_base));
+      // Each byte a character time before the next one of the same read.
+      const CardByteTime came = link.io.last_taken(uint16_t(link.config.gps_card_base));
+      const int64_t at_us = came.read_us != 0 ? came.read_us - came.behind * char_us : link.console.clock.monotonic_us();
+      if (i == 1 && ch == '$' && timing != nullptr) *timing = {at_us, at_us - link.card_last_at_us};
+      link.card_last_at_us = at_us;
       if (i == 1 && ch != '$') {
         restart = true;
       } else if (ch == kLineEnd) {

@@ -17,6 +17,8 @@ constexpr int32_t kCardWaitMs = 1000;  // the wait for one byte
 // the length at a carriage return; -L when the line filled up; 1 - i when no byte
 // came within 1000 ms after i - 1 were stored, -999 (kLineTimeout) when none was
 // stored; -1000 (kLineEscape) when the operator pressed ESC.
-LineResult card_read_line(GpsLink& link, std::span<char> line);
+// timing, when given, gets when the line's first byte came and the quiet before
+// it, dated from the card's reads and the receiver's line rate.
+LineResult card_read_line(GpsLink& link, std::span<char> line, LineTiming* timing = nullptr);
 
 }  // namespace morb

@@ -181,7 +181,7 @@ GpsFix NmeaReceiver::read(GpsLink& link, GpsFix fix, int16_t mode, Status& statu
     if (clock.monotonic_us() >= link.ends_us) return give_up(Status::kOk);
     const auto [count, received, timing] = link.transport.read_line(link, line);
     const int64_t now_us = clock.monotonic_us();
-    if (count > kLineTimeout && (timing.quiet_before_us == kQuietUnknown || timing.quiet_before_us >= burst_quiet_us(char_us)))
+    if (count > kLineTimeout && timing.quiet_before_us >= burst_quiet_us(char_us))
       burst = {true, timing.first_us - char_us, -1, false};
     if (count == kLineEscape) return give_up(kGpsEscape);
     if (count <= kLineTimeout) {

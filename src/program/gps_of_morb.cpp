@@ -28,7 +28,8 @@ GpsLink gps_link_of(Morb& m) {
                  0,
                  false,
                  m.pf.paths.resolve(kTransmissionLogName),
-                 m.settings.gps.offset_ms};
+                 m.settings.gps.offset_ms,
+                 0};
 }
 
 Status gps_open(Morb& m, Status incoming) {

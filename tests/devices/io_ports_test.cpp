@@ -26,7 +26,8 @@ TEST(CharDeviceCard, TheDevicesBytesThroughTheStatusAndDataRegisters) {
   PtyPair pair;
   std::string error;
   ASSERT_TRUE(pair.open(error)) << error;
-  CharDeviceCard card(pair.slave_path());
+  SystemClock clock;
+  CharDeviceCard card(pair.slave_path(), clock);
   ASSERT_TRUE(card.open(error)) << error;
   uint8_t value = 0xEE;
   ASSERT_TRUE(card.read_register(1, value));

@@ -129,6 +129,7 @@ TEST(GpsEpochTiming, TheClockIsSetToTheStartOfTheBurstLessTheReceiversDelay) {
     int32_t offset_ms;       // [gps] offset_ms
     int64_t fraction_ms = 0;  // the time field's fraction: the burst comes that much later
     bool open_in_burst = false;  // the port opens 10 characters into the first burst (its GSV)
+    int16_t kind = 2;             // 1: the receiver card on the bus
   } cases[] = {
       {"4800, L = 50", 4800, 50, 0},
       {"4800, L = 300", 4800, 300, 0},
@@ -138,9 +139,11 @@ TEST(GpsEpochTiming, TheClockIsSetToTheStartOfTheBurstLessTheReceiversDelay) {
       {"19200, L = 700, offset 700", 19200, 700, 700},
       {"a fraction of .30", 4800, 50, 50, 300},
       {"opened in the first burst", 4800, 50, 50, 0, true},
+      {"the card, L = 300", 4800, 300, 0, 0, false, 1},
+      {"the card, L = 300, offset 300", 4800, 300, 300, 0, false, 1},
   };
   for (const auto& c : cases) {
-    GpsRig r(2, "Receiver RMC   ZDA");
+    GpsRig r(c.kind, "Receiver RMC   ZDA");
     r.morb().console.trace.open(ChannelDevice::Printer);
     r.morb().gps.gps_rate = int16_t(c.rate);
     r.morb().settings.gps.offset_ms = c.offset_ms;
@@ -148,7 +151,9 @@ TEST(GpsEpochTiming, TheClockIsSetToTheStartOfTheBurstLessTheReceiversDelay) {
     // True time is the host's (no setting moves it); the PC clock starts 20 s slow.
     const int64_t mono_minus_true = r.clock().monotonic_us() - r.clock().host_utc_us();
     r.clock().set_utc(r.clock().utc_us() - 20 * kSecondUs);
-    const int64_t first_s = r.clock().host_utc_us() / kSecondUs + 1;
+    // The first second whose burst is still to come (within a second: the card is
+    // given up after one silent second).
+    const int64_t first_s = (r.clock().host_utc_us() - (c.delay_ms + c.fraction_ms) * 1000) / kSecondUs + 1;
     int64_t first_start_bit = 0;
     for (int k = 0; k < 10; ++k) {
       const int64_t s = first_s + k;
@@ -161,7 +166,9 @@ TEST(GpsEpochTiming, TheClockIsSetToTheStartOfTheBurstLessTheReceiversDelay) {
       const int64_t start_bit = (s * 1000 + c.fraction_ms + c.delay_ms) * 1000 + mono_minus_true;
       if (k == 0) first_start_bit = start_bit;
       // Each character's last bit is in one character time after its start bit.
-      r.port->send_at(start_bit + char_us, "$GPGSV,1,1,00*79\r\n" + fix + "\r\n" + zda(s) + "\r\n", char_us);
+      const std::string burst = "$GPGSV,1,1,00*79\r\n" + fix + "\r\n" + zda(s) + "\r\n";
+      if (c.kind == 1) r.card->send_at(start_bit + char_us, burst, char_us);
+      else r.port->send_at(start_bit + char_us, burst, char_us);
     }
     if (c.open_in_burst) r.clock().advance_us(first_start_bit + 10 * char_us - r.clock().monotonic_us());
     EXPECT_EQ(r.read(kGpsQuiet), 0) << c.legend;

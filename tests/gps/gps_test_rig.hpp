@@ -95,10 +95,13 @@ class MemoryCard : public BusCard {
       value = due ? kCardByteWaiting : 0;
     } else {
       value = due ? bytes_.front().ch : 0;
+      if (due) taken_ = {bytes_.front().at, 0};
       if (due) bytes_.pop_front();
     }
     return true;
   }
+  // Each byte when it was due.
+  CardByteTime last_taken() const override { return taken_; }
   // Waits (in virtual time) until the next byte is due.
   void wait_for_data(Clock& clock, int64_t timeout_us) override {
     const int64_t now = clock.monotonic_us();
@@ -115,6 +118,7 @@ class MemoryCard : public BusCard {
   };
   FakeClock& clock_;
   std::deque<Timed> bytes_;
+  CardByteTime taken_;
 };
 
 constexpr int16_t kSampleCardBase = 0x280;

@@ -345,7 +345,12 @@ TEST(MorbListing, AReceiverDaysAheadIsRefusedAndTheRunSaysWhyAfterItsScreen) {
   EXPECT_NE(after.find("PC clock not set: a step ahead of more than 1 day is not taken unasked."),
             std::string::npos)
       << after;
-  EXPECT_NE(after.find("difference 2000"), std::string::npos) << after;
+  // About 200000 s (the station's PC time is its own, a while off the host's).
+  const size_t at = after.find("difference ");
+  ASSERT_NE(at, std::string::npos) << after;
+  const long difference_s = std::stol(after.substr(at + 11));
+  EXPECT_GT(difference_s, 150000) << after;
+  EXPECT_LT(difference_s, 250000) << after;
   // Never set: the virtual clock keeps no offset (or none beyond the transmitter's, the host's).
   if (station.dir.exists("morb-clock.state")) {
     EXPECT_LT(std::llabs(std::stoll(station.dir.read("morb-clock.state"))), 3000000);
