@@ -82,6 +82,7 @@ void compare_clocks(TransmitterLink& link, ClockRecord& c, int16_t& clock_differ
   clock_difference = 0;
   if (g.transmitter_time < 0) return;
   clock_difference = transmitter_clock_difference(c.pc_time, g.transmitter_time);
+  note_transmitter_clock(link, clock_difference);
   if (!transmitter_may_set_clock(link) || std::abs(clock_difference) <= 2) return;
   c.work_time.hour = int16_t(g.transmitter_time / 10000);
   c.work_time.minute = int16_t(g.transmitter_time / 100 % 100);
