@@ -13,7 +13,10 @@ namespace morb {
 
 namespace {
 
-constexpr int kPollUs = 100000;  // get_key looks for a key every 100 ms
+constexpr int64_t kUsPerSecond = 1000000;
+constexpr int64_t kBlankedWaitUs = 60 * kUsPerSecond;  // a blanked screen waits for a key only
+// Microseconds into the second of a UTC time (also before 1970).
+int64_t floor_mod_us(int64_t utc_us) { return (utc_us % kUsPerSecond + kUsPerSecond) % kUsPerSecond; }
 constexpr std::array<std::string_view, 4> kEscHints = {"abort", "skip calculation", "exit",
                                                        "skip input"};
 
@@ -133,27 +136,34 @@ void show_clock(Console& con) {
 
 Key get_key(Console& con) {
   const int blank_after = con.system.blank_after_s();
-  const int limit = std::max(1, 10 * blank_after);
+  const int64_t blank_after_us = int64_t(blank_after) * kUsPerSecond;
   const int display = con.system.display_type();
-  int counter = 0;
-  auto blanked = [&] { return blank_after > 0 && counter >= limit; };
+  // Blanked: the screen is dark (or, where it can not be, the clock stands) and
+  // the next key only wakes it.
+  bool blanked = false;
+  int64_t idle_since_us = con.clock.monotonic_us();
+  auto wake = [&] {
+    blanked = false;
+    idle_since_us = con.clock.monotonic_us();
+    con.clock_shown_second = -1;
+  };
   con.clock_shown_second = -1;
   for (;;) {
-    if (!blanked()) show_clock(con);
+    if (!blanked) show_clock(con);
     if (con.keyboard.waiting()) {
       Key k = con.keyboard.read();
-      if (!blanked()) return k;
+      if (!blanked) return k;
       // A key that wakes the screen is never delivered.
       if (display > 3) {
         screen(con).set_page(0);
         screen(con).cursor_on();
       }
-      counter = 0;
-      con.clock_shown_second = -1;
+      wake();
       continue;
     }
-    if (con.keyboard.wait_us(kPollUs)) continue;
-    if (blank_after > 0 && counter < limit && ++counter == limit) {
+    const int64_t idle_us = con.clock.monotonic_us() - idle_since_us;
+    if (blank_after > 0 && !blanked && idle_us >= blank_after_us) {
+      blanked = true;
       if (display > 3) {
         screen(con).cursor_off();
         screen(con).set_page(1);
@@ -161,10 +171,17 @@ Key get_key(Console& con) {
         screen(con).set_video(false);
         con.keyboard.read();
         screen(con).set_video(true);
-        counter = 0;
-        con.clock_shown_second = -1;
+        wake();
       }
+      continue;
     }
+    // Nothing to do before the clock's next second (or the blanking, or, once
+    // blanked, a key): one wake-up a second, not a look every few milliseconds.
+    // Whole milliseconds, rounded up, so that the wait never ends just short of
+    // the second and spins out the rest.
+    int64_t wait_us = blanked ? kBlankedWaitUs : kUsPerSecond - floor_mod_us(con.clock.utc_us());
+    if (blank_after > 0 && !blanked) wait_us = std::min(wait_us, blank_after_us - idle_us);
+    con.keyboard.wait_us((wait_us + 999) / 1000 * 1000);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
+#include <string>
 
 #include "goes/transmitter_link.hpp"
 #include "console/prompts.hpp"
@@ -32,6 +32,8 @@ constexpr int16_t kCommandSent = -1;
 // Every entry of the driver's buffer can be taken in one poll; the bound keeps a
 // line that never stops sending from holding the exchange in one poll for ever.
 constexpr int kMaxReadsPerPoll = com::kBufferSize;
+// The longest command sent: the room of the message buffer it is built in.
+constexpr size_t kMaxCommand = 600;
 
 ExchangeResult fail(TransmitterLink& link, int16_t port) {
   link.com().com_close(port, 0);
@@ -45,16 +47,15 @@ ExchangeResult fail(TransmitterLink& link, int16_t port) {
 }  // namespace
 
 ExchangeResult sutron_exchange(TransmitterLink& link, std::string_view command, std::span<char> reply) {
-  const int16_t port = link.goes.port;
-  const int capacity = int(reply.size());
   // The command may live in the same buffer as the reply: keep it before the
   // reply is blanked.
-  std::array<char, 600> cmd{};
-  std::string_view trimmed = trim_right(command);
-  const size_t length = std::min(trimmed.size(), cmd.size());
-  std::copy_n(trimmed.begin(), length, cmd.begin());
-  const std::string_view to_send(cmd.data(), length);
+  const std::string kept(trim_right(command).substr(0, kMaxCommand));
+  return sutron_exchange(link, [&kept] { return kept; }, reply);
+}
 
+ExchangeResult sutron_exchange(TransmitterLink& link, const CommandAtPrompt& make, std::span<char> reply) {
+  const int16_t port = link.goes.port;
+  const int capacity = int(reply.size());
   int16_t polls = 0;
   int16_t answer_polls = 0;  // polls since the command went out
   int next = 1;              // 1-based position of the next character
@@ -90,6 +91,8 @@ ExchangeResult sutron_exchange(TransmitterLink& link, std::string_view command, 
       continue;
     }
     if (polls >= 0) {
+      const std::string made = make();
+      const std::string_view to_send = trim_right(made).substr(0, kMaxCommand);
       link.console.trace.write_line(fmt::format(" send string |{}|", to_send));
       next = 1;
       std::fill(reply.begin(), reply.end(), ' ');

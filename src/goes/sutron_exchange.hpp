@@ -3,8 +3,10 @@
 // prompt when it is ready; the exchange waits for it, sends the command and waits
 // until the prompt comes back, which ends the answer.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace morb {
@@ -39,6 +41,11 @@ int sutron_prompt_position(std::span<const char> buffer);
 // The port is closed on every return.
 using ExchangeResult = int16_t;
 ExchangeResult sutron_exchange(TransmitterLink& link, std::string_view command, std::span<char> reply);
+
+// The same for a command made only once the transmitter has offered its prompt:
+// make may wait (a command that names the moment it arrives) and gives the text.
+using CommandAtPrompt = std::function<std::string()>;
+ExchangeResult sutron_exchange(TransmitterLink& link, const CommandAtPrompt& make, std::span<char> reply);
 
 // The error code (its low three bits) of the character that followed the
 // returning prompt of a successful exchange (status >= 0, reply as it left it);

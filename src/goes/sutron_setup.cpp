@@ -7,6 +7,7 @@
 #include "console/console_line.hpp"
 #include "goes/schedule.hpp"
 #include "goes/sutron_exchange.hpp"
+#include "goes/transmitter_clock.hpp"
 #include "base/clock_convert.hpp"
 #include "base/number_fields.hpp"
 #include "base/time_text.hpp"
@@ -15,9 +16,32 @@ namespace morb {
 
 namespace {
 
-// The set-up waits for a second below 57 before it sets the clock, so that the
-// second it sends (one ahead) never reaches the next minute.
-constexpr int kClockLatestSecond = 56;
+// The clock line never names second 58, 59 or 00: the old set-up took only a
+// second below 57 and sent the next one, so the seconds it named ran from 1 to 57.
+constexpr int kClockEarliestSecond = 1;
+constexpr int kClockLatestSecond = 57;
+constexpr int64_t kUsPerSecond = 1000000;
+
+// The first second the set-clock line can still reach from now_us when it takes
+// line_us on the line, and whose second is one the line may name.
+int64_t clock_line_second(int64_t now_us, int64_t line_us) {
+  int64_t second = (now_us + line_us + kUsPerSecond - 1) / kUsPerSecond;
+  for (int s = int(second % 60); s < kClockEarliestSecond || s > kClockLatestSecond; s = int(second % 60))
+    ++second;
+  return second;
+}
+
+// Once the transmitter is ready: waits so that the set-clock line's carriage
+// return is in at the start of the second it names, and gives the line.
+std::string clock_line_on_the_second(TransmitterLink& link, ClockSetting& setting) {
+  const int64_t bytes = int64_t(sutron_clock_line(0, 0, 0).size()) + 1;  // the same length for every time
+  setting = clock_setting_for(link, "Sutron", bytes, 0);
+  setting.named_us = clock_line_second(link.clock().utc_us(), setting.line_us) * kUsPerSecond;
+  sleep_until_line_start(link, setting);
+  BrokenDownTime named;
+  seconds_to_utc(int32_t(setting.named_us / kUsPerSecond), named);
+  return sutron_clock_line(named.hour, named.minute, named.second);
+}
 
 // One buffer's set-up line; its answer lands in reply and is not examined.
 void set_up_slot(TransmitterLink& link, int buffer, MessageSlot& slot, std::string_view screen_line,
@@ -70,13 +94,10 @@ Status sutron_setup(TransmitterLink& link) {
               long_reply.text.chars);
   set_up_slot(link, 2, g.met(), " Setting up met buffer.", " Met buffer setup error.", long_reply.text.chars);
 
-  int32_t seconds = 0;
-  BrokenDownTime now;
-  for (pc_clock_now(link.clock(), seconds, now); now.second > kClockLatestSecond;
-       pc_clock_now(link.clock(), seconds, now))
-    sleep_to_next_second(link.clock());
+  ClockSetting setting;
   const ExchangeResult clock_set =
-      sutron_exchange(link, sutron_clock_line(now.hour, now.minute, now.second + 1), long_reply.text.chars);
+      sutron_exchange(link, [&] { return clock_line_on_the_second(link, setting); }, long_reply.text.chars);
+  if (setting.named_us > 0) log_clock_setting(link, setting);
   console_line(link.console, " Setting GOES clock.");
   if (clock_set < 0) return fail();
 

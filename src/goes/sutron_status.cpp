@@ -98,6 +98,7 @@ Status sutron_read_status(TransmitterLink& link, BufferRoom& room, int16_t& cloc
   // set from it.
   if (g.transmitter_time >= 0) {
     clock_difference = transmitter_clock_difference(c.pc_time, g.transmitter_time);
+    note_transmitter_clock(link, clock_difference);
     if (transmitter_may_set_clock(link)) {
       if (std::abs(clock_difference) > 2) adopt_transmitter_clock(link, c);
       clock_difference = 0;

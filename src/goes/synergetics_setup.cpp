@@ -7,6 +7,7 @@
 #include "goes/goes_open_port.hpp"
 #include "goes/schedule.hpp"
 #include "goes/synergetics_line.hpp"
+#include "goes/transmitter_clock.hpp"
 #include "base/clock_convert.hpp"
 #include "base/number_fields.hpp"
 #include "base/time_text.hpp"
@@ -24,6 +25,7 @@ constexpr int kClockLeadSeconds = 4;
 constexpr int kYearOfCenturyZero = 96;  // sent for 2000: the transmitter takes no year 00
 constexpr int kAnswerLines = 3;         // read after "R" and listed
 inline constexpr std::string_view kUnusedSlotId = "XXXXXXXX";
+inline constexpr std::string_view kStartCommand = "S";  // starts the clock set by the clock line
 
 std::string two_digits(int v) { return format_int_field(v, 2, 2); }
 
@@ -38,16 +40,6 @@ struct SlotWords {
 };
 constexpr std::array<SlotWords, 2> kSlotWords = {{{'B', "BATHY.OFF"}, {'M', "MET.OFF"}}};
 
-// Sleeps second by second until the PC clock reads at least seconds. A target
-// already passed (a slow answer to the clock line) is not waited for again a
-// minute later: the transmitter clock would start a minute late.
-void wait_for_pc_seconds(TransmitterLink& link, int32_t seconds) {
-  ClockRecord c;
-  for (pc_clock_now(link.clock(), c.pc_seconds, c.pc_time); c.pc_seconds < seconds;
-       pc_clock_now(link.clock(), c.pc_seconds, c.pc_time))
-    sleep_to_next_second(link.clock());
-}
-
 void set_transmitter_clock(TransmitterLink& link) {
   ClockRecord c;
   for (pc_clock_now(link.clock(), c.pc_seconds, c.pc_time); c.pc_time.second > kClockLatestSecond;
@@ -55,11 +47,16 @@ void set_transmitter_clock(TransmitterLink& link) {
     sleep_to_next_second(link.clock());
   BrokenDownTime start = c.pc_time;
   start.second = int16_t(start.second + kClockLeadSeconds);
-  const int32_t start_seconds = c.pc_seconds + kClockLeadSeconds;
+  const int64_t start_us = int64_t(c.pc_seconds + kClockLeadSeconds) * 1000000;
   command(link, synergetics_clock_line(start));
-  // "S" starts the transmitter clock at the time of the clock line.
-  wait_for_pc_seconds(link, start_seconds);
-  command(link, "S");
+  // "S" starts the transmitter clock at the time of the clock line: its carriage
+  // return is to be in at that second. A start already passed (a slow answer to
+  // the clock line) is not waited for again a minute later: the transmitter
+  // clock would start a minute late; "S" goes at once.
+  const ClockSetting setting = clock_setting_for(link, "Synergetics", int64_t(kStartCommand.size()) + 1, start_us);
+  sleep_until_line_start(link, setting);
+  command(link, kStartCommand);
+  log_clock_setting(link, setting);
 }
 
 // From the mode the first query found: into set-up mode when running, then the

@@ -99,6 +99,7 @@ void compare_clocks(TransmitterLink& link, ClockRecord& c, int16_t& clock_differ
   clock_difference = 0;
   if (g.transmitter_time < 0) return;
   clock_difference = transmitter_clock_difference(c.pc_time, g.transmitter_time);
+  note_transmitter_clock(link, clock_difference);
   if (!transmitter_may_set_clock(link)) return;
   // A dated transmitter clock may confirm the step ahead the GPS reading refused
   // (days on: its time of day alone may agree with the PC's).

@@ -3,6 +3,7 @@
 // Nothing here is global: every test builds its own.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "devices/clock.hpp"
@@ -69,6 +70,7 @@ struct Morb {
   // Transmitter.
   GoesConfig goes;
   GpsClockLink* gps_clock = nullptr;  // the GPS reading, once it is plugged in
+  std::optional<int32_t> transmitter_clock_seen;  // PC minus transmitter clock at the last status read
   GpsSessionLink* gps_session = nullptr;  // a test's stand-in for the session's GPS reading
 
   // GPS and clock.

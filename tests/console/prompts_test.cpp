@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <utility>
+#include <vector>
+
 #include "support/fakes.hpp"
 
 namespace morb {
@@ -158,6 +162,53 @@ TEST(GetKey, BlankingShowsPageOneAndSwallowsTheWakingKey) {
   EXPECT_EQ(page_seen, 1);
   EXPECT_EQ(rig.screen.active_page(), 0);
   EXPECT_TRUE(rig.screen.cursor_visible());
+}
+
+// Waiting at a prompt wakes once a second of the PC clock, whatever fraction of a
+// second it starts at, and the clock shows every second as it comes.
+TEST(GetKey, WakesOnceASecondAndRedrawsTheClockAtEachSecond) {
+  for (int64_t fraction_us : {0, 400000, 999000}) {
+    Rig rig;  // 2026-12-31 12:00:00
+    rig.clock.set_utc(rig.clock.utc_us() + fraction_us);
+    const int64_t start = rig.clock.monotonic_us();
+    rig.keyboard.press('k', false, start + 10000000 - fraction_us + 500000);  // at 12:00:10.5
+    // Before each wait the clock shown is the PC clock's second now.
+    std::vector<std::string> stale;
+    int seconds_seen = 0;
+    rig.clock.before_wait = [&] {
+      char now[16];
+      const int64_t s = rig.clock.utc_us() / 1000000 % 86400;
+      std::snprintf(now, sizeof now, "%02d:%02d:%02d", int(s / 3600), int(s / 60 % 60), int(s % 60));
+      if (rig.screen.row_text(1).substr(72, 8) != std::string(now)) stale.push_back(now);
+      ++seconds_seen;
+    };
+    EXPECT_EQ(get_key(rig.morb.console), (Key{'k', false})) << fraction_us;
+    EXPECT_EQ(rig.keyboard.waits, 11) << fraction_us;  // 12:00:01 ... 12:00:10, then the key
+    EXPECT_EQ(stale, std::vector<std::string>{}) << fraction_us;
+    EXPECT_EQ(seconds_seen, 11) << fraction_us;
+    EXPECT_EQ(rig.screen.row_text(1).substr(60), "GMT26/12/31 12:00:10") << fraction_us;
+  }
+}
+
+TEST(GetKey, BlanksAfterItsSecondsWithoutAKey) {
+  Rig rig;
+  rig.morb.system.word(19) = 30;  // blank after 30 s
+  rig.morb.system.word(24) = 4;
+  rig.clock.set_utc(rig.clock.utc_us() + 300000);
+  const int64_t start = rig.clock.monotonic_us();
+  rig.keyboard.press('a', false, start + 40000000);
+  rig.keyboard.press('b', false, start + 40000000);
+  std::vector<std::pair<int64_t, int>> moves;  // virtual time from the start, page shown then
+  rig.clock.observers.push_back([&](int64_t mono) { moves.emplace_back(mono - start, rig.screen.active_page()); });
+  EXPECT_EQ(get_key(rig.morb.console), (Key{'b', false}));
+  // A wake-up on each second (0.7 s, 1.7 s, ... 29.7 s), one at 30 s to blank
+  // (not the next second), then none until the key.
+  ASSERT_EQ(moves.size(), 32u);
+  EXPECT_EQ(moves[0], (std::pair<int64_t, int>{700000, 0}));
+  EXPECT_EQ(moves[29], (std::pair<int64_t, int>{29700000, 0}));
+  EXPECT_EQ(moves[30], (std::pair<int64_t, int>{30000000, 0}));
+  EXPECT_EQ(moves[31], (std::pair<int64_t, int>{40000000, 1}));
+  EXPECT_EQ(rig.screen.active_page(), 0);
 }
 
 TEST(GetKey, NoBlankingWhenZero) {

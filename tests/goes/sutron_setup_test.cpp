@@ -96,15 +96,16 @@ TEST_F(SutronSetupTest, IntervalThatIsNotWholeHoursFollowsTheTrueSeries) {
   EXPECT_EQ(r.peer->commands.at(1), "S1XXXXXXXX14 25 0000 4509701");
 }
 
-TEST_F(SutronSetupTest, ClockIsSetOnlyBelowSecond57) {
+TEST_F(SutronSetupTest, ClockLineNeverNamesSecond58To00) {
   r.set_time_of_day(14, 5, 54, 300000);  // E0, S1, S2 take a second each: 14:05:57.3
   EXPECT_EQ(setup(), 0);
   EXPECT_EQ(r.peer->commands.at(3), "G14 06  1");
-  // G sent at 14:06:00.5 (after the first poll of its exchange).
+  // The prompt is there at 14:05:57.8; the line (10 characters, 10.417 ms at
+  // 9600 bit/s) leaves so that its carriage return is in at 14:06:01.
   const auto& w = r.peer->port->written;
   auto g = std::find_if(w.begin(), w.end(), [](const auto& x) { return x.ch == 'G'; });
   ASSERT_NE(g, w.end());
-  EXPECT_EQ(g->at_us - start_us, 3000000 + 700000 + 2000000 + 500000);
+  EXPECT_EQ(g->at_us - start_us, 6700000 - 10417);
 }
 
 TEST_F(SutronSetupTest, FailedBufferSetUpIsShownAndTheSetUpGoesOn) {

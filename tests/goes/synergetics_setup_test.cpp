@@ -26,10 +26,11 @@ struct SynergeticsSetupTest : ::testing::Test {
     EXPECT_FALSE(r.morb().com.com_is_open(0));
     return status;
   }
-  // The PC clock (UTC seconds) when the peer received a line.
-  int64_t pc_seconds_at(const SynergeticsPeer::Line& l) {
-    return (l.at_us + r.rig.clock.utc_us() - r.now_us()) / 1000000;
-  }
+  // The PC clock (UTC seconds, microseconds) when the peer received a line.
+  int64_t pc_us_at(const SynergeticsPeer::Line& l) { return l.at_us + r.rig.clock.utc_us() - r.now_us(); }
+  int64_t pc_seconds_at(const SynergeticsPeer::Line& l) { return pc_us_at(l) / 1000000; }
+  // "S" and its carriage return at the rig's 9600 bit/s 8N1.
+  static constexpr int64_t kStartLineUs = 2083;
   const SynergeticsPeer::Line& line(const std::string& text) {
     for (const auto& l : r.peer->lines)
       if (l.text == text) return l;
@@ -51,8 +52,9 @@ TEST_F(SynergeticsSetupTest, FromRunModeProgramsTheSlotsSetsTheClockAndRunsAgain
                                     "S", "R"}));
   EXPECT_EQ(r.peer->mode, 'R');
   // Two mode queries with their drains, then 14:00:10 and a bit: the clock
-  // line carries 14 s, and "S" goes out when the PC clock shows it.
-  EXPECT_EQ(pc_seconds_at(line("S")), at_1231(14, 0, 14));
+  // line carries 14 s, and "S" goes out so that its carriage return is in then
+  // (two characters at 9600 bit/s before it).
+  EXPECT_EQ(pc_us_at(line("S")), at_1231(14, 0, 14) * 1000000 - kStartLineUs);
   EXPECT_EQ(pc_seconds_at(line("26 12 31 14 00 14 T")), at_1231(14, 0, 10));
   const std::string screen = r.screen();
   EXPECT_NE(screen.find("BATHY 1234ABCD CH 097\nMET   5678EF01 CH 101\nCLOCK 26/12/31 14:07:10"),
@@ -132,8 +134,8 @@ TEST_F(SynergeticsSetupTest, AClockLineAtSecond52OrLaterWaitsForTheNextMinute) {
     const Lines t = rig.peer->texts();
     ASSERT_EQ(t.size(), 5u);
     EXPECT_EQ(t[2], c.clock_line) << c.second;
-    const int64_t s_at = (rig.peer->lines[3].at_us + rig.rig.clock.utc_us() - rig.now_us()) / 1000000;
-    EXPECT_EQ(s_at, c.s_at) << c.second;
+    const int64_t s_at_us = rig.peer->lines[3].at_us + rig.rig.clock.utc_us() - rig.now_us();
+    EXPECT_EQ(s_at_us, c.s_at * 1000000 - kStartLineUs) << c.second;
   }
 }
 

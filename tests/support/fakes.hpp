@@ -43,6 +43,7 @@ class FakeKeyboard : public Keyboard {
   // Called as each key is read: what the operator had in front of them then.
   std::function<void()> on_read;
   bool wait_us(int64_t timeout_us) override {
+    ++waits;
     if (waiting()) return true;
     if (keys_.empty() && !idle_ok)
       throw std::runtime_error("the program waits for a key the test did not type");
@@ -53,6 +54,7 @@ class FakeKeyboard : public Keyboard {
   }
   // With no keys left, waiting lets virtual time pass instead of ending the test.
   bool idle_ok = false;
+  int waits = 0;  // calls of wait_us: the program's wake-ups while it waits for a key
 
  private:
   struct Timed {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "devices/line_timing.hpp"
+
 namespace morb::test {
 
 std::shared_ptr<MemoryPort> MemoryPort::attach(FakeClock& clock, std::string name) {
@@ -111,7 +113,13 @@ uint8_t MemoryPort::line_status() {
 bool MemoryPort::write(uint8_t ch) {
   if (refuse_writes || unplugged_ || !is_open) return false;
   if (write_time_us > 0) clock_.sleep_us(write_time_us);
-  written.push_back({clock_.monotonic_us(), ch});
+  const int64_t now = clock_.monotonic_us();
+  Written w{now, ch, now, now};
+  if (paced) {
+    w.left_us = std::max(now, line_free_us_);
+    w.in_us = line_free_us_ = w.left_us + char_time_us(line);
+  }
+  written.push_back(w);
   if (on_write) on_write(*this, ch);
   return true;
 }

@@ -40,10 +40,13 @@ class MemoryPort : public SerialDevice {
   // Forgets every byte still to be delivered (a far end that drops its output).
   void discard_pending() { script_.clear(); }
 
-  // Each byte the program wrote, with the virtual time it was written.
+  // Each byte the program wrote, with the virtual time it was written and, on a
+  // paced port, the times it took on the line.
   struct Written {
     int64_t at_us;
     uint8_t ch;
+    int64_t left_us = 0;  // its start bit left (at_us unless paced)
+    int64_t in_us = 0;    // its last stop bit was in at the far end (at_us unless paced)
   };
   std::vector<Written> written;
   std::string written_text() const;
@@ -69,6 +72,13 @@ class MemoryPort : public SerialDevice {
   bool refuse_line = false;      // set_line fails
   bool refuse_writes = false;    // write fails (line never takes the byte)
   int64_t write_time_us = 0;     // virtual time each written byte takes
+
+  // --- A paced line. Each byte written leaves when the line is free: at once on
+  // an idle line, else when the byte before it has left, one character time
+  // (start, data, parity and stop bits at the rate of the last accepted line
+  // setting) after that byte's start. The write itself returns at once, as into
+  // a UART's transmit FIFO; left_us and in_us of written tell the line's times.
+  bool paced = false;
 
   // --- SerialDevice.
   std::string name() const override { return name_; }
@@ -107,6 +117,7 @@ class MemoryPort : public SerialDevice {
   uint8_t lines_ = 0;
   bool unplugged_ = false;
   bool delivering_ = false;
+  int64_t line_free_us_ = 0;  // paced: when the last byte written has left
 };
 
 }  // namespace morb::test
