@@ -2,10 +2,14 @@
 
 namespace morb {
 
+int64_t line_time_us(int rate, int data_bits, bool parity, int stop_bits, int64_t bytes) {
+  if (rate <= 0 || bytes <= 0) return 0;
+  const int64_t bits = 1 + data_bits + (parity ? 1 : 0) + stop_bits;
+  return (bytes * bits * 1000000 + rate / 2) / rate;  // to the nearest microsecond
+}
+
 int64_t line_time_us(const LineSettings& line, int64_t bytes) {
-  if (line.rate <= 0 || bytes <= 0) return 0;
-  const int64_t bits = 1 + line.data_bits() + (line.parity() == LineSettings::kNone ? 0 : 1) + line.stop_bits();
-  return (bytes * bits * 1000000 + line.rate / 2) / line.rate;  // to the nearest microsecond
+  return line_time_us(line.rate, line.data_bits(), line.parity() != LineSettings::kNone, line.stop_bits(), bytes);
 }
 
 }  // namespace morb

@@ -12,6 +12,8 @@ namespace morb {
 // Counted for the whole run at once, so the rounding of one character never adds
 // to the next.
 int64_t line_time_us(const LineSettings& line, int64_t bytes);
+// The same for a format given by its parts (rate in bit/s).
+int64_t line_time_us(int rate, int data_bits, bool parity, int stop_bits, int64_t bytes);
 
 // One character's time: line_time_us(line, 1).
 inline int64_t char_time_us(const LineSettings& line) { return line_time_us(line, 1); }

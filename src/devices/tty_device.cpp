@@ -19,6 +19,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "devices/line_timing.hpp"
+
 namespace morb {
 
 namespace {
@@ -252,10 +254,8 @@ bool TtyDevice::set_line(const LineSettings& line) {
   const tcflag_t kFormat = pty_ ? (CSTOPB | PARODD | CMSPAR) : (CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
   if ((back.c_cflag & kFormat) != (t.c_cflag & kFormat) || cfgetospeed(&back) != speed)
     return false;
-  const int parity_bits = line.parity() == LineSettings::kNone ? 0 : 1;
-  char_time_us_ = int64_t(1 + line.data_bits() + parity_bits + line.stop_bits()) * 1000000 /
-                  line.rate;
-  parity_on_ = parity_bits != 0;
+  char_time_us_ = char_time_us(line);
+  parity_on_ = line.parity() != LineSettings::kNone;
   return true;
 }
 

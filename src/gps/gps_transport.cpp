@@ -5,6 +5,7 @@
 #include "devices/com_driver.hpp"
 #include "devices/io_ports.hpp"
 #include "devices/line_helpers.hpp"
+#include "devices/line_timing.hpp"
 #include "gps/gps_link.hpp"
 #include "gps/receiver_card.hpp"
 
@@ -81,8 +82,7 @@ class SerialTransport : public GpsTransport {
 }  // namespace
 
 int64_t gps_char_us(const GpsConfig& g) {
-  const int bits = 1 + g.gps_data_bits + (g.gps_parity == 4 ? 0 : 1) + g.gps_stop_bits;
-  return g.gps_rate > 0 ? int64_t(bits) * 1000000 / g.gps_rate : 0;
+  return line_time_us(g.gps_rate, g.gps_data_bits, g.gps_parity != LineSettings::kNone, g.gps_stop_bits, 1);
 }
 
 const GpsTransport& transport_of(int16_t kind) {
