@@ -50,6 +50,7 @@ LineResult line_read(SerialLine& line, int16_t port, std::span<char> buffer) {
   const int capacity = int(buffer.size());
   int count = 1;  // 1-based position of the next character
   if (capacity < 2) return int16_t(capacity);
+  bool first_byte = true;
   for (;;) {
     if (wait_rx(line, port, kLineCharTimeoutMs)) {
       if (take_escape(line.keyboard)) return kLineEscape;
@@ -58,7 +59,11 @@ LineResult line_read(SerialLine& line, int16_t port, std::span<char> buffer) {
     if (take_escape(line.keyboard)) return kLineEscape;
     const ComEntry entry = line.com.com_read_char(port);
     const uint8_t ch = entry.ch;
-    if (count == 1) line.last_line = {entry.at_us, entry.quiet_us};
+    // Up to the first character stored: the byte after the longest quiet is where
+    // the line began (a line end left from the line before, or noise, may come first).
+    if (count == 1 && (first_byte || entry.quiet_us > line.last_line.quiet_before_us))
+      line.last_line = {entry.at_us, entry.quiet_us};
+    first_byte = false;
     if (ch == kLineEnd) return int16_t(count - 1);
     if (ch == kLineEndShort) return int16_t(1 - count);
     if (ch < kLowestStored || ch == kDel) continue;

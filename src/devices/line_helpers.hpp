@@ -15,8 +15,9 @@ class Keyboard;
 
 // The serial driver, the clock its time-outs run on, and the keyboard whose ESC
 // ends a read.
-// When the first character of the last line read arrived, and the quiet on the
-// line before it (since the character read before it, or the port's opening).
+// Where the last line read began: of the bytes up to its first stored character,
+// the one after the longest quiet on the line (since the byte read before it, or
+// the port's opening), when it arrived and that quiet.
 struct LineTiming {
   int64_t first_us = 0;
   int64_t quiet_before_us = 0;

@@ -21,6 +21,8 @@ bool wait_for_byte(GpsLink& link) { return link.io.wait_for_byte(link.config.gps
 LineResult card_read_line(GpsLink& link, std::span<char> line, LineTiming* timing) {
   const int64_t char_us = gps_char_us(link.config);
   const int capacity = int(line.size());
+  // Up to the "$": the byte after the longest quiet is where the line began.
+  LineTiming began{0, -1};
   for (;;) {  // START: an empty line
     std::fill(line.begin(), line.end(), ' ');
     int i = 1;
@@ -36,7 +38,8 @@ LineResult card_read_line(GpsLink& link, std::span<char> line, LineTiming* timin
       // Each byte a character time before the next one of the same read.
       const CardByteTime came = link.io.last_taken(uint16_t(link.config.gps_card_base));
       const int64_t at_us = came.read_us != 0 ? came.read_us - came.behind * char_us : link.console.clock.monotonic_us();
-      if (i == 1 && ch == '$' && timing != nullptr) *timing = {at_us, at_us - link.card_last_at_us};
+      if (i == 1 && at_us - link.card_last_at_us > began.quiet_before_us) began = {at_us, at_us - link.card_last_at_us};
+      if (i == 1 && ch == '$' && timing != nullptr) *timing = began;
       link.card_last_at_us = at_us;
       if (i == 1 && ch != '$') {
         restart = true;
