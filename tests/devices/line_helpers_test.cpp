@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "support/fakes.hpp"
@@ -91,6 +92,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"each character restarts the wait", {{0, "A"}, {2900, "B"}, {5800, "\r"}}, 20, 2,
                  "AB", 0, 5800},
         ReadCase{"slow line", {{0, "$GPZDA,1\r\n", 8}}, 80, 8, "$GPZDA,1", 0, 64}));
+
+// Where each line began: its arrival and the quiet before it, taken at the byte
+// after the longest quiet up to its first character (a line end left from the
+// line before, or noise, may come before it).
+TEST_F(LineTest, EachLineSaysWhereItBegan) {
+  dev->send_at(at(100), "$A\r\n", 1000);
+  dev->send_at(at(600), "$B\r", 1000);
+  dev->send_at(at(604), "\n", 0);
+  dev->send_at(at(900), "\x01$C\r", 1000);
+  std::array<char, 16> buffer{};
+  const struct {
+    int64_t first_ms;
+    int64_t quiet_ms;
+  } want[] = {{100, 100}, {600, 497}, {900, 296}};
+  for (const auto& w : want) {
+    EXPECT_EQ(line_read(rig.morb.serial, 0, buffer), 2);
+    EXPECT_EQ(rig.morb.serial.last_line.first_us, at(w.first_ms)) << w.first_ms;
+    EXPECT_EQ(rig.morb.serial.last_line.quiet_before_us, w.quiet_ms * 1000) << w.first_ms;
+  }
+}
 
 TEST_F(LineTest, EscDuringSilenceEndsWithTheWait) {
   rig.keyboard.press(keys::kEsc, false, at(1000));
