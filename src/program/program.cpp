@@ -20,14 +20,15 @@
 #include "program/startup.hpp"
 #include "program/morb.hpp"
 #include "devices/program_exit.hpp"
+#include "program/exit_status.hpp"
 #include "program/gps_of_morb.hpp"
 
 namespace morb {
 
 namespace {
 
-constexpr int kUsageError = 2;
-constexpr int kStationBusy = 3;
+constexpr int kUsageError = exit_status::kUsageError;
+constexpr int kStationBusy = exit_status::kStationBusy;
 constexpr const char* kSettingsName = "morb.toml";
 constexpr const char* kVirtualClockFile = "morb-clock.state";
 
