@@ -109,7 +109,10 @@ void anchor_time(GpsLink& link, const GpsdFix& report, GpsFix& fix) {
   if (const auto pps = gpsd.time_offset(GpsdTimeOffset::Kind::Pps); pps && usable(*pps)) {
     take(pps->real_us, mono_of(*pps), 0, "gpsd:PPS");
   } else if (const auto toff = gpsd.time_offset(GpsdTimeOffset::Kind::Toff); toff && usable(*toff)) {
-    take(toff->real_us + offset_us, mono_of(*toff), toff->clock_us - toff->real_us, "gpsd:TOFF");
+    // How late gpsd stamped the cycle, as its stamp tells only by a system clock
+    // within the second of the GPS; else unknown.
+    const int64_t lag_us = toff->clock_us - toff->real_us;
+    take(toff->real_us + offset_us, mono_of(*toff), lag_us >= 0 && lag_us < kUsPerS ? lag_us : 0, "gpsd:TOFF");
   } else {
     take(report.utc_us + offset_us, mono_now, 0, "gpsd:TPV");
   }

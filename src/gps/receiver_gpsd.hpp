@@ -26,7 +26,9 @@ class GpsdReceiver : public GpsReceiver {
   // its newest time offset (TOFF) with link.offset_ms added, else by the fix's
   // time when its report was read, offset added. A pulse or time offset more than
   // 2 s old by the system clock, or more than 1.5 s from the fix's time, is not
-  // used. source says which ("gpsd:PPS", "gpsd:TOFF", "gpsd:TPV").
+  // used. source says which ("gpsd:PPS", "gpsd:TOFF", "gpsd:TPV"); line_us is a
+  // time offset's stamp behind its second by the system clock when that is within
+  // the second (0 otherwise, and for the others).
   GpsFix read(GpsLink& link, GpsFix fix, int16_t mode, Status& status) const override;
 };
 

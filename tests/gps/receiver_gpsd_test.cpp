@@ -446,15 +446,15 @@ TEST(GpsdSource, AStepAheadWithinADayIsTakenAtOnceOneBeyondIsRefused) {
 
 // Where gpsd's timing reports put the second, in virtual time. The GPS second N
 // begins at the monotonic moment m0, 100 ms into the watch; its fix is reported
-// 300 ms later. gpsd stamps by the system clock, 0.4 s behind true time, the PC
-// clock (virtual over it) 20 s behind. After the reading the PC clock is off true
+// 300 ms later. gpsd stamps by the system clock, 30 ms behind true time (unless
+// the case says otherwise), the PC clock (virtual over it) 20 s behind. After the reading the PC clock is off true
 // time by what the chosen report leaves: nothing after a pulse, the stamp's lag
 // less the receiver delay configured (70 ms) after a time offset, the fix
 // report's lag less that delay after the fix alone.
 TEST(GpsdSource, ThePulsePlacesTheSecondElseTheTimeOffsetElseTheFix) {
   using Kind = GpsdTimeOffset::Kind;
   constexpr int64_t kMs = 1000, kS = kSecondUs;
-  constexpr int64_t kSystemBehindUs = 400 * kMs;
+  constexpr int64_t kBehind = 30 * kMs;  // the system clock, true time less it
   struct Timing {
     Kind kind;
     int64_t stamp_us;     // after m0, on the true time line
@@ -468,19 +468,27 @@ TEST(GpsdSource, ThePulsePlacesTheSecondElseTheTimeOffsetElseTheFix) {
     int32_t offset_ms;
     const char* source;
     int64_t error_us;  // the PC clock less true time, after the reading
+    int64_t line_us = 0;  // logged: a time offset's stamp behind its second by the system clock
+    int64_t system_behind_us = kBehind;
   } cases[] = {
       {"pulse, time offset and fix", {pulse, offset}, 70, "gpsd:PPS", 0},
-      {"time offset and fix", {offset}, 70, "gpsd:TOFF", -10 * kMs},
-      {"time offset, no receiver delay configured", {offset}, 0, "gpsd:TOFF", -80 * kMs},
+      {"time offset and fix", {offset}, 70, "gpsd:TOFF", -10 * kMs, 50 * kMs},
+      {"time offset, no receiver delay configured", {offset}, 0, "gpsd:TOFF", -80 * kMs, 50 * kMs},
+      // The stamp's lag is not known by a system clock beyond the second, nor by
+      // one that has it before the second.
+      {"time offset, the system clock 5 s behind", {offset}, 70, "gpsd:TOFF", -10 * kMs, 0, 5 * kS},
+      {"time offset, the system clock 0.1 s behind", {offset}, 70, "gpsd:TOFF", -10 * kMs, 0, 100 * kMs},
+      {"time offset, the system clock 0.1 s ahead", {offset}, 70, "gpsd:TOFF", -10 * kMs, 180 * kMs, -100 * kMs},
       {"the fix alone", {}, 70, "gpsd:TPV", -230 * kMs},
       {"the pulse before, 1 s old", {{Kind::Pps, -kS, -1}, offset}, 70, "gpsd:PPS", 0},
-      {"a pulse 3 s old", {{Kind::Pps, -3 * kS, -3}, offset}, 70, "gpsd:TOFF", -10 * kMs},
-      {"a pulse naming the second but two", {{Kind::Pps, 0, -2}, offset}, 70, "gpsd:TOFF", -10 * kMs},
-      {"a pulse naming the next second but one", {{Kind::Pps, 0, 2}, offset}, 70, "gpsd:TOFF", -10 * kMs},
+      {"a pulse 3 s old", {{Kind::Pps, -3 * kS, -3}, offset}, 70, "gpsd:TOFF", -10 * kMs, 50 * kMs},
+      {"a pulse naming the second but two", {{Kind::Pps, 0, -2}, offset}, 70, "gpsd:TOFF", -10 * kMs, 50 * kMs},
+      {"a pulse naming the next second but one", {{Kind::Pps, 0, 2}, offset}, 70, "gpsd:TOFF", -10 * kMs,
+       50 * kMs},
       {"a pulse before the system clock stepped 2.5 s ahead", {{Kind::Pps, 0, 0, 2500 * kMs}, offset}, 70,
-       "gpsd:TOFF", -10 * kMs},
+       "gpsd:TOFF", -10 * kMs, 50 * kMs},
       {"a pulse before the system clock stepped 1 s back", {{Kind::Pps, 0, 0, -kS}, offset}, 70, "gpsd:TOFF",
-       -10 * kMs},
+       -10 * kMs, 50 * kMs},
       {"a time offset 3 s old", {{Kind::Toff, -3 * kS + 80 * kMs, -3}}, 70, "gpsd:TPV", -230 * kMs},
       {"a time offset of the second but two", {{Kind::Toff, 80 * kMs, -2}}, 70, "gpsd:TPV", -230 * kMs},
       {"a stale pulse, a stale time offset", {{Kind::Pps, -3 * kS, -3}, {Kind::Toff, 80 * kMs, -2}}, 70,
@@ -494,13 +502,11 @@ TEST(GpsdSource, ThePulsePlacesTheSecondElseTheTimeOffsetElseTheFix) {
     const int64_t m0 = start + 100 * kMs;
     const int64_t n_us = (g.r.pc_s() + 20) * kS;
     auto true_at = [&](int64_t mono) { return n_us + (mono - m0); };
-    g.gpsd->system_error_us = true_at(start) - kSystemBehindUs - g.r.clock().host_utc_us();
-    int64_t toff_line_us = 0;
+    g.gpsd->system_error_us = true_at(start) - c.system_behind_us - g.r.clock().host_utc_us();
     for (const Timing& t : c.timings) {
       // A report of a time before the watch began is read by its first poll.
-      const GpsdTimeOffset o{n_us + t.real_s * kS, true_at(m0 + t.stamp_us) - kSystemBehindUs - t.step_us};
+      const GpsdTimeOffset o{n_us + t.real_s * kS, true_at(m0 + t.stamp_us) - c.system_behind_us - t.step_us};
       g.gpsd->timing_at(std::max(start, m0 + t.stamp_us + 2 * kMs), t.kind, o);
-      if (t.kind == Kind::Toff) toff_line_us = o.clock_us - o.real_us;
     }
     GpsdFix f;
     f.has_time = true;
@@ -510,12 +516,11 @@ TEST(GpsdSource, ThePulsePlacesTheSecondElseTheTimeOffsetElseTheFix) {
     g.gpsd->report_at(m0 + 300 * kMs, f);
     EXPECT_EQ(g.r.read(kGpsQuiet), 0) << c.what;
     EXPECT_EQ(g.r.clock().utc_us() - true_at(g.r.clock().monotonic_us()), c.error_us) << c.what;
-    const std::string line_ms =
-        fmt::format("{:.1f}", double(std::string(c.source) == "gpsd:TOFF" ? toff_line_us : 0) / 1000.0);
     const std::string logged = fmt::format("source={} read=", c.source);
+    const std::string line = fmt::format(" line_ms={:.1f} ", double(c.line_us) / 1000.0);
     const std::string& trace = g.r.rig.printer.output;
     EXPECT_NE(trace.find(logged), std::string::npos) << c.what << "\n" << trace;
-    EXPECT_NE(trace.find(" line_ms=" + line_ms + " "), std::string::npos) << c.what << "\n" << trace;
+    EXPECT_NE(trace.find(line), std::string::npos) << c.what << "\n" << trace;
   }
 }
 
