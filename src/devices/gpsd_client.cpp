@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 #include <fmt/format.h>
 
@@ -34,7 +35,10 @@ class GpsdClient : public GpsdSource {
     }
     open_ = true;
     sky_seen_ = false;
-    if (lib_->gps_stream(&data_, WATCH_ENABLE | WATCH_JSON, nullptr) < 0) {
+    toff_.reset();
+    pps_.reset();
+    // The timing reports (TOFF, PPS) come only to a client that asks for them.
+    if (lib_->gps_stream(&data_, WATCH_ENABLE | WATCH_JSON | WATCH_PPS, nullptr) < 0) {
       fail("the watch request was refused");
       close();
       return false;
@@ -59,12 +63,27 @@ class GpsdClient : public GpsdSource {
     // of reports at a time, so a flood can not hold the reading.
     for (int n = 0; n < 64 && lib_->gps_waiting(&data_, 0); ++n) {
       errno = 0;
+      // The library adds the flags of each report to those before: cleared, they
+      // say what this one report holds. The timing pairs are cleared too: libgps
+      // 3.22 reads a TOFF into the pair of the PPS; another version may read it
+      // into its own.
+      data_.set = 0;
+      data_.toff = {};
+      data_.pps = {};
       if (lib_->gps_read(&data_, nullptr, 0) < 0) {
         fail(errno != 0 ? std::strerror(errno) : "the connection was closed");
         close();
         return Poll::Lost;
       }
       if (data_.set & SATELLITE_SET) sky_seen_ = true;
+      if (data_.set & PPS_SET) {
+        pps_ = offset_of(data_.pps);
+        continue;
+      }
+      if (data_.set & TOFF_SET) {
+        toff_ = offset_of(data_.toff.real.tv_sec != 0 ? data_.toff : data_.pps);
+        continue;
+      }
       // A position/time report; others (sky view, device lists) carry no fix.
       if (!(data_.set & (TIME_SET | MODE_SET))) continue;
       got = true;
@@ -72,7 +91,7 @@ class GpsdClient : public GpsdSource {
       const gps_fix_t& f = data_.fix;
       fix.mode = (data_.set & MODE_SET) ? f.mode : 0;
       fix.has_time = (data_.set & TIME_SET) && f.time.tv_sec > 0;
-      fix.utc_us = int64_t(f.time.tv_sec) * 1000000 + f.time.tv_nsec / 1000;
+      fix.utc_us = us_of(f.time);
       fix.has_position = (data_.set & LATLON_SET) && std::isfinite(f.latitude) && std::isfinite(f.longitude);
       fix.latitude = fix.has_position ? f.latitude : 0;
       fix.longitude = fix.has_position ? f.longitude : 0;
@@ -88,9 +107,22 @@ class GpsdClient : public GpsdSource {
     return data_.satellites_used > 0 ? data_.satellites_used : 0;
   }
 
+  std::optional<GpsdTimeOffset> time_offset(GpsdTimeOffset::Kind kind) const override {
+    return kind == GpsdTimeOffset::Kind::Pps ? pps_ : toff_;
+  }
+
+  int64_t system_utc_us() const override {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return us_of(ts);
+  }
+
   std::string error_text() const override { return error_; }
 
  private:
+  static int64_t us_of(const timespec& t) { return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000; }
+  static GpsdTimeOffset offset_of(const timedelta_t& d) { return {us_of(d.real), us_of(d.clock)}; }
+
   void fail(std::string_view why) { error_ = fmt::format("gpsd at {}:{}: {}", host_, port_, why); }
 
   std::string host_, port_;
@@ -98,6 +130,7 @@ class GpsdClient : public GpsdSource {
   gps_data_t data_{};
   bool open_ = false;
   bool sky_seen_ = false;
+  std::optional<GpsdTimeOffset> toff_, pps_;
   std::string error_;
 };
 

@@ -19,11 +19,20 @@ struct GpsdFix {
   int satellites = 0;    // used in the fix, 0 when not reported
 };
 
+// One of gpsd's timing reports: at the system clock's reading clock_us, the GPS
+// time was real_us. A time offset (TOFF) is stamped when the first sentence of
+// the receiver's reporting cycle came in, a pulse (PPS) at the receiver's pulse.
+struct GpsdTimeOffset {
+  enum class Kind { Toff, Pps };
+  int64_t real_us = 0;   // UTC microseconds since 1970
+  int64_t clock_us = 0;  // the system's CLOCK_REALTIME, which may differ from the PC clock
+};
+
 class GpsdSource {
  public:
   enum class Poll { Fix, Nothing, Lost };
   virtual ~GpsdSource() = default;
-  // Connects and asks for reports; false with why in error_text().
+  // Connects and asks for reports, timing reports included; false with why in error_text().
   virtual bool open() = 0;
   virtual void close() = 0;
   virtual bool is_open() const = 0;
@@ -33,6 +42,11 @@ class GpsdSource {
   // The satellites used of the newest sky view read by poll, none before the
   // first one since the connection opened.
   virtual std::optional<int> sky_satellites() const = 0;
+  // The newest timing report of a kind read by poll since the connection opened.
+  virtual std::optional<GpsdTimeOffset> time_offset(GpsdTimeOffset::Kind kind) const = 0;
+  // The system clock that gpsd's stamps are read by, now (the PC clock may be an
+  // offset over it).
+  virtual int64_t system_utc_us() const = 0;
   virtual std::string error_text() const = 0;
 };
 

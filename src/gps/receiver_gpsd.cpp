@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ constexpr int64_t kSilenceUs = 10 * kUsPerS;
 // connection opened may come before any sky view, and is given this long for one
 // (short: the clock is set from the fix read).
 constexpr int32_t kSkyWaitMs = 200;
+// A timing report is used only while it is this fresh and names a second this
+// near the fix's: an older one (a cycle gpsd missed since, the system clock
+// stepped) or one of another second places no second of this fix.
+constexpr int64_t kTimingAgeUs = 2 * kUsPerS;
+constexpr int64_t kTimingSecondUs = kUsPerS * 3 / 2;
 
 constexpr const char* kUnreachableText = "PC clock not set: gpsd is not reachable.";
 constexpr const char* kNoReportsText = "PC clock not set: gpsd sends no reports.";
@@ -78,8 +84,44 @@ std::string echo_text(const GpsdFix& r) {
   return text;
 }
 
-// The fix of a report with a time and a fix, as a receiver's sentences give it.
+// Where the fix's time stands on the monotonic clock, the best of what gpsd gave:
+// the pulse, whose stamp is at the second itself and so carries no receiver
+// delay; else the time offset, stamped when the cycle's first sentence came in,
+// the receiver's output delay added; else the fix's own time, now that its
+// report was read. gpsd's stamps are read by the system clock, which the PC
+// clock may only be an offset over: a stamp is placed by its age on that clock.
+void anchor_time(GpsLink& link, const GpsdFix& report, GpsFix& fix) {
+  GpsdSource& gpsd = *link.gpsd;
+  const int64_t mono_now = link.console.clock.monotonic_us();
+  const int64_t system_now = gpsd.system_utc_us();
+  const int64_t offset_us = int64_t(link.offset_ms) * 1000;
+  auto usable = [&](const GpsdTimeOffset& t) {
+    const int64_t age = system_now - t.clock_us;
+    return age >= 0 && age <= kTimingAgeUs && std::llabs(t.real_us - report.utc_us) <= kTimingSecondUs;
+  };
+  auto take = [&](int64_t utc_us, int64_t mono_us, int64_t line_us, const char* source) {
+    fix.anchor_utc_us = utc_us;
+    fix.anchor_mono_us = mono_us;
+    fix.line_us = line_us;
+    fix.source = source;
+  };
+  auto mono_of = [&](const GpsdTimeOffset& t) { return mono_now - (system_now - t.clock_us); };
+  if (const auto pps = gpsd.time_offset(GpsdTimeOffset::Kind::Pps); pps && usable(*pps)) {
+    take(pps->real_us, mono_of(*pps), 0, "gpsd:PPS");
+  } else if (const auto toff = gpsd.time_offset(GpsdTimeOffset::Kind::Toff); toff && usable(*toff)) {
+    // How late gpsd stamped the cycle, as its stamp tells only by a system clock
+    // within the second of the GPS; else unknown.
+    const int64_t lag_us = toff->clock_us - toff->real_us;
+    take(toff->real_us + offset_us, mono_of(*toff), lag_us >= 0 && lag_us < kUsPerS ? lag_us : 0, "gpsd:TOFF");
+  } else {
+    take(report.utc_us + offset_us, mono_now, 0, "gpsd:TPV");
+  }
+}
+
+// The fix of a report with a time and a fix, just read, as a receiver's
+// sentences give it.
 GpsFix fix_of(GpsLink& link, const GpsdFix& report, GpsFix fix) {
+  anchor_time(link, report, fix);
   fix.time = broken_down(report.utc_us);
   fix.calendar = fix.time;
   fix.seconds = utc_to_seconds(fix.time, 0);

@@ -21,6 +21,14 @@ class GpsdReceiver : public GpsReceiver {
   //   (or before the watch ends), "gpsd is not reachable" when the connection is
   //   not open or is lost, then gpsd's error text when it has one;
   // - kGpsEscape at once on ESC.
+  // The fix's time is given to the microsecond (anchor_utc_us at anchor_mono_us):
+  // placed by gpsd's newest pulse (PPS) when one came on this connection, else by
+  // its newest time offset (TOFF) with link.offset_ms added, else by the fix's
+  // time when its report was read, offset added. A pulse or time offset more than
+  // 2 s old by the system clock, or more than 1.5 s from the fix's time, is not
+  // used. source says which ("gpsd:PPS", "gpsd:TOFF", "gpsd:TPV"); line_us is a
+  // time offset's stamp behind its second by the system clock when that is within
+  // the second (0 otherwise, and for the others).
   GpsFix read(GpsLink& link, GpsFix fix, int16_t mode, Status& status) const override;
 };
 

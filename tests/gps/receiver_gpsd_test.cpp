@@ -27,6 +27,8 @@ class ScriptedGpsd : public GpsdSource {
   bool open() override {
     ++opens;
     open_ = reachable;
+    pps_.reset();
+    toff_.reset();
     error_ = reachable ? "" : "gpsd at localhost:2947: refused";
     return open_;
   }
@@ -39,6 +41,10 @@ class ScriptedGpsd : public GpsdSource {
     }
     if (!open_) return Poll::Lost;
     ++polls;
+    while (!timings_.empty() && timings_.front().at_us <= clock_.monotonic_us()) {
+      (timings_.front().kind == GpsdTimeOffset::Kind::Pps ? pps_ : toff_) = timings_.front().t;
+      timings_.pop_front();
+    }
     bool got = false;
     while (!reports_.empty() && reports_.front().first <= clock_.monotonic_us()) {
       fix = reports_.front().second;
@@ -59,6 +65,15 @@ class ScriptedGpsd : public GpsdSource {
   int sky_count = 0;
   std::string error_text() const override { return error_; }
   void report_at(int64_t at_us, const GpsdFix& f) { reports_.push_back({at_us, f}); }
+  std::optional<GpsdTimeOffset> time_offset(GpsdTimeOffset::Kind kind) const override {
+    return kind == GpsdTimeOffset::Kind::Pps ? pps_ : toff_;
+  }
+  // The system clock gpsd stamps by: the host's clock (which no setting of the
+  // PC clock moves), system_error_us off it.
+  int64_t system_utc_us() const override { return clock_.host_utc_us() + system_error_us; }
+  // A timing report read by the first poll from at_us on (in time order).
+  void timing_at(int64_t at_us, GpsdTimeOffset::Kind kind, GpsdTimeOffset t) { timings_.push_back({at_us, kind, t}); }
+  int64_t system_error_us = 0;
 
   bool reachable = true;
   std::optional<int64_t> lost_at_us;  // the connection closes then
@@ -71,6 +86,13 @@ class ScriptedGpsd : public GpsdSource {
   std::string error_;
   int satellites_ = 0;
   std::deque<std::pair<int64_t, GpsdFix>> reports_;
+  struct Timing {
+    int64_t at_us;
+    GpsdTimeOffset::Kind kind;
+    GpsdTimeOffset t;
+  };
+  std::deque<Timing> timings_;
+  std::optional<GpsdTimeOffset> toff_, pps_;
 };
 
 struct GpsdRig {
@@ -409,7 +431,7 @@ TEST(GpsdSource, AStepAheadWithinADayIsTakenAtOnceOneBeyondIsRefused) {
   const int64_t pc = g.r.pc_s();
   g.feed(10, 1200);
   EXPECT_EQ(g.r.read(kGpsQuiet), 0);
-  EXPECT_EQ(g.r.clock().set_count, 2);  // one setting: the time, then the date
+  EXPECT_EQ(g.r.clock().set_count, 1);  // one setting, to the microsecond
   EXPECT_EQ(g.r.morb().gps_state.last_time, pc + 1200);
   EXPECT_EQ(g.r.pc_s(), pc + 1200);
   // gpsd's date years on, as after a replayed old log that gpsd moved 1024 weeks on.
@@ -420,6 +442,114 @@ TEST(GpsdSource, AStepAheadWithinADayIsTakenAtOnceOneBeyondIsRefused) {
   EXPECT_EQ(far.r.clock().set_count, 0);
   EXPECT_NE(far.r.rig.printer.output.find("a step ahead of more than 1 day is not taken unasked."), std::string::npos)
       << far.r.rig.printer.output;
+}
+
+// Where gpsd's timing reports put the second, in virtual time. The GPS second N
+// begins at the monotonic moment m0, 100 ms into the watch; its fix is reported
+// 300 ms later. gpsd stamps by the system clock, 30 ms behind true time (unless
+// the case says otherwise), the PC clock (virtual over it) 20 s behind. After the reading the PC clock is off true
+// time by what the chosen report leaves: nothing after a pulse, the stamp's lag
+// less the receiver delay configured (70 ms) after a time offset, the fix
+// report's lag less that delay after the fix alone.
+TEST(GpsdSource, ThePulsePlacesTheSecondElseTheTimeOffsetElseTheFix) {
+  using Kind = GpsdTimeOffset::Kind;
+  constexpr int64_t kMs = 1000, kS = kSecondUs;
+  constexpr int64_t kBehind = 30 * kMs;  // the system clock, true time less it
+  struct Timing {
+    Kind kind;
+    int64_t stamp_us;     // after m0, on the true time line
+    int64_t real_s = 0;   // the second it names, from N
+    int64_t step_us = 0;  // the system clock stepped this far since the stamp
+  };
+  const Timing pulse{Kind::Pps, 0}, offset{Kind::Toff, 80 * kMs};
+  const struct {
+    const char* what;
+    std::vector<Timing> timings;
+    int32_t offset_ms;
+    const char* source;
+    int64_t error_us;  // the PC clock less true time, after the reading
+    int64_t line_us = 0;  // logged: a time offset's stamp behind its second by the system clock
+    int64_t system_behind_us = kBehind;
+  } cases[] = {
+      {"pulse, time offset and fix", {pulse, offset}, 70, "gpsd:PPS", 0},
+      {"time offset and fix", {offset}, 70, "gpsd:TOFF", -10 * kMs, 50 * kMs},
+      {"time offset, no receiver delay configured", {offset}, 0, "gpsd:TOFF", -80 * kMs, 50 * kMs},
+      // The stamp's lag is not known by a system clock beyond the second, nor by
+      // one that has it before the second.
+      {"time offset, the system clock 5 s behind", {offset}, 70, "gpsd:TOFF", -10 * kMs, 0, 5 * kS},
+      {"time offset, the system clock 0.1 s behind", {offset}, 70, "gpsd:TOFF", -10 * kMs, 0, 100 * kMs},
+      {"time offset, the system clock 0.1 s ahead", {offset}, 70, "gpsd:TOFF", -10 * kMs, 180 * kMs, -100 * kMs},
+      {"the fix alone", {}, 70, "gpsd:TPV", -230 * kMs},
+      {"the pulse before, 1 s old", {{Kind::Pps, -kS, -1}, offset}, 70, "gpsd:PPS", 0},
+      {"a pulse 3 s old", {{Kind::Pps, -3 * kS, -3}, offset}, 70, "gpsd:TOFF", -10 * kMs, 50 * kMs},
+      {"a pulse naming the second but two", {{Kind::Pps, 0, -2}, offset}, 70, "gpsd:TOFF", -10 * kMs, 50 * kMs},
+      {"a pulse naming the next second but one", {{Kind::Pps, 0, 2}, offset}, 70, "gpsd:TOFF", -10 * kMs,
+       50 * kMs},
+      {"a pulse before the system clock stepped 2.5 s ahead", {{Kind::Pps, 0, 0, 2500 * kMs}, offset}, 70,
+       "gpsd:TOFF", -10 * kMs, 50 * kMs},
+      {"a pulse before the system clock stepped 1 s back", {{Kind::Pps, 0, 0, -kS}, offset}, 70, "gpsd:TOFF",
+       -10 * kMs, 50 * kMs},
+      {"a time offset 3 s old", {{Kind::Toff, -3 * kS + 80 * kMs, -3}}, 70, "gpsd:TPV", -230 * kMs},
+      {"a time offset of the second but two", {{Kind::Toff, 80 * kMs, -2}}, 70, "gpsd:TPV", -230 * kMs},
+      {"a stale pulse, a stale time offset", {{Kind::Pps, -3 * kS, -3}, {Kind::Toff, 80 * kMs, -2}}, 70,
+       "gpsd:TPV", -230 * kMs},
+  };
+  for (const auto& c : cases) {
+    GpsdRig g;
+    g.r.morb().console.trace.open(ChannelDevice::Printer);
+    g.r.morb().settings.gps.offset_ms = c.offset_ms;
+    const int64_t start = g.r.clock().monotonic_us();
+    const int64_t m0 = start + 100 * kMs;
+    const int64_t n_us = (g.r.pc_s() + 20) * kS;
+    auto true_at = [&](int64_t mono) { return n_us + (mono - m0); };
+    g.gpsd->system_error_us = true_at(start) - c.system_behind_us - g.r.clock().host_utc_us();
+    for (const Timing& t : c.timings) {
+      // A report of a time before the watch began is read by its first poll.
+      const GpsdTimeOffset o{n_us + t.real_s * kS, true_at(m0 + t.stamp_us) - c.system_behind_us - t.step_us};
+      g.gpsd->timing_at(std::max(start, m0 + t.stamp_us + 2 * kMs), t.kind, o);
+    }
+    GpsdFix f;
+    f.has_time = true;
+    f.utc_us = n_us;
+    f.mode = 3;
+    f.satellites = 9;
+    g.gpsd->report_at(m0 + 300 * kMs, f);
+    EXPECT_EQ(g.r.read(kGpsQuiet), 0) << c.what;
+    EXPECT_EQ(g.r.clock().utc_us() - true_at(g.r.clock().monotonic_us()), c.error_us) << c.what;
+    const std::string logged = fmt::format("source={} read=", c.source);
+    const std::string line = fmt::format(" line_ms={:.1f} ", double(c.line_us) / 1000.0);
+    const std::string& trace = g.r.rig.printer.output;
+    EXPECT_NE(trace.find(logged), std::string::npos) << c.what << "\n" << trace;
+    EXPECT_NE(trace.find(line), std::string::npos) << c.what << "\n" << trace;
+  }
+}
+
+// The pulse and time offset of an earlier connection are not this one's.
+TEST(GpsdSource, TimingReportsGoWithTheirConnection) {
+  GpsdRig g;
+  const int64_t start = g.r.clock().monotonic_us();
+  const int64_t n_us = (g.r.pc_s() + 20) * kSecondUs;
+  g.gpsd->system_error_us = 20 * kSecondUs;  // true time on the system clock
+  ASSERT_TRUE(g.gpsd->open());
+  g.gpsd->timing_at(start, GpsdTimeOffset::Kind::Pps, {n_us, g.gpsd->system_utc_us()});
+  GpsdFix nothing;
+  g.gpsd->poll(nothing);
+  ASSERT_TRUE(g.gpsd->time_offset(GpsdTimeOffset::Kind::Pps));
+  g.gpsd->close();
+  GpsdFix f;
+  f.has_time = true;
+  f.utc_us = n_us + 5000;
+  f.mode = 3;
+  g.gpsd->report_at(start + 300000, f);
+  ASSERT_TRUE(g.gpsd->open());
+  GpsLink link = g.r.link();
+  Status status = Status::kFailed;
+  const GpsFix fix = gpsd_receiver().read(link, GpsFix{}, kGpsQuiet, status);
+  EXPECT_EQ(value_of(status), 0);
+  EXPECT_EQ(fix.source, "gpsd:TPV");
+  EXPECT_EQ(fix.anchor_utc_us, n_us + 5000) << "the fix's fraction kept";
+  EXPECT_EQ(fix.anchor_mono_us, start + 300000) << "when its report was read";
+  EXPECT_EQ(fix.line_us, 0);
 }
 
 TEST(GpsdSource, AKeptClockShowsItsDifferenceFromGpsd) {
