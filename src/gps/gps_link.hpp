@@ -74,6 +74,7 @@ struct GpsFix {
   // the moment its first byte was read.
   std::string source;
   int64_t line_us = 0;
+  int64_t offset_us = 0;  // the receiver delay anchor_utc_us holds (none for a pulse)
   // Given to the next attempt: why the reading refused the last attempt's time,
   // the reason that stands until a later epoch gives one of its own.
   std::vector<std::string> refused;

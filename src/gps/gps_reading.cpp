@@ -124,7 +124,7 @@ std::vector<std::string> failure_notes(Status status, const std::vector<std::str
 // log: where the time came from, the time read, the line time and the receiver
 // delay allowed for, the step.
 void log_setting(GpsLink& link, const GpsFix& fix, int64_t set_us, int64_t step_us) {
-  const int64_t offset_us = fix.anchor_mono_us != 0 ? int64_t(link.offset_ms) * 1000 : 0;
+  const int64_t offset_us = fix.anchor_mono_us != 0 ? fix.offset_us : 0;
   const int64_t read_us = fix.anchor_mono_us != 0 ? fix.anchor_utc_us - offset_us : set_us;
   const std::string words =
       fmt::format("source={} read={} line_ms={:.1f} offset_ms={} step_s={:+.3f}",

@@ -99,22 +99,23 @@ void anchor_time(GpsLink& link, const GpsdFix& report, GpsFix& fix) {
     const int64_t age = system_now - t.clock_us;
     return age >= 0 && age <= kTimingAgeUs && std::llabs(t.real_us - report.utc_us) <= kTimingSecondUs;
   };
-  auto take = [&](int64_t utc_us, int64_t mono_us, int64_t line_us, const char* source) {
-    fix.anchor_utc_us = utc_us;
+  auto take = [&](int64_t utc_us, int64_t mono_us, int64_t line_us, const char* source, int64_t added_us) {
+    fix.anchor_utc_us = utc_us + added_us;
     fix.anchor_mono_us = mono_us;
     fix.line_us = line_us;
     fix.source = source;
+    fix.offset_us = added_us;
   };
   auto mono_of = [&](const GpsdTimeOffset& t) { return mono_now - (system_now - t.clock_us); };
   if (const auto pps = gpsd.time_offset(GpsdTimeOffset::Kind::Pps); pps && usable(*pps)) {
-    take(pps->real_us, mono_of(*pps), 0, "gpsd:PPS");
+    take(pps->real_us, mono_of(*pps), 0, "gpsd:PPS", 0);
   } else if (const auto toff = gpsd.time_offset(GpsdTimeOffset::Kind::Toff); toff && usable(*toff)) {
     // How late gpsd stamped the cycle, as its stamp tells only by a system clock
     // within the second of the GPS; else unknown.
     const int64_t lag_us = toff->clock_us - toff->real_us;
-    take(toff->real_us + offset_us, mono_of(*toff), lag_us >= 0 && lag_us < kUsPerS ? lag_us : 0, "gpsd:TOFF");
+    take(toff->real_us, mono_of(*toff), lag_us >= 0 && lag_us < kUsPerS ? lag_us : 0, "gpsd:TOFF", offset_us);
   } else {
-    take(report.utc_us + offset_us, mono_now, 0, "gpsd:TPV");
+    take(report.utc_us, mono_now, 0, "gpsd:TPV", offset_us);
   }
 }
 

@@ -72,7 +72,8 @@ GpsFix fix_from(const EpochJudgement& j, int64_t start_us, int64_t now_us, int32
     midnight.hour = midnight.minute = midnight.second = 0;
     day_us = int64_t(utc_to_seconds(midnight, 0)) * kUsPerS;
   }
-  fix.anchor_utc_us = day_us + of_day_us + int64_t(offset_ms) * 1000;
+  fix.offset_us = int64_t(offset_ms) * 1000;
+  fix.anchor_utc_us = day_us + of_day_us + fix.offset_us;
   fix.anchor_mono_us = start_us;
   fix.line_us = now_us - start_us;
   fix.source = "GPS:" + j.used;

@@ -521,6 +521,9 @@ TEST(GpsdSource, ThePulsePlacesTheSecondElseTheTimeOffsetElseTheFix) {
     const std::string& trace = g.r.rig.printer.output;
     EXPECT_NE(trace.find(logged), std::string::npos) << c.what << "\n" << trace;
     EXPECT_NE(trace.find(line), std::string::npos) << c.what << "\n" << trace;
+    // The delay logged is the one added: none for a pulse.
+    const int64_t added_ms = std::string_view(c.source) == "gpsd:PPS" ? 0 : c.offset_ms;
+    EXPECT_NE(trace.find(fmt::format(" offset_ms={} ", added_ms)), std::string::npos) << c.what << "\n" << trace;
   }
 }
 
