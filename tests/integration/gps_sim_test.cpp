@@ -34,6 +34,8 @@ Reading read_from_sim(int16_t kind, const std::string& name, const std::vector<s
   Morb& m = rig.morb;
   m.settings.ports[test::kSampleCardBase] = sim.tty();  // the receiver card's character device
   test::sample_gps_link(m.gps, kind, name);
+  // A receiver without a fix is read until the reading's limit: 5 s serve here.
+  m.gps_limits.quiet_reading_s = 5;
   Reading r;
   r.status = value_of(gps_open(m, status_of(r.status)));
   r.status = value_of(gps_set_clock(m, kGpsQuiet, status_of(r.status)));
