@@ -8,7 +8,7 @@ namespace morb {
 namespace {
 
 TEST(TransmissionLog, OneLinePerAttemptWithControlCharactersShown) {
-  LoadAttempt a{"BATHY", "BATHY", 321, "JJYY 12\r\x03 99", true};
+  LoadAttempt a{"BATHY", "BATHY", 321, "JJYY 12\r\x03 99", true, ""};
   // 2026-12-31 10:15:03 UTC
   EXPECT_EQ(transmission_log_line(1798712103, a, load_result_text(-1, "Serial device /dev/x does not exist")),
             "2026-12-31 10:15:03 BATHY slot=BATHY length=321 result=failed: Serial device /dev/x does not exist "
@@ -21,7 +21,7 @@ TEST(TransmissionLog, ResultTexts) {
   EXPECT_EQ(load_result_text(-2, ""), "failed: not enough room in the transmitter buffer");
   EXPECT_EQ(load_result_text(-1, ""), "failed: no valid answer from the transmitter");
   EXPECT_EQ(load_result_text(-1, "line\nbreak"), "failed: line\nbreak");
-  LoadAttempt a{"MET", "MET", 1, "", true};
+  LoadAttempt a{"MET", "MET", 1, "", true, ""};
   EXPECT_EQ(transmission_log_line(0, a, "failed: line\nbreak"),
             "1970-01-01 00:00:00 MET slot=MET length=1 result=failed: line break text=||\n");
 }

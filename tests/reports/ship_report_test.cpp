@@ -634,20 +634,24 @@ TEST(MetRunFlow, EveryLoadAttemptIsLogged) {
   status = value_of(product_steps().ship_report(m));
   ASSERT_EQ(status, 0);
   auto lines = log_lines(dir);
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines.size(), 2u);
+  // The intent before the load, the outcome after it; both name the record.
+  const std::string head =
+      " MET slot=MET length=" + std::to_string(kReportItems.size()) + " record=MET.DAT:2612311400:ABCD result=";
   EXPECT_EQ(lines[0].substr(0, 18), "2026-12-31 14:05:1");  // the PC clock, seconds as the load took
-  EXPECT_EQ(lines[0].substr(19), " MET slot=MET length=" + std::to_string(kReportItems.size()) +
-                                     " result=sent text=|" + kReportItems + "|");
+  EXPECT_EQ(lines[0].substr(19), head + "intent text=|" + kReportItems + "|");
+  EXPECT_EQ(lines[1].substr(0, 18), "2026-12-31 14:05:1");
+  EXPECT_EQ(lines[1].substr(19), head + "sent text=|" + kReportItems + "|");
 
   b.room(10);  // too little room: refused before any item, still an attempt
   b.met_dat(kEarlier + "\r\n" + last + "\r\n");
   b.r.rig.keyboard.type(" ");  // the key after "Transmission aborted."
   status = value_of(product_steps().ship_report(m));
   lines = log_lines(dir);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NE(lines[1].find(" result=failed: not enough room in the transmitter buffer text=|BBXX ABCD"),
+  ASSERT_EQ(lines.size(), 3u);  // no intent: nothing was about to go out
+  EXPECT_NE(lines[2].find(" result=failed: not enough room in the transmitter buffer text=|BBXX ABCD"),
             std::string::npos)
-      << lines[1];
+      << lines[2];
 
   b.room(426);
   b.met_dat(kEarlier + "\r\n" + last + "\r\n");
@@ -656,10 +660,11 @@ TEST(MetRunFlow, EveryLoadAttemptIsLogged) {
   status = value_of(product_steps().ship_report(m));
   EXPECT_NE(status, 0);
   lines = log_lines(dir);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_NE(lines[2].find(" MET slot=MET length="), std::string::npos) << lines[2];
-  EXPECT_NE(lines[2].find(" result=failed: Load not confirmed: Sutron GOES failed to respond with valid prompt. text=|BBXX ABCD"), std::string::npos)
-      << lines[2];
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_NE(lines[3].find(" result=intent text=|BBXX ABCD"), std::string::npos) << lines[3];
+  EXPECT_NE(lines[4].find(" MET slot=MET length="), std::string::npos) << lines[4];
+  EXPECT_NE(lines[4].find(" result=failed: Load not confirmed: Sutron GOES failed to respond with valid prompt. text=|BBXX ABCD"), std::string::npos)
+      << lines[4];
 }
 
 }  // namespace
