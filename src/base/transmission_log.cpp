@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <optional>
 
 namespace morb {
 
@@ -38,9 +39,82 @@ std::string transmission_log_line(int64_t utc_seconds, const LoadAttempt& a, std
   }
   std::string shown_result;
   for (char c : result) shown_result += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} {} slot={} length={} result={} text=|{}|\n",
+  const std::string record = a.record.empty() ? "" : " record=" + record_name(a.record);
+  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} {} slot={} length={}{} result={} text=|{}|\n",
                      tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, a.kind,
-                     a.slot, a.length, shown_result, text);
+                     a.slot, a.length, record, shown_result, text);
+}
+
+std::string record_name(std::string_view record) {
+  std::string name(record);
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '_';
+  return name;
+}
+
+namespace {
+
+constexpr size_t kDateTimeLength = 19;  // "YYYY-MM-DD HH:MM:SS"
+constexpr size_t kLongestLine = 4096;   // a load line holds at most 600 characters of text
+constexpr std::string_view kRecordKey = " record=";
+constexpr std::string_view kResultKey = " result=";
+constexpr std::string_view kTextKey = " text=|";
+
+// When line is a load line of kind for record: whether its result is an intent.
+std::optional<bool> intent_of(std::string_view line, std::string_view kind, std::string_view record) {
+  if (line.size() <= kDateTimeLength + 1 || line.substr(kDateTimeLength + 1, kind.size()) != kind ||
+      line.substr(kDateTimeLength + 1 + kind.size(), 1) != " ")
+    return std::nullopt;
+  // The text comes last and may hold anything; the result ends before it.
+  const size_t result_at = line.find(kResultKey);
+  if (result_at == std::string_view::npos) return std::nullopt;
+  const std::string_view head = line.substr(0, result_at);
+  const size_t record_at = head.find(kRecordKey);
+  if (record_at == std::string_view::npos) return std::nullopt;
+  std::string_view named = head.substr(record_at + kRecordKey.size());
+  named = named.substr(0, named.find(' '));
+  if (named != record) return std::nullopt;
+  std::string_view result = line.substr(result_at + kResultKey.size());
+  result = result.substr(0, result.find(kTextKey));
+  return result == kIntentResult;
+}
+
+}  // namespace
+
+std::optional<std::string> unresolved_intent(const std::string& path, std::string_view kind,
+                                             std::string_view record) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const std::string name = record_name(record);
+  std::optional<std::string> intent;
+  std::string line;
+  bool overlong = false;
+  auto line_ends = [&] {
+    if (!overlong) {
+      if (const auto is_intent = intent_of(line, kind, name))
+        intent = *is_intent ? std::optional<std::string>(line.substr(0, kDateTimeLength)) : std::nullopt;
+    }
+    line.clear();
+    overlong = false;
+  };
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buffer[i] == '\n') {
+        line_ends();
+      } else if (line.size() < kLongestLine) {
+        line += buffer[i];
+      } else {
+        overlong = true;
+      }
+    }
+  }
+  ::close(fd);
+  line_ends();  // a last line without its line end (the write that ended with the program)
+  return intent;
 }
 
 int append_transmission_log(const std::string& path, std::string_view line) {

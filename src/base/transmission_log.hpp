@@ -1,11 +1,18 @@
 #pragma once
 // The transmission log of a station (morb-transmissions.log): one line for every
 // attempt to load a report into the transmitter, appended, so that a technician
-// can see what was sent, when, and what became of it.
+// can see what was sent, when, and what became of it. Before the first byte of a
+// load goes out, an intent line names the record; its outcome line follows. An
+// intent that no outcome follows is a load that ended with the program (kill -9,
+// a power cut): the transmitter may have taken it.
 //
-//   2026-12-31 10:15:03 SHIP slot=MET length=187 result=sent text=|BBXX ABCD ...|
-//   2026-12-31 10:20:41 BATHY slot=BATHY length=321 result=failed: no valid answer text=|JJYY ...|
+//   2026-12-31 10:15:03 MET slot=MET length=187 record=MET.DAT:2612311000:ABCD result=intent text=|BBXX ABCD ...|
+//   2026-12-31 10:15:05 MET slot=MET length=187 record=MET.DAT:2612311000:ABCD result=sent text=|BBXX ABCD ...|
+//   2026-12-31 10:20:41 BATHY slot=BATHY length=321 record=drop:05261231.023 result=failed: no valid answer text=|JJYY ...|
+//
+// Lines of older runs carry no record and are never taken for an intent.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +26,7 @@ struct LoadAttempt {
   int16_t length = 0;  // buffer space the report needs, as declared
   std::string text;  // the items handed to the transmitter, blank-separated
   bool started = false;  // a load was prepared since the last entry
+  std::string record;  // what the report was made from (see record_name); empty: not named
 };
 
 // The result of a load in words: "sent", or "failed: " and why.
@@ -27,6 +35,19 @@ std::string load_result_text(int16_t status, std::string_view error);
 // One line of the log (with its newline). utc_seconds is the PC clock; control
 // characters of the text are written as ^X, so an entry is always one line.
 std::string transmission_log_line(int64_t utc_seconds, const LoadAttempt& attempt, std::string_view result);
+
+inline constexpr std::string_view kIntentResult = "intent";
+
+// A record's name as a log line carries it: one word, every byte outside
+// printable ASCII and every blank as '_'.
+std::string record_name(std::string_view record);
+
+// The time ("YYYY-MM-DD HH:MM:SS", UTC) of the intent line that is the last
+// line of the log at path for this kind and record, when no outcome followed
+// it; nullopt when an outcome came last, the log never names the record, or
+// there is no log. Lines longer than any this program writes are skipped.
+std::optional<std::string> unresolved_intent(const std::string& path, std::string_view kind,
+                                             std::string_view record);
 
 // Appends line to the log at path in one write and flushes it to disk. 0 or the
 // errno of the failing step.

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "console/console.hpp"
+#include "devices/signals.hpp"
 
 namespace morb {
 
@@ -149,6 +150,8 @@ Key get_key(Console& con) {
   };
   con.clock_shown_second = -1;
   for (;;) {
+    // The operator may never come: a termination held for a load ends the run here.
+    check_termination_unheld();
     if (!blanked) show_clock(con);
     if (con.keyboard.waiting()) {
       Key k = con.keyboard.read();

@@ -432,8 +432,11 @@ int16_t ComDriver::com_wait_rx(int16_t port, int32_t timeout_ms) {
     pollfd pfd{p->wake_fd, POLLIN, 0};
     const int ready = poll(&pfd, 1, int((until - now + 999) / 1000));
     // Cut short by a signal: a termination request ends the program from here.
+    // While a load holds termination, the wait goes on to its end, so that the
+    // answer it waits for is not taken for missing.
     if (ready < 0) {
       check_termination();
+      if (termination_held()) continue;
       return 0;
     }
     if (ready == 0) return 0;  // timed out (also when a fake clock stands still)

@@ -10,6 +10,7 @@ namespace morb {
 
 namespace {
 std::atomic<int> g_signal{0};
+std::atomic<int> g_holds{0};
 extern "C" void on_terminate(int sig) { g_signal.store(sig); }
 }  // namespace
 
@@ -28,7 +29,17 @@ bool termination_requested() { return g_signal.load() != 0; }
 int termination_signal() { return g_signal.load(); }
 
 void check_termination() {
+  if (g_holds.load() == 0) check_termination_unheld();
+}
+
+void check_termination_unheld() {
   if (int sig = g_signal.load()) throw ProgramExit{128 + sig};
 }
+
+void request_termination(int sig) { g_signal.store(sig); }
+
+TerminationHold::TerminationHold() { g_holds.fetch_add(1); }
+TerminationHold::~TerminationHold() { g_holds.fetch_sub(1); }
+bool termination_held() { return g_holds.load() != 0; }
 
 }  // namespace morb

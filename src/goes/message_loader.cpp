@@ -116,11 +116,14 @@ LoadResult goes_load_items(TransmitterLink& link, int16_t message_number, std::s
 }
 
 LoadResult load_message(TransmitterLink& link, std::string_view label, int16_t message_number,
-                        std::span<const MessageItem> items) {
+                        std::span<const MessageItem> items, const BeforeLoad& before_load) {
   const Status status =
       prepare_send(link, label, message_number, [&] { return loaded_length(link.goes, message_number, items); });
   LoadResult result{status, false, {}};
-  if (status == goes_status::kOk) result = goes_load_items(link, message_number, items);
+  if (status == goes_status::kOk) {
+    std::string stopped = before_load ? before_load() : std::string();
+    result = stopped.empty() ? goes_load_items(link, message_number, items) : refuse(link, std::move(stopped));
+  }
   link.com().com_close(link.goes.port, 0);
   return result;
 }

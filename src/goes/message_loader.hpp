@@ -5,6 +5,7 @@
 // takes the transmitter's word that it took the whole text. A report counts as
 // sent only when the load was confirmed.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,9 +53,15 @@ std::optional<std::string> refused_item(std::span<const MessageItem> items);
 // "Transmission aborted.", a beep and a key wait). The port is left to the caller.
 LoadResult goes_load_items(TransmitterLink& link, int16_t message_number, std::span<const MessageItem> items);
 
+// Called once the transmitter is ready and has room, before the first byte of
+// the load: empty to go ahead, else the line that says why nothing is loaded.
+using BeforeLoad = std::function<std::string()>;
+
 // The whole load of one report: goes_prepare_send with loaded_length, then
-// goes_load_items; the transmitter port is closed whatever happened.
+// before_load (when given), then goes_load_items; the transmitter port is closed
+// whatever happened. A load before_load stops is refused as goes_load_items
+// refuses an item.
 LoadResult load_message(TransmitterLink& link, std::string_view label, int16_t message_number,
-                        std::span<const MessageItem> items);
+                        std::span<const MessageItem> items, const BeforeLoad& before_load = {});
 
 }  // namespace morb

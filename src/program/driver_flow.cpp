@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "program/driver_steps.hpp"
+#include "program/exit_status.hpp"
 #include "console/file_access.hpp"
 #include "program/morb.hpp"
 #include "console/prompts.hpp"
@@ -34,6 +35,7 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
   enum class Next { Compose, Session, Listing, Finish };
   Next next = !m.system.report_mode() ? (c == '4' ? Next::Listing : Next::Session) : Next::Compose;
   int16_t pause = 0;
+  bool unresolved = false;
 
   for (;;) {
     if (next == Next::Compose) {
@@ -95,7 +97,10 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
         evaluate = false;
       }
 
-      if (evaluate && status == kStatusInitNeeded) {
+      if (status == kStatusUnresolved) {
+        unresolved = true;
+        next = Next::Finish;
+      } else if (evaluate && status == kStatusInitNeeded) {
         show_banner(m.console);
         next = ask_yes_no(m.console, "Initialization of GOES is indicated.  Do you want to do it now")
                    ? Next::Session
@@ -126,7 +131,7 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
     // FINISH
     m.system.set_report_mode(false);
     write_system_config(m);
-    return 0;
+    return unresolved ? exit_status::kUnresolved : exit_status::kDone;
   }
 }
 

@@ -19,6 +19,9 @@ constexpr int16_t kTesac = 3;
 constexpr int16_t kStatusInitNeeded = 1;
 constexpr int16_t kStatusFailed = -1;
 constexpr int16_t kStatusNoRoom = -2;
+// An earlier run may have loaded this very record (its load never ended):
+// nothing sent, and the run ends with the unresolved exit status.
+constexpr int16_t kStatusUnresolved = -3;
 
 int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail);
 

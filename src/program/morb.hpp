@@ -17,6 +17,7 @@
 #include "devices/screen_buffer.hpp"
 #include "devices/settings.hpp"
 #include "devices/shell.hpp"
+#include "devices/signals.hpp"
 #include "goes/goes_config.hpp"
 #include "reports/message_config.hpp"
 #include "console/console.hpp"
@@ -44,6 +45,15 @@ struct Platform {
   DosPaths& paths;
 };
 
+// A report's load under way, from its intent line (written before the first
+// byte goes out) until its record is stamped: a termination waits meanwhile, and
+// the outcome line waits for the stamp, so that a load the log calls ended has
+// its record stamped too (end_load).
+struct LoadUnderWay {
+  TerminationHold hold;
+  std::string outcome_line;
+};
+
 struct Morb {
   explicit Morb(Platform& platform, Settings settings_in = {});
   Morb(const Morb&) = delete;
@@ -66,6 +76,10 @@ struct Morb {
   DropInfo drop;
   ProfileMessage profile;  // coded groups of the BATHY or TESAC report
   std::unique_ptr<DropMarks> drop_marks;  // the drop's sent marks, held from before its load until stamped
+  std::optional<LoadUnderWay> load;
+  // --resend: a record whose earlier load may have gone out (an intent without
+  // an outcome in the log) is sent again, not asked about or refused.
+  bool resend_possibly_sent = false;
 
   // Transmitter.
   GoesConfig goes;

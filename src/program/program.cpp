@@ -50,6 +50,8 @@ void print_usage(std::FILE* out) {
       "Options:\n"
       "  --settings FILE  read the settings from FILE instead of ./morb.toml\n"
       "  --station DIR    run in the station directory DIR\n"
+      "  --resend         send a record again whose earlier load may have gone out\n"
+      "                   (the run that began it ended before its outcome)\n"
       "  --help           show this help and exit\n"
       "  --version        show the version and exit\n"
       "\n"
@@ -65,6 +67,7 @@ struct Options {
   std::string tail;
   bool help = false;
   bool version = false;
+  bool resend = false;
 };
 
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
@@ -78,6 +81,8 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
         o.help = true;
       } else if (a == "--version") {
         o.version = true;
+      } else if (a == "--resend") {
+        o.resend = true;
       } else if (a == "--settings" || a == "--station") {
         if (i + 1 >= argc) {
           error = "option " + a + " needs a value";
@@ -179,6 +184,7 @@ int run_program(int argc, char** argv) {
   std::vector<std::string> after_screen;
   {
     Morb m(platform, std::move(settings));
+    m.resend_possibly_sent = o.resend;
     QuietGpsClock gps_clock(m);
     m.gps_clock = &gps_clock;
     try {

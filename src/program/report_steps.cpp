@@ -1,9 +1,13 @@
 #include "program/report_steps.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "base/clock_convert.hpp"
 #include "base/transmission_log.hpp"
+#include "console/console_line.hpp"
 #include "console/prompts.hpp"
 #include "goes/goes_config.hpp"
 #include "goes/message_loader.hpp"
@@ -24,13 +28,29 @@ DropPlace drop_place(const Morb& m) {
 }
 
 // A profile report goes out only with a call sign the shore can read.
-Status load_profile_report(Morb& m, const Report& report) {
+Status load_profile_report(Morb& m, const Report& report, std::string_view record, bool stamped) {
   const std::string fault = call_sign_fault(profile_call_sign(m.report.call_sign()));
   if (!fault.empty()) {
     show_message(m.console, fault, 1, 1);
     return status_of(kStatusFailed);
   }
-  return load_report(m, report);
+  return load_report(m, report, record, stamped);
+}
+
+// What a MET report is made from: the MET.DAT record of that observation time
+// and call sign.
+std::string met_record_name(const MetRecord& record) {
+  const auto& t = record.date_time;
+  std::string call = record.call_sign;
+  call.erase(call.find_last_not_of(' ') + 1);
+  return fmt::format("MET.DAT:{:02}{:02}{:02}{:02}{:02}:{}", t[0], t[1], t[2], t[3], t[4], call);
+}
+
+// A coded message has no record of its own: its text names it (FNV-1a).
+std::string coded_message_name(std::string_view text) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return fmt::format("TESAC.DAT:{:016x}", h);
 }
 
 // Both sent marks of the requested drop held; false when they can not be, said
@@ -50,24 +70,80 @@ bool hold_drop_marks(Morb& m) {
 
 namespace {
 
-// Every load attempt goes to the station's transmission log, sent or not.
-void log_load(Morb& m, const Report& report, const LoadResult& result) {
-  const LoadAttempt attempt{report.label, report.slot == kMetSlot ? "MET" : "BATHY", report.length(), report.text(),
-                            true};
-  std::string why = result.error_text.empty() ? m.com.com_error(m.goes.port) : result.error_text;
-  why.erase(0, why.find_first_not_of(' '));
-  const std::string line =
-      transmission_log_line(m.pf.clock.utc_us() / 1000000, attempt, load_result_text(value_of(result.status), why));
-  append_transmission_log(m.pf.paths.resolve(kTransmissionLogName), line);
+std::string log_path(const Morb& m) { return m.pf.paths.resolve(kTransmissionLogName); }
+
+std::string log_line(Morb& m, const LoadAttempt& attempt, std::string_view result) {
+  return transmission_log_line(m.pf.clock.utc_us() / 1000000, attempt, result);
+}
+
+// The line of the screen that ends the run also stays below it.
+void say_and_keep(Morb& m, const std::string& line) {
+  console_line(m.console, line);
+  m.console.trace.write_line(line);
+  m.console.keep_after_screen("morb:" + line);
+}
+
+// An intent without an outcome: an earlier run began this load and ended before
+// it knew whether the transmitter took it. A report run (nobody to ask) sends
+// nothing, unless told to send again; the operator at a session decides, and
+// the log keeps that decision as the intent's outcome. Ok to go ahead,
+// kStatusUnresolved, or kStatusFailed when the operator declined.
+Status settle_earlier_attempt(Morb& m, const LoadAttempt& attempt) {
+  const std::optional<std::string> when = unresolved_intent(log_path(m), attempt.kind, attempt.record);
+  if (!when) return Status::kOk;
+  const std::string begun = " A load of " + attempt.kind + " record " + attempt.record + " begun " + *when +
+                            " UTC has no outcome: it may have gone out.";
+  if (m.resend_possibly_sent) {
+    say_and_keep(m, begun + "  Sent again (--resend).");
+    return Status::kOk;
+  }
+  if (m.system.report_mode()) {
+    console_line(m.console, " Possibly already sent " + *when + ".  Nothing sent.");
+    m.console.trace.write_line(begun);
+    m.console.keep_after_screen("morb:" + begun + "  Nothing sent; morb --resend sends it again.");
+    return status_of(kStatusUnresolved);
+  }
+  console_line(m.console, " Possibly already sent: a load begun " + *when + " never ended.");
+  if (ask_yes_no(m.console, "Records possibly already sent.  Do you want to send it again")) return Status::kOk;
+  append_transmission_log(log_path(m), log_line(m, attempt, "not sent again: taken as sent by the operator"));
+  return status_of(kStatusFailed);
 }
 
 }  // namespace
 
-Status load_report(Morb& m, const Report& report) {
+Status load_report(Morb& m, const Report& report, std::string_view record, bool stamped) {
+  const LoadAttempt attempt{report.label, report.slot == kMetSlot ? "MET" : "BATHY", report.length(), report.text(),
+                            true, record_name(record)};
+  if (!record.empty() && !stamped) {
+    if (const Status settled = settle_earlier_attempt(m, attempt); !ok(settled)) return settled;
+  }
   TransmitterLink link = transmitter_link(m);
-  const LoadResult result = load_message(link, report.label, report.slot, report.items);
-  log_load(m, report, result);
+  const std::string path = log_path(m);
+  const LoadResult result = load_message(link, report.label, report.slot, report.items, [&]() -> std::string {
+    // On the disk before the first byte goes out: whatever ends this run, the
+    // next one knows this load was begun.
+    if (const int error = append_transmission_log(path, log_line(m, attempt, kIntentResult)); error != 0)
+      return " " + std::string(kTransmissionLogName) + " can not be written (" + std::strerror(error) +
+             ").  Nothing loaded.";
+    m.load.emplace();
+    return {};
+  });
+  // Every load attempt goes to the station's transmission log, sent or not.
+  std::string why = result.error_text.empty() ? m.com.com_error(m.goes.port) : result.error_text;
+  why.erase(0, why.find_first_not_of(' '));
+  const std::string outcome = log_line(m, attempt, load_result_text(value_of(result.status), why));
+  if (m.load)
+    m.load->outcome_line = outcome;
+  else
+    append_transmission_log(path, outcome);
   return result.status;
+}
+
+void end_load(Morb& m) {
+  if (!m.load) return;
+  append_transmission_log(log_path(m), m.load->outcome_line);
+  m.load.reset();
+  check_termination();
 }
 
 void init_report_values(Morb& m) { m.report.reset(); }
@@ -95,12 +171,17 @@ Status send_met_report(Morb& m) {
   m.report.set_text(11, met.record.text11);
   if (met.record.sent() && !ask_yes_no(m.console, "Records marked as already sent.  Do you want to send it again"))
     return Status::kOk;
-  if (const Status loaded = load_report(m, met_report(met.record)); !ok(loaded)) return loaded;
+  if (const Status loaded = load_report(m, met_report(met.record), met_record_name(met.record), met.record.sent());
+      !ok(loaded)) {
+    end_load(m);
+    return loaded;
+  }
   int32_t seconds = 0;
   BrokenDownTime now;
   pc_clock_now(m.pf.clock, seconds, now);
   const std::array<int, 6> sent_time{now.year % 100, now.month + 1, now.day, now.hour, now.minute, now.second};
   stamp_met_sent(m.files, met, sent_time, m.system.sent_mark_code());
+  end_load(m);
   return Status::kOk;
 }
 
@@ -117,24 +198,26 @@ void build_bathy_groups(Morb& m) {
 }
 
 Status load_bathy_message(Morb& m) {
-  return load_profile_report(m, bathy_report(m.profile, m.report.call_sign()));
+  return load_profile_report(m, bathy_report(m.profile, m.report.call_sign()), "drop:" + drop_file_name(m.drop),
+                             m.drop.sent_mark != 0);
 }
 
 Status send_bathy_report(Morb& m) {
   m.drop_marks.reset();
   if (!hold_drop_marks(m)) return status_of(kStatusFailed);
   const Status status = load_bathy_message(m);
-  if (!ok(status)) m.drop_marks.reset();
+  if (!ok(status)) {
+    m.drop_marks.reset();
+    end_load(m);
+  }
   return status;
 }
 
 void mark_drop_sent(Morb& m) {
-  if (m.drop.updated != 0 || (!m.drop_marks && !hold_drop_marks(m))) {
-    m.drop_marks.reset();
-    return;
-  }
-  m.drop_marks->stamp(m.files, drop_sent_mark(m.system.sent_mark_code(), m.goes.transmitter_state));
+  if (m.drop.updated == 0 && (m.drop_marks || hold_drop_marks(m)))
+    m.drop_marks->stamp(m.files, drop_sent_mark(m.system.sent_mark_code(), m.goes.transmitter_state));
   m.drop_marks.reset();
+  end_load(m);
 }
 
 Status read_coded_message(Morb& m, std::string_view name) {
@@ -150,7 +233,9 @@ Status load_tesac_message(Morb& m) {
     show_message(m.console, "Message type can not be sent via GOES.  Aborting send", 2, 1);
     return status_of(kStatusFailed);
   }
-  return load_profile_report(m, *report);
+  const Status status = load_profile_report(m, *report, coded_message_name(report->text()), false);
+  end_load(m);
+  return status;
 }
 
 }  // namespace morb

@@ -16,7 +16,19 @@ struct Morb;
 // items (the last one ends the message) and the transmitter port closed
 // whatever happened. A nonzero loader status ends the loading where it arose.
 // 0 when the transmitter took the report, else the loader's status.
-Status load_report(Morb& m, const Report& report);
+// record names what the report was made from. Unless it is stamped as sent
+// (the operator already chose to send it again), a load of it that an earlier
+// run began and never ended is settled first: kStatusUnresolved in a report run
+// (nothing sent), the operator's choice in a session (kStatusFailed for no),
+// sent again with m.resend_possibly_sent. Once the transmitter is ready, the
+// intent line goes to the log and the load stays under way (m.load) until
+// end_load; a load refused before that is logged at once.
+Status load_report(Morb& m, const Report& report, std::string_view record, bool stamped);
+
+// After the record of a load is stamped (or the load failed): its outcome line
+// to the log, and a termination that waited for it ends the program now.
+// Nothing when no load is under way.
+void end_load(Morb& m);
 
 // Configuration of a report run: values reset, bufrs.cfg over them, xbtmet.cfg
 // and the installation drive.

@@ -14,11 +14,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "devices/com_driver.hpp"
 #include "devices/line_helpers.hpp"
 #include "devices/pty_pair.hpp"
+#include "devices/signals.hpp"
 #include "support/fakes.hpp"
 
 namespace morb::test {
@@ -204,29 +206,50 @@ TEST(TtyDevice, LineThatTakesNothingFailsTheWriteWithinABound) {
 extern "C" void ignore_signal(int) {}
 
 // A termination request reaches the program as a signal that cuts its current
-// wait short: a wait for a character on a tty must end too.
-TEST(TtyDevice, SignalToTheProcessCutsTheWaitShort) {
-  PtyRig r;
-  r.open();
-  struct sigaction sa {}, old {};
-  sa.sa_handler = ignore_signal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGUSR1, &sa, &old);
-  std::thread sender([] {
-    sigset_t usr1;
-    sigemptyset(&usr1);
-    sigaddset(&usr1, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    kill(getpid(), SIGUSR1);
-  });
-  const auto start = std::chrono::steady_clock::now();
-  int16_t n = r.com().com_wait_rx(0, 3000);
-  const auto took = std::chrono::steady_clock::now() - start;
-  sender.join();
-  sigaction(SIGUSR1, &old, nullptr);
-  EXPECT_EQ(n, 0);
-  EXPECT_LT(took, std::chrono::milliseconds(1500));
+// wait short: a wait for a character on a tty must end too. While a load holds
+// termination the wait goes on, and the answer that comes later is seen.
+TEST(TtyDevice, SignalToTheProcessCutsTheWaitShortUnlessTerminationIsHeld) {
+  struct Case {
+    const char* legend;
+    bool held;
+  };
+  for (const Case c : {Case{"free", false}, Case{"held for a load", true}}) {
+    PtyRig r;
+    r.open();
+    struct sigaction sa {}, old {};
+    sa.sa_handler = ignore_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGUSR1, &sa, &old);
+    std::optional<TerminationHold> hold;
+    if (c.held) {
+      hold.emplace();
+      request_termination(SIGTERM);  // as the handler leaves it
+    }
+    std::thread sender([&] {
+      sigset_t usr1;
+      sigemptyset(&usr1);
+      sigaddset(&usr1, SIGUSR1);
+      pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      kill(getpid(), SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      r.pty.write("K");
+    });
+    const auto start = std::chrono::steady_clock::now();
+    int16_t n = -1;
+    EXPECT_NO_THROW(n = r.com().com_wait_rx(0, 3000)) << c.legend;
+    const auto took = std::chrono::steady_clock::now() - start;
+    sender.join();
+    sigaction(SIGUSR1, &old, nullptr);
+    request_termination(0);
+    if (c.held) {
+      EXPECT_EQ(n, 1) << c.legend;
+      EXPECT_GE(took, std::chrono::milliseconds(350)) << c.legend;
+    } else {
+      EXPECT_EQ(n, 0) << c.legend;
+    }
+    EXPECT_LT(took, std::chrono::milliseconds(1500)) << c.legend;
+  }
 }
 
 TEST(TtyDevice, DeviceHeldByAnotherProgramIsRefusedByName) {

@@ -2,10 +2,14 @@
 // record goes to the transmitter's MET buffer and is stamped as sent in place.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "goes/goes_config.hpp"
 #include "program/startup.hpp"
@@ -90,6 +94,37 @@ TEST(MorbShip, SelectorOneLoadsAndStampsTheLastRecord) {
   EXPECT_NE(stamped.substr(10, 2), "  ");
   EXPECT_EQ(stamped.substr(12, 115), last.substr(12, 115));
   EXPECT_EQ(stamped.substr(127), "07  1 22333-12\r\n");
+}
+
+// SIGTERM while the transmitter holds back its answer to the load: the run
+// waits for the answer, stamps the record, logs the outcome, then ends with
+// 128 + 15. The next run finds the record stamped and the log settled.
+TEST(MorbShip, TerminationDuringTheLoadEndsAfterTheStamp) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::GoesSim sim({"--model", "sutron", "--load-answer-delay", "3000"});
+  ASSERT_FALSE(sim.tty().empty());
+  ShipStation station(sim.tty());
+  test::TempDir& dir = station.dir;
+
+  test::TmuxSession t(dir.path(), MORB_BINARY_DIR "/morb 1");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (sim.log().find("L2BBXX") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_NE(sim.log().find("L2BBXX"), std::string::npos) << t.screen();
+  const int pid = t.program_pid("morb");
+  ASSERT_GT(pid, 0);
+  const auto signalled = std::chrono::steady_clock::now();
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(t.wait_exit(30000), 128 + SIGTERM) << t.screen();
+  // The answer came 3 s after the load; the run ended only after it.
+  EXPECT_GE(std::chrono::steady_clock::now() - signalled, std::chrono::milliseconds(2000));
+  EXPECT_NE(dir.read("DATA/MET.DAT").substr(143 + 10, 2), "  ");  // stamped
+  const std::string log = dir.read("morb-transmissions.log");
+  const size_t intent = log.find(" record=MET.DAT:2612311400:ABCD result=intent ");
+  const size_t sent = log.find(" record=MET.DAT:2612311400:ABCD result=sent ");
+  ASSERT_NE(intent, std::string::npos) << log;
+  ASSERT_NE(sent, std::string::npos) << log;
+  EXPECT_LT(intent, sent);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "base/transmission_log.hpp"
+#include "devices/program_exit.hpp"
+#include "devices/signals.hpp"
+#include "program/exit_status.hpp"
 #include "program/driver_flow.hpp"
 #include "program/driver_steps.hpp"
 #include "console/file_access.hpp"
@@ -634,20 +638,24 @@ TEST(MetRunFlow, EveryLoadAttemptIsLogged) {
   status = value_of(product_steps().ship_report(m));
   ASSERT_EQ(status, 0);
   auto lines = log_lines(dir);
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines.size(), 2u);
+  // The intent before the load, the outcome after it; both name the record.
+  const std::string head =
+      " MET slot=MET length=" + std::to_string(kReportItems.size()) + " record=MET.DAT:2612311400:ABCD result=";
   EXPECT_EQ(lines[0].substr(0, 18), "2026-12-31 14:05:1");  // the PC clock, seconds as the load took
-  EXPECT_EQ(lines[0].substr(19), " MET slot=MET length=" + std::to_string(kReportItems.size()) +
-                                     " result=sent text=|" + kReportItems + "|");
+  EXPECT_EQ(lines[0].substr(19), head + "intent text=|" + kReportItems + "|");
+  EXPECT_EQ(lines[1].substr(0, 18), "2026-12-31 14:05:1");
+  EXPECT_EQ(lines[1].substr(19), head + "sent text=|" + kReportItems + "|");
 
   b.room(10);  // too little room: refused before any item, still an attempt
   b.met_dat(kEarlier + "\r\n" + last + "\r\n");
   b.r.rig.keyboard.type(" ");  // the key after "Transmission aborted."
   status = value_of(product_steps().ship_report(m));
   lines = log_lines(dir);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NE(lines[1].find(" result=failed: not enough room in the transmitter buffer text=|BBXX ABCD"),
+  ASSERT_EQ(lines.size(), 3u);  // no intent: nothing was about to go out
+  EXPECT_NE(lines[2].find(" result=failed: not enough room in the transmitter buffer text=|BBXX ABCD"),
             std::string::npos)
-      << lines[1];
+      << lines[2];
 
   b.room(426);
   b.met_dat(kEarlier + "\r\n" + last + "\r\n");
@@ -656,10 +664,148 @@ TEST(MetRunFlow, EveryLoadAttemptIsLogged) {
   status = value_of(product_steps().ship_report(m));
   EXPECT_NE(status, 0);
   lines = log_lines(dir);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_NE(lines[2].find(" MET slot=MET length="), std::string::npos) << lines[2];
-  EXPECT_NE(lines[2].find(" result=failed: Load not confirmed: Sutron GOES failed to respond with valid prompt. text=|BBXX ABCD"), std::string::npos)
-      << lines[2];
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_NE(lines[3].find(" result=intent text=|BBXX ABCD"), std::string::npos) << lines[3];
+  EXPECT_NE(lines[4].find(" MET slot=MET length="), std::string::npos) << lines[4];
+  EXPECT_NE(lines[4].find(" result=failed: Load not confirmed: Sutron GOES failed to respond with valid prompt. text=|BBXX ABCD"), std::string::npos)
+      << lines[4];
+}
+
+}  // namespace
+}  // namespace morb::test
+
+namespace morb::test {
+namespace {
+
+const std::string kLastRecord = met_line("2612311400", "  ", "ABCD");
+const std::string kIntentLine = "2026-12-31 13:58:02 MET slot=MET length=" + std::to_string(kReportItems.size()) +
+                                " record=MET.DAT:2612311400:ABCD result=intent text=|" + kReportItems + "|\n";
+
+// The intent is on the disk when the first byte of the load reaches the
+// transmitter; its outcome only follows the stamp.
+TEST(MetExactlyOnce, IntentBeforeTheLoadOutcomeAfterTheStamp) {
+  MetBench b;
+  b.met_dat(kEarlier + "\r\n" + kLastRecord + "\r\n");
+  std::vector<std::string> at_load;
+  b.on_load([&] {
+    at_load = log_lines(b.r.rig.dir);
+    return true;
+  });
+  EXPECT_EQ(b.run(), 0);
+  ASSERT_EQ(at_load.size(), 1u);
+  EXPECT_NE(at_load[0].find(" record=MET.DAT:2612311400:ABCD result=intent "), std::string::npos) << at_load[0];
+  const auto lines = log_lines(b.r.rig.dir);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1].find(" record=MET.DAT:2612311400:ABCD result=sent "), std::string::npos) << lines[1];
+  EXPECT_FALSE(b.r.morb().load.has_value());
+}
+
+// An earlier run began loading this record and never wrote its outcome: a
+// report run sends nothing and says when that was, --resend sends it, the
+// operator of a session decides (and the log keeps a "no").
+TEST(MetExactlyOnce, AnIntentWithoutOutcomeIsSettledBeforeAnythingIsSent) {
+  struct Case {
+    const char* legend;
+    std::string log;  // before the run
+    bool report_run;
+    bool resend;
+    const char* keys;
+    int16_t status;
+    bool loaded;
+    const char* last_result;  // of the log after the run
+  };
+  const std::string sent = kIntentLine.substr(0, kIntentLine.find("intent")) + "sent text=||\n";
+  const std::string other = std::string(kIntentLine).replace(kIntentLine.find("1400:ABCD"), 9, "1200:ABCD");
+  const Case cases[] = {
+      {"report run", kIntentLine, true, false, "", kStatusUnresolved, false, "intent"},
+      {"report run, --resend", kIntentLine, true, true, "", 0, true, "sent"},
+      {"session, operator says no", kIntentLine, false, false, "n\r", kStatusFailed, false,
+       "not sent again: taken as sent by the operator"},
+      {"session, operator says yes", kIntentLine, false, false, "y\r", 0, true, "sent"},
+      {"outcome came after the intent", kIntentLine + sent, true, false, "", 0, true, "sent"},
+      {"intent of another record", other, true, false, "", 0, true, "sent"},
+  };
+  for (const Case& c : cases) {
+    MetBench b;
+    Morb& m = b.r.morb();
+    m.system.set_report_mode(c.report_run);
+    m.resend_possibly_sent = c.resend;
+    b.r.rig.dir.write(std::string(kTransmissionLogName), c.log);
+    b.met_dat(kEarlier + "\r\n" + kLastRecord + "\r\n");
+    b.r.rig.keyboard.type(c.keys);
+    EXPECT_EQ(b.run(), c.status) << c.legend;
+    EXPECT_EQ(b.load_commands().size(), c.loaded ? 1u : 0u) << c.legend;
+    EXPECT_EQ(b.met_dat().substr(kEarlier.size() + 2, 10), c.loaded ? "2612311405" : "2612311400") << c.legend;
+    const auto lines = log_lines(b.r.rig.dir);
+    ASSERT_FALSE(lines.empty()) << c.legend;
+    const std::string& last = lines.back();
+    EXPECT_NE(last.find(std::string(" record=MET.DAT:2612311400:ABCD result=") + c.last_result + " text=|"),
+              std::string::npos)
+        << c.legend << ": " << last;
+    EXPECT_EQ(b.r.rig.keyboard.left(), 0u) << c.legend;
+    if (c.status == kStatusUnresolved) {
+      EXPECT_NE(b.r.screen().find(" Possibly already sent 2026-12-31 13:58:02.  Nothing sent."), std::string::npos)
+          << b.r.screen();
+      ASSERT_EQ(m.console.after_screen.size(), 1u);
+      EXPECT_EQ(m.console.after_screen[0],
+                "morb: A load of MET record MET.DAT:2612311400:ABCD begun 2026-12-31 13:58:02 UTC has no outcome: "
+                "it may have gone out.  Nothing sent; morb --resend sends it again.");
+      EXPECT_TRUE(b.r.peer->commands.empty()) << "nothing is said to the transmitter";
+    }
+  }
+}
+
+// The run that meets an unsettled record ends with its own exit status, after
+// the usual end of a run (CFSYS.CFG written back), without a status listing.
+TEST(MetExactlyOnce, SelectorOneEndsUnresolved) {
+  MetBench b;
+  write_station_files(b);
+  b.r.rig.dir.write(std::string(kTransmissionLogName), kIntentLine);
+  b.met_dat(kEarlier + "\r\n" + kLastRecord + "\r\n");
+  EXPECT_EQ(run_driver(b.r.morb(), product_steps(), "1"), exit_status::kUnresolved);
+  EXPECT_TRUE(b.load_commands().empty());
+  EXPECT_EQ(std::count(b.r.peer->commands.begin(), b.r.peer->commands.end(), "?"), 0);
+  EXPECT_FALSE(b.r.morb().system.report_mode());
+}
+
+// A termination asked for while the transmitter answers the load: the
+// exchange, its confirmation, the stamp and the outcome line all happen, then
+// the run ends with 128 + the signal. A wait for the operator inside the load
+// (an unconfirmed load's key) ends it at once: nothing waits for a key.
+TEST(MetExactlyOnce, TerminationDuringTheLoadWaitsForTheConfirmationAndTheStamp) {
+  struct Case {
+    const char* legend;
+    bool answered;
+    bool stamped;
+    const char* last_result;
+  };
+  for (const Case c : {Case{"confirmed", true, true, "sent"}, Case{"never answered", false, false, "intent"}}) {
+    auto bench = std::make_unique<MetBench>();
+    MetBench& b = *bench;
+    // As the program has it: every wait looks for a termination first.
+    b.r.rig.clock.before_wait = [] { check_termination(); };
+    b.met_dat(kEarlier + "\r\n" + kLastRecord + "\r\n");
+    b.on_load([&] {
+      request_termination(SIGTERM);
+      return c.answered;
+    });
+    int exit = -1;
+    try {
+      b.run();
+    } catch (const ProgramExit& e) {
+      exit = e.status;
+    }
+    request_termination(0);
+    EXPECT_EQ(exit, exit_status::kSignalBase + SIGTERM) << c.legend;
+    EXPECT_EQ(b.load_commands().size(), 1u) << c.legend;
+    EXPECT_EQ(b.met_dat().substr(kEarlier.size() + 2, 10), c.stamped ? "2612311405" : "2612311400") << c.legend;
+    const auto lines = log_lines(b.r.rig.dir);
+    ASSERT_FALSE(lines.empty()) << c.legend;
+    EXPECT_NE(lines.back().find(std::string(" result=") + c.last_result + " text="), std::string::npos)
+        << c.legend << ": " << lines.back();
+    bench.reset();  // the end of the program's owner ends every hold
+    EXPECT_FALSE(termination_held()) << c.legend;
+  }
 }
 
 }  // namespace

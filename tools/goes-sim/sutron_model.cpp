@@ -16,6 +16,8 @@ const std::string_view kSutronUsage =
     "  --prompt-delay MS      prompt MS ms after the port is opened (default 100)\n"
     "  --split-prompt MS      send every prompt in two writes, MS ms apart\n"
     "  --answer-delay MS      answer a command MS ms after its carriage return (default 0)\n"
+    "  --load-answer-delay MS answer a load (L1, L2) MS ms after its carriage return\n"
+    "                         (default: as --answer-delay)\n"
     "  --mute-after N         send half the answer to command N, then fall silent for good\n"
     "  --pos31 C              character C in position 31 of the \"?\" reply (default: enable state)\n"
     "  --bad-reply CMD        letters in number fields of the reply to CMD (?, S1, S2 or G);\n"
@@ -38,6 +40,7 @@ struct SutronOptions {
   int prompt_delay_ms = 100;
   int split_gap_ms = -1;  // <0: prompt in one write
   int answer_delay_ms = 0;
+  int load_answer_delay_ms = -1;  // <0: as answer_delay_ms
   int64_t mute_after = 0;  // 0: never
   char pos31 = 0;          // 0: from the enable state
   std::set<std::string> bad_replies;
@@ -97,8 +100,10 @@ class SutronModel : public Model {
         line.send(answer.substr(0, (answer.size() + 1) / 2), o_.answer_delay_ms);
         continue;
       }
-      if (!answer.empty()) line.send(answer + "\r\n", o_.answer_delay_ms);
-      send_prompt(line, answer.empty() ? o_.answer_delay_ms : 0);
+      const bool load = cmd.size() >= 2 && cmd[0] == 'L' && (cmd[1] == '1' || cmd[1] == '2');
+      const int delay_ms = load && o_.load_answer_delay_ms >= 0 ? o_.load_answer_delay_ms : o_.answer_delay_ms;
+      if (!answer.empty()) line.send(answer + "\r\n", delay_ms);
+      send_prompt(line, answer.empty() ? delay_ms : 0);
     }
   }
 
@@ -211,6 +216,7 @@ std::unique_ptr<Model> make_sutron_model(OptionReader& r, SimClock& clock, const
     else if (r.number("--prompt-delay", n, 0, 3600000)) o.prompt_delay_ms = int(n);
     else if (r.number("--split-prompt", n, 0, 3600000)) o.split_gap_ms = int(n);
     else if (r.number("--answer-delay", n, 0, 3600000)) o.answer_delay_ms = int(n);
+    else if (r.number("--load-answer-delay", n, 0, 3600000)) o.load_answer_delay_ms = int(n);
     else if (r.number("--mute-after", n, 1, 1000000)) o.mute_after = n;
     else if (r.text("--pos31", t)) {
       if (t.size() == 1) o.pos31 = t[0];
