@@ -176,7 +176,7 @@ int run_program(int argc, char** argv) {
         o.tail.empty() ? "morb" : "morb " + o.tail, error, [&](const std::string& holder) {
           if (said) return;
           said = true;
-          std::fprintf(stderr, "morb: the station is in use by %s; waiting up to %d s for it\n",
+          std::fprintf(stderr, "morb: the station is in use by %s\nmorb: waiting up to %d s for it\n",
                        holder.empty() ? "another MORB" : shown_text(holder).c_str(),
                        settings.station_lock_wait_s);
         });
