@@ -55,8 +55,8 @@ void print_usage(std::FILE* out) {
       "  --version        show the version and exit\n"
       "\n"
       "Exit status: 0 after a normal end, 1 when a configuration file is missing,\n"
-      "2 for a usage or settings error, 3 when another report run holds the station,\n"
-      "128 + N after signal N.\n",
+      "2 for a usage or settings error, 3 when another run holds the station,\n"
+      "128 + N after signal N (129 also when the terminal is gone).\n",
       out);
 }
 
