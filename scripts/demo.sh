@@ -50,6 +50,19 @@ else
   fi
 fi
 
+# First transmission times well away from the present, so that no run of the demo
+# meets a transmit window (a run in one waits it out and asks whether to abort):
+# with the station's 3-hour intervals, BATHY 90 and MET 120 minutes from now leave
+# the last slots 60 and 90 minutes behind and the next at least 89 minutes ahead.
+# Now is the GPS receiver's time below (60 s ahead of this machine's), to which the
+# runs set the (virtual) PC clock.
+slot_time() {
+  local t=$(( ($(date -u +%s) + 60 + $1 * 60) % 86400 ))
+  printf '%02d:%02d:00' $(( t / 3600 )) $(( t / 60 % 60 ))
+}
+build/morb-config set "$station" goes.bathy.interval=03:00:00 goes.bathy.time="$(slot_time 90)" \
+  goes.met.interval=03:00:00 goes.met.time="$(slot_time 120)" | sed 's/^/    /'
+
 # The simulators take the line time of the station's ports (the default station has
 # the transmitter at 1200 bit/s and the NMEA receiver at 4800 bit/s, both 8N1) and
 # the transmitter starts with the station's message slots, as one set up earlier.

@@ -2,13 +2,16 @@
 
 #include <curses.h>
 
+#include <poll.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 #include "devices/signals.hpp"
 #include "devices/terminal_text.hpp"
+#include "devices/terminal_watch.hpp"
 
 namespace morb {
 
@@ -86,6 +89,8 @@ void CursesTerminal::wait_for_size() {
     timeout(200);
     int ch = getch();
     check_termination();
+    if (ch == ERR && terminal_gone(STDIN_FILENO, true)) hang_up();
+    if (gone_) return;
     if (ch != ERR && ch != KEY_RESIZE) {
       Key k = map_key(ch);
       if (k.code >= 0 && queue_.size() < kKeysHeld) queue_.push_back(k);
@@ -123,10 +128,11 @@ void CursesTerminal::put_cell(int row, int col, const Cell& cell) {
 
 void CursesTerminal::present(const ScreenBuffer& screen) {
   last_screen_ = &screen;
-  if (!active_) return;
+  if (!active_ || gone_) return;
   // Nothing written since the last painting: the terminal shows it already.
   if (shown_ && &screen == painted_screen_ && screen.change_number() == painted_change_) return;
   if (!big_enough()) wait_for_size();
+  if (gone_) return;
   ScreenFrame next = shown_frame(screen);
   const FrameChanges changes = shown_ ? frame_changes(*shown_, next) : whole_frame_changes();
   painted_screen_ = &screen;
@@ -160,15 +166,28 @@ void CursesTerminal::resume() {
 
 void CursesTerminal::finish(const ScreenBuffer& screen) {
   if (!active_) return;
-  endwin();
   active_ = false;
+  // A terminal that is gone is left alone: nothing can reach it.
+  if (gone_ || terminal_gone(STDOUT_FILENO, false)) return;
+  endwin();
   // As on the old PC, what the program last showed stays readable after it ends.
   const std::string text = last_screen_text(screen, 0);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
 
+void CursesTerminal::hang_up() {
+  gone_ = true;
+  end_as_hang_up();
+  check_termination();
+}
+
 bool CursesTerminal::fetch(int timeout_ms) {
+  if (gone_) {
+    // Only while a termination is held back: the wait is slept, never spun.
+    if (poll(nullptr, 0, timeout_ms) < 0) check_termination();
+    return false;
+  }
   present(*last_screen_);
   const size_t before = queue_.size();
   // The first key may be waited for; every key already there is taken with it,
@@ -177,7 +196,11 @@ bool CursesTerminal::fetch(int timeout_ms) {
     timeout(wait_ms);
     const int ch = getch();
     check_termination();
-    if (ch == ERR) break;
+    if (ch == ERR) {
+      // Waited out, or end of file: a terminal gone gives nothing at once, again and again.
+      if (terminal_gone(STDIN_FILENO, true)) hang_up();
+      break;
+    }
     if (ch == KEY_RESIZE) {
       shown_.reset();
       clearok(stdscr, TRUE);

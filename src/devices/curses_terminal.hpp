@@ -23,8 +23,11 @@ class CursesTerminal : public Display, public Keyboard, public Speaker {
   void present(const ScreenBuffer& screen) override;
   void suspend() override;
   void resume() override;
-  // Ends curses and leaves the last screen's text on the terminal.
+  // Ends curses and leaves the last screen's text on the terminal (a terminal
+  // that is gone is left alone).
   void finish(const ScreenBuffer& screen);
+  // True once the keyboard was found gone (end of file, hang-up, error).
+  bool gone() const { return gone_; }
 
   // Keyboard
   bool waiting() override;
@@ -39,6 +42,8 @@ class CursesTerminal : public Display, public Keyboard, public Speaker {
   // The terminal's keys into the queue, waiting up to timeout_ms for the first;
   // true when one came.
   bool fetch(int timeout_ms);
+  // The keyboard is gone: the run ends as on a hang-up.
+  void hang_up();
   bool big_enough() const;
   void wait_for_size();
   int pair_for(uint8_t attr);
@@ -54,6 +59,7 @@ class CursesTerminal : public Display, public Keyboard, public Speaker {
   int next_pair_ = 1;
   bool active_ = false;
   bool colours_ = false;
+  bool gone_ = false;  // the terminal went away: nothing more is read or painted
   // What the terminal shows; none when it is unknown and must be drawn whole.
   std::optional<ScreenFrame> shown_;
   const ScreenBuffer* painted_screen_ = nullptr;  // the buffer shown_ was made from

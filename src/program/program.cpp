@@ -15,6 +15,7 @@
 #include "devices/signals.hpp"
 #include "devices/station_lock.hpp"
 #include "devices/terminal_text.hpp"
+#include "devices/terminal_watch.hpp"
 #include "program/driver_flow.hpp"
 #include "program/driver_steps.hpp"
 #include "program/startup.hpp"
@@ -56,8 +57,8 @@ void print_usage(std::FILE* out) {
       "  --version        show the version and exit\n"
       "\n"
       "Exit status: 0 after a normal end, 1 when a configuration file is missing,\n"
-      "2 for a usage or settings error, 3 when another report run holds the station,\n"
-      "128 + N after signal N.\n",
+      "2 for a usage or settings error, 3 when another run holds the station,\n"
+      "128 + N after signal N (129 also when the terminal is gone).\n",
       out);
 }
 
@@ -105,6 +106,17 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
   return true;
 }
 
+// The run's status, 128 + the signal when a termination was asked for, said on
+// standard error (and that a terminal gone was taken as a hang-up).
+int ended(int status, bool terminal_gone) {
+  const int sig = termination_signal();
+  if (sig == 0) return status;
+  if (terminal_gone)
+    std::fprintf(stderr, "morb: the terminal is gone: ended as on a hang-up\n");
+  std::fprintf(stderr, "morb: ended by signal %d (SIG%s)\n", sig, sigabbrev_np(sig));
+  return exit_status::kSignalBase + sig;
+}
+
 }  // namespace
 
 int run_program(int argc, char** argv) {
@@ -150,23 +162,35 @@ int run_program(int argc, char** argv) {
     return kUsageError;
   }
   install_signal_guards();
+  // A terminal gone while the run waits anywhere ends it as a hang-up does.
+  TerminalWatch terminal_watch({STDIN_FILENO, STDOUT_FILENO});
   std::unique_ptr<Clock> clock;
   if (settings.clock_mode == Settings::ClockMode::Virtual)
     clock = std::make_unique<VirtualClock>(station + "/" + kVirtualClockFile);
   else
     clock = std::make_unique<SystemClock>();
 
-  // A report run (selectors 0 to 3) has the station to itself while it reads,
-  // loads and stamps.
+  // Every run has the station to itself: a report run while it reads, loads and
+  // stamps, the listing while it reads the transmitter and writes CFGOES.CFG, the
+  // session while it sets the transmitter up.
   std::optional<StationLock> station_lock;
-  const char selector = get_command_tail(o.tail)[0];
-  if (selector >= '0' && selector <= '3') {
-    station_lock = StationLock::take(station + "/" + kStationLockName, *clock,
-                                     settings.station_lock_wait_s * 1000, error);
-    if (!station_lock) {
-      std::fprintf(stderr, "morb: %s\n", error.c_str());
-      return kStationBusy;
-    }
+  try {
+    bool said = false;
+    station_lock = StationLock::take(
+        station + "/" + kStationLockName, *clock, settings.station_lock_wait_s * 1000,
+        o.tail.empty() ? "morb" : "morb " + o.tail, error, [&](const std::string& holder) {
+          if (said) return;
+          said = true;
+          std::fprintf(stderr, "morb: the station is in use by %s\nmorb: waiting up to %d s for it\n",
+                       holder.empty() ? "another MORB" : shown_text(holder).c_str(),
+                       settings.station_lock_wait_s);
+        });
+  } catch (const ProgramExit& e) {
+    return ended(e.status, terminal_watch.fired());
+  }
+  if (!station_lock) {
+    std::fprintf(stderr, "morb: %s\n", error.c_str());
+    return kStationBusy;
   }
 
   ScreenBuffer screen;
@@ -203,11 +227,7 @@ int run_program(int argc, char** argv) {
     std::fprintf(stderr, "morb: %s\n", shown_text(clock->error_text()).c_str());
   // A termination asked for during the last steps (after the last wait that
   // looks for it) still ends the program with its status.
-  if (const int sig = termination_signal(); sig != 0) {
-    status = 128 + sig;
-    std::fprintf(stderr, "morb: ended by signal %d (SIG%s)\n", sig, sigabbrev_np(sig));
-  }
-  return status;
+  return ended(status, terminal_watch.fired() || terminal.gone());
 }
 
 }  // namespace morb

@@ -28,6 +28,8 @@ class GoesSim {
   std::string sent() const { return dir_.read("sim.sent"); }
   // The events once the simulator has seen the last close (at most 2 s later).
   std::string events() const;
+  // The events written so far, without waiting.
+  std::string events_so_far() const { return dir_.read("sim.events"); }
 
  private:
   TempDir dir_;

@@ -93,6 +93,32 @@ TEST(MorbTerminal, SecondReportRunOfAStationSendsNothing) {
   EXPECT_EQ(first.wait_exit(), 1);
 }
 
+// The session holds the station as a report run does: a report run started
+// meanwhile says at once whom it waits for, and goes on once the session ends.
+TEST(MorbTerminal, AReportRunWaitsForTheSessionAndSaysWhoHoldsTheStation) {
+  if (!test::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir station;
+  station.write("morb.toml", "[station]\nlock_wait = 4\n");
+  test::TmuxSession session(station.path(), kMorb);
+  ASSERT_TRUE(session.wait_for("Pause - Please enter")) << session.screen();
+  const int holder = session.program_pid("morb");
+  ASSERT_GT(holder, 0);
+  test::TmuxSession report(station.path(), kMorb + " 1");
+  EXPECT_TRUE(report.wait_for("morb: the station is in use by pid " + std::to_string(holder) +
+                                  " (morb) since ",
+                              1000))
+      << report.screen();
+  EXPECT_TRUE(report.wait_for(" UTC\nmorb: waiting up to 4 s for it\n", 100)) << report.screen();
+  session.send("Enter");
+  EXPECT_EQ(session.wait_exit(), 1);
+  // The report run has the station now: it goes on to its own start-up.
+  ASSERT_TRUE(report.wait_for(" CFSYS.CFG file missing.", 3000)) << report.screen();
+  EXPECT_NE(station.read("MORB.LCK").find(" (morb 1) since "), std::string::npos) << station.read("MORB.LCK");
+  report.send("Enter");
+  EXPECT_EQ(report.wait_exit(), 1);
+  EXPECT_EQ(station.read("MORB.LCK"), "") << "nobody holds the station";
+}
+
 TEST(MorbCommandLine, WithoutATerminalOneLineAndStatusTwo) {
   test::TempDir station;
   int status = -1;
