@@ -61,8 +61,8 @@
 #    7 s ahead of the host's, with [gps] offset_ms unset and set to L. The error is
 #    the PC clock (the virtual clock: host + the offset in the station's
 #    morb-clock.state, read after the reading) minus the receiver clock (host + 7 s):
-#    -L without the offset, 0 with it. A run whose transmission log has no GPS CLOCK
-#    line did not set the clock and fails.
+#    -L without the offset, 0 with it. A run whose PC clock did not take the
+#    receiver's 7 s (within 2 s) did not set it and fails.
 #  Transmitter clock: the session on to the transmitter's initialisation ("N" to
 #    the status question, "Y" to go on), each model at 1200 bit/s, up to the status
 #    listing after it. The error is the host time at which goes-sim had the carriage
@@ -404,9 +404,10 @@ def run_pc_clock(kind, rate, delay, offset_set, index):
     stop(sims)
     offset_us = clock_state_us(d)
     set_lines = clock_lines(d, "source=GPS")
-    ok = r["ended"] and offset_us is not None and bool(set_lines)
+    # Set, the PC clock has taken the receiver's 7 s; unset it has kept the host's.
+    ok = r["ended"] and offset_us is not None and abs(offset_us / 1e6 - RECEIVER_AHEAD) < 2
     error = (offset_us / 1000 - RECEIVER_AHEAD * 1000) if ok else None
-    res = dict(error=error, ok=ok, why="" if ok else "no GPS CLOCK line" if r["ended"] else "never asked",
+    res = dict(error=error, ok=ok, why="" if ok else "PC clock not set" if r["ended"] else "never asked",
                line=set_lines[-1] if set_lines else "")
     write(f"{d}/result.txt", repr(res) + "\n")
     return res
