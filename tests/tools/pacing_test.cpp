@@ -2,7 +2,9 @@
 // each framing, and the absolute deadlines of the bytes of a burst.
 #include <gtest/gtest.h>
 
+#include "../../tools/common/byte_times.hpp"
 #include "../../tools/common/line_pacing.hpp"
+#include "../../tools/common/timed_output.hpp"
 
 namespace morb::sim {
 namespace {
@@ -77,6 +79,47 @@ TEST(PacedInputTest, UnpacedHandsOnAtOnce) {
   in.push("?\r", 100);
   EXPECT_EQ(in.next_due_ns(), 100);
   EXPECT_EQ(in.take_due(100), "?\r");
+}
+
+TEST(PacedInputTest, GivesEachByteTheTimeItsLastBitWasIn) {
+  PacedInput in(LinePace{1200, 10});
+  const int64_t t0 = 7 * kNsPerS;
+  std::vector<int64_t> due;
+  in.push("G12 34 56\r", t0);
+  // Taken late, each byte still has its own time on the line, not the taking's.
+  EXPECT_EQ(in.take_due(t0 + 30'000'000, &due), "G12");
+  EXPECT_EQ(due, (std::vector<int64_t>{t0 + 8'333'334, t0 + 16'666'667, t0 + 25'000'000}));
+  EXPECT_EQ(in.take_all(&due), " 34 56\r");  // the far end closed: the rest at their line times
+  ASSERT_EQ(due.size(), 7u);
+  EXPECT_EQ(due.front(), t0 + 33'333'334);
+  EXPECT_EQ(due.back(), t0 + 83'333'334);  // the carriage return: ten bytes after the start
+  PacedInput unpaced;
+  unpaced.push("ab", 42);
+  EXPECT_EQ(unpaced.take_due(50, &due), "ab");
+  EXPECT_EQ(due, (std::vector<int64_t>{42, 42}));
+}
+
+TEST(ByteTimes, OneLineABytePlacedOnTheHostClock) {
+  const int64_t due[] = {1'000'999, 2'500'000, 3'000'000};
+  // The host clock 1.7e18 ns ahead of the monotonic one; microseconds, truncated.
+  EXPECT_EQ(byte_time_lines("in", std::string_view("S\r\xff", 3), due, 1'700'000'000'000'000'000),
+            "in 1700000000001000 53\n"
+            "in 1700000000002500 0d\n"
+            "in 1700000000003000 ff\n");
+  EXPECT_EQ(byte_time_lines("out", "", due, 0), "");
+}
+
+TEST(TimedOutputTest, BytesPlacedAtAStartAlreadyPastKeepThatStart) {
+  const LinePace at4800{4800, 10};
+  TimedOutput out(at4800);
+  // A burst due 1 ms ago (the loop woke late): its first byte is due at its own
+  // time, not a byte time after the wake-up.
+  const int64_t start = monotonic_ns() - 1'000'000;
+  out.push_at("$GPRMC", start);
+  EXPECT_EQ(out.next_due_ns(), start + at4800.ns_for(1));
+  TimedOutput unpaced;
+  unpaced.push_at("x", start);
+  EXPECT_EQ(unpaced.next_due_ns(), start);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morb::sim {
 
@@ -76,28 +77,31 @@ class PacedInput {
     pending_.append(bytes);
     pushed_ += int64_t(bytes.size());
   }
-  // The bytes whose last bit is in by now_ns, in order (all of them when unpaced).
-  std::string take_due(int64_t now_ns) {
+  // The bytes whose last bit is in by now_ns, in order (all of them when unpaced);
+  // with due, each one's time (monotonic ns) when its last bit was in.
+  std::string take_due(int64_t now_ns, std::vector<int64_t>* due = nullptr) {
     const int64_t done = pace_.bytes_in(now_ns - start_ns_, pushed_);
-    const size_t n = size_t(std::max<int64_t>(0, done - delivered_));
-    std::string out = pending_.substr(0, n);
-    pending_.erase(0, n);
-    delivered_ += int64_t(n);
-    return out;
+    return take(size_t(std::max<int64_t>(0, done - delivered_)), due);
   }
-  // Everything at once, whatever its time (the far end closed the line).
-  std::string take_all() {
-    std::string out;
-    out.swap(pending_);
-    delivered_ = pushed_;
-    return out;
-  }
+  // Everything at once, whatever its time (the far end closed the line); due gets
+  // the times the bytes would have been in.
+  std::string take_all(std::vector<int64_t>* due = nullptr) { return take(pending_.size(), due); }
   // When the next byte is in; INT64_MAX when nothing is on the line.
   int64_t next_due_ns() const {
     return pending_.empty() ? INT64_MAX : start_ns_ + pace_.ns_for(delivered_ + 1);
   }
 
  private:
+  std::string take(size_t n, std::vector<int64_t>* due) {
+    if (due != nullptr) {
+      due->clear();
+      for (size_t i = 0; i < n; ++i) due->push_back(start_ns_ + pace_.ns_for(delivered_ + int64_t(i) + 1));
+    }
+    std::string out = pending_.substr(0, n);
+    pending_.erase(0, n);
+    delivered_ += int64_t(n);
+    return out;
+  }
   LinePace pace_;
   std::string pending_;
   int64_t start_ns_ = 0;

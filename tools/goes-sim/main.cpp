@@ -45,6 +45,9 @@ void usage(FILE* out) {
       "                         its last bit is in. Without it bytes go as fast as the\n"
       "                         terminal takes them\n"
       "  --events FILE          append \"open\" and \"close\" lines for the far end's port\n"
+      "  --times FILE           append a line per byte: \"in\" or \"out\", the host time in\n"
+      "                         microseconds (CLOCK_REALTIME) when its last bit is in by the\n"
+      "                         pace, the byte in two hex digits\n"
       "  --link PATH            also make PATH a symbolic link to the terminal\n"
       "  --clock-offset S       the transmitter clock runs S seconds ahead of the host clock\n"
       "  --slots FILE           start with the message slots (IDs, channels, times, intervals,\n"
@@ -61,7 +64,10 @@ void usage(FILE* out) {
 class QueuedLine : public Line {
  public:
   void send(std::string_view bytes, int delay_ms) override { out_.push(bytes, delay_ms); }
-  explicit QueuedLine(morb::sim::LinePace pace, int log_fd) : out_(pace) { out_.set_log(log_fd); }
+  QueuedLine(morb::sim::LinePace pace, int log_fd, morb::sim::ByteTimeLog times) : out_(pace) {
+    out_.set_log(log_fd);
+    out_.set_times(times);
+  }
   void clear() { out_.clear(); }
   int64_t next_due_ns() const { return out_.next_due_ns(); }
   void flush_due(int master) { out_.flush_due(master); }
@@ -73,7 +79,8 @@ class QueuedLine : public Line {
 int run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   OptionReader r(args);
-  std::string model_name = "sutron", log_path, sent_log_path, events_path, link_path, pace_text, slots_path;
+  std::string model_name = "sutron", log_path, sent_log_path, events_path, link_path, pace_text, slots_path,
+      times_path;
   int64_t offset = 0;
   std::vector<std::string> model_args;
   while (!r.done() && r.ok()) {
@@ -82,7 +89,7 @@ int run(int argc, char** argv) {
       return 0;
     }
     if (r.text("--model", model_name) || r.text("--log", log_path) ||
-        r.text("--sent-log", sent_log_path) || r.text("--pace", pace_text) || r.text("--events", events_path) ||
+        r.text("--sent-log", sent_log_path) || r.text("--pace", pace_text) || r.text("--events", events_path) || r.text("--times", times_path) ||
         r.text("--link", link_path) || r.text("--slots", slots_path) || r.number("--clock-offset", offset, -10LL * 365 * 86400, 10LL * 365 * 86400))
       continue;
     model_args.push_back(r.take());
@@ -110,6 +117,7 @@ int run(int argc, char** argv) {
   int log_fd = morb::sim::open_append("goes-sim", log_path);
   int events_fd = morb::sim::open_append("goes-sim", events_path);
   int sent_log_fd = morb::sim::open_append("goes-sim", sent_log_path);
+  const morb::sim::ByteTimeLog times(morb::sim::open_append("goes-sim", times_path));
 
   struct sigaction sa{};
   sa.sa_handler = on_signal;
@@ -121,8 +129,9 @@ int run(int argc, char** argv) {
   std::printf("%s\n", name);
   std::fflush(stdout);
 
-  QueuedLine line(*pace, sent_log_fd);
+  QueuedLine line(*pace, sent_log_fd, times);
   morb::sim::PacedInput input(*pace);
+  std::vector<int64_t> due_ns;  // the times of the bytes handed on
   int opens = 0;
   char buf[4096];
   auto read_master = [&] {
@@ -135,6 +144,7 @@ int run(int argc, char** argv) {
     }
   };
   auto hand_on = [&](const std::string& bytes) {
+    times.record("in", bytes, due_ns.data());
     if (!bytes.empty()) model->received(bytes, line);
   };
   while (!g_stop) {
@@ -143,8 +153,7 @@ int run(int argc, char** argv) {
     const bool up = opens > 0;
     pollfd fds[2] = {{watch, POLLIN, 0}, {master, short(up && !input.full() ? POLLIN : 0), 0}};
     const int64_t due = std::min(line.next_due_ns(), input.next_due_ns());
-    const int timeout = due == INT64_MAX ? -1 : morb::sim::ms_until(due);
-    int n = poll(fds, up ? 2 : 1, timeout);
+    int n = morb::sim::poll_until(fds, up ? 2 : 1, due);
     if (n < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
       for (const morb::sim::FarEndEvent& e : morb::sim::far_end_events(watch)) {
@@ -157,7 +166,7 @@ int run(int argc, char** argv) {
           // What was written before the close still counts; after a reopen the
           // bytes waiting are left to the new opening.
           if (!e.reopened) read_master();
-          hand_on(input.take_all());
+          hand_on(input.take_all(&due_ns));
           line.clear();
           morb::sim::append(events_fd, "close\n");
           model->line_down();
@@ -166,7 +175,7 @@ int run(int argc, char** argv) {
     }
     if (opens > 0) {
       read_master();
-      hand_on(input.take_due(morb::sim::monotonic_ns()));
+      hand_on(input.take_due(morb::sim::monotonic_ns(), &due_ns));
       line.flush_due(master);
     }
   }

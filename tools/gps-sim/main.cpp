@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -35,11 +36,8 @@ namespace {
 volatile sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
 
-int64_t now_ms(clockid_t id = CLOCK_MONOTONIC) {
-  timespec ts;
-  clock_gettime(id, &ts);
-  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+using morb::sim::clock_ns;
+using morb::sim::kNsPerS;
 
 constexpr const char* kUsage =
     "usage: gps-sim [options]\n"
@@ -49,6 +47,8 @@ constexpr const char* kUsage =
     "                     is the receiver card, whose device may be this terminal),\n"
     "                     3, 4, 6 or 8 the query receivers\n"
     "  --clock-offset S   the receiver clock runs S seconds ahead of the host (negative: behind)\n"
+    "  --burst-delay MS   NMEA kinds: each second's sentences start MS ms (0-900) after the\n"
+    "                     second of the receiver clock they name (default 20)\n"
     "  --lat DEG          latitude in degrees, south negative (default 48.1173)\n"
     "  --lon DEG          longitude in degrees, west negative (default -11.5167)\n"
     "  --sentences LIST   NMEA kinds: the sentences sent each second (default RMC,GGA,ZDA)\n"
@@ -68,20 +68,33 @@ constexpr const char* kUsage =
     "                     the default; 7E1, 8N2, ...); a query is answered once its last\n"
     "                     bit is in. Without it bytes go as fast as the terminal takes them\n"
     "  --events FILE      append \"open\" and \"close\" lines for the far end\n"
+    "  --times FILE       append a line per byte: \"in\" or \"out\", the host time in\n"
+    "                     microseconds (CLOCK_REALTIME) when its last bit is in by the\n"
+    "                     pace, the byte in two hex digits\n"
     "  --link PATH        also make PATH a symbolic link to the terminal\n"
     "  --help             this text\n";
 
 // Output waiting for its time, in order.
 class Queue : public Output {
  public:
-  void send(std::string_view bytes, int delay_ms) override { out_.push(bytes, delay_ms); }
-  Queue(morb::sim::LinePace pace, int log_fd) : out_(pace) { out_.set_log(log_fd); }
+  void send(std::string_view bytes, int delay_ms) override {
+    if (start_ns_ != 0) out_.push_at(bytes, start_ns_ + int64_t(delay_ms) * 1'000'000);
+    else out_.push(bytes, delay_ms);
+  }
+  Queue(morb::sim::LinePace pace, int log_fd, morb::sim::ByteTimeLog times) : out_(pace) {
+    out_.set_log(log_fd);
+    out_.set_times(times);
+  }
+  // What is sent from here on starts at start_ns (monotonic) rather than now;
+  // 0: now again.
+  void start_at(int64_t start_ns) { start_ns_ = start_ns; }
   void clear() { out_.clear(); }
   int64_t next_due_ns() const { return out_.next_due_ns(); }
   void flush_due(int master) { out_.flush_due(master); }
 
  private:
   morb::sim::TimedOutput out_;
+  int64_t start_ns_ = 0;
 };
 
 bool parse_int(const std::string& t, int64_t& v, int64_t lo, int64_t hi) {
@@ -97,7 +110,8 @@ bool parse_real(const std::string& t, double& v, double limit) {
 
 struct Options {
   Setup setup;
-  std::string log, sent_log, events, link, replay;
+  std::string log, sent_log, events, link, replay, times;
+  int64_t burst_delay_ms = 20;
   morb::sim::LinePace pace;
 };
 
@@ -128,6 +142,8 @@ bool read_options(int argc, char** argv, Options& o, bool& help) {
     } else if (name == "--clock-offset") {
       ok = value(v) && parse_int(v, n, -10LL * 365 * 86400, 10LL * 365 * 86400);
       o.setup.clock_offset_s = n;
+    } else if (name == "--burst-delay") {
+      ok = value(v) && parse_int(v, o.burst_delay_ms, 0, 900);
     } else if (name == "--dte") {
       ok = value(v) && parse_int(v, n, -9, 9);
       o.setup.dte = int(n);
@@ -147,6 +163,8 @@ bool read_options(int argc, char** argv, Options& o, bool& help) {
       ok = value(o.sent_log);
     } else if (name == "--log") {
       ok = value(o.log);
+    } else if (name == "--times") {
+      ok = value(o.times);
     } else if (name == "--events") {
       ok = value(o.events);
     } else if (name == "--link") {
@@ -197,6 +215,7 @@ int run(int argc, char** argv) {
   const int log_fd = morb::sim::open_append("gps-sim", o.log);
   const int events_fd = morb::sim::open_append("gps-sim", o.events);
   const int sent_log_fd = morb::sim::open_append("gps-sim", o.sent_log);
+  const morb::sim::ByteTimeLog times(morb::sim::open_append("gps-sim", o.times));
   struct sigaction sa{};
   sa.sa_handler = on_signal;
   sigaction(SIGTERM, &sa, nullptr);
@@ -207,11 +226,20 @@ int run(int argc, char** argv) {
   std::printf("%s\n", name);
   std::fflush(stdout);
 
-  Queue queue(o.pace, sent_log_fd);
+  Queue queue(o.pace, sent_log_fd, times);
   morb::sim::PacedInput input(o.pace);
+  std::vector<int64_t> due_ns;  // the times of the bytes handed on
   int opens = 0;
-  // NMEA bursts start 20 ms into each second of the receiver's clock.
-  auto next_tick = [] { return (now_ms(CLOCK_REALTIME) / 1000 + 1) * 1000 + 20; };
+  // NMEA bursts start --burst-delay into each second of the receiver's clock (host
+  // ns, CLOCK_REALTIME): the first such moment still to come.
+  const int64_t burst_delay_ns = o.burst_delay_ms * 1'000'000;
+  auto next_tick = [&] {
+    const int64_t now = clock_ns(CLOCK_REALTIME);
+    const int64_t at = now / kNsPerS * kNsPerS + burst_delay_ns;
+    return at > now ? at : at + kNsPerS;
+  };
+  // A host time as the monotonic clock's.
+  auto monotonic_of = [](int64_t wall_ns) { return wall_ns - (clock_ns(CLOCK_REALTIME) - clock_ns(CLOCK_MONOTONIC)); };
   int64_t tick_at = next_tick();
   char buf[4096];
   auto read_master = [&] {
@@ -228,18 +256,18 @@ int run(int argc, char** argv) {
   std::optional<int64_t> replay_start_ns;
   auto replay_elapsed_ms = [&] { return (morb::sim::monotonic_ns() - *replay_start_ns) / 1'000'000; };
   auto hand_on = [&](const std::string& bytes) {
+    times.record("in", bytes, due_ns.data());
     if (!bytes.empty()) receiver->received(bytes, queue);
   };
   while (!g_stop) {
-    const int64_t due = std::min(queue.next_due_ns(), input.next_due_ns());
-    int64_t wait = due == INT64_MAX ? 1000 : morb::sim::ms_until(due);
-    if (nmea && !replay && opens > 0) wait = std::min(wait, std::max<int64_t>(0, tick_at - now_ms(CLOCK_REALTIME)));
+    int64_t due = std::min({queue.next_due_ns(), input.next_due_ns(), morb::sim::monotonic_ns() + kNsPerS});
+    if (nmea && !replay && opens > 0) due = std::min(due, monotonic_of(tick_at));
     if (replay && opens > 0 && replay->next_due_ms())
-      wait = std::min(wait, std::max<int64_t>(0, *replay->next_due_ms() - replay_elapsed_ms()));
+      due = std::min(due, *replay_start_ns + *replay->next_due_ms() * 1'000'000);
     // While nobody has the terminal open the master reports a hang-up without
     // end, so it is watched only while the line is up.
     pollfd fds[2] = {{watch, POLLIN, 0}, {master, short(opens > 0 && !input.full() ? POLLIN : 0), 0}};
-    const int n = poll(fds, opens > 0 ? 2 : 1, int(std::min<int64_t>(wait, 1000)));
+    const int n = morb::sim::poll_until(fds, opens > 0 ? 2 : 1, due);
     if (n < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
       for (const morb::sim::FarEndEvent& e : morb::sim::far_end_events(watch)) {
@@ -251,7 +279,7 @@ int run(int argc, char** argv) {
         } else if (!e.open && opens > 0 && --opens == 0) {
           // As goes-sim: after a reopen the bytes waiting are the new opening's.
           if (!e.reopened) read_master();
-          hand_on(input.take_all());
+          hand_on(input.take_all(&due_ns));
           queue.clear();
           morb::sim::append(events_fd, "close\n");
         }
@@ -259,16 +287,21 @@ int run(int argc, char** argv) {
     }
     if (opens > 0) {
       read_master();
-      hand_on(input.take_due(morb::sim::monotonic_ns()));
+      hand_on(input.take_due(morb::sim::monotonic_ns(), &due_ns));
       if (replay) {
         // As a receiver's own buffer would, a line too slow for the log drops
         // what falls due while earlier sentences are still going out.
         const std::string due = replay->take_due(replay_elapsed_ms());
         if (!due.empty() && queue.next_due_ns() == INT64_MAX) queue.send(due, 0);
-      } else if (nmea && now_ms(CLOCK_REALTIME) >= tick_at) {
+      } else if (nmea && clock_ns(CLOCK_REALTIME) >= tick_at) {
         // A line too slow for a whole second's sentences drops the next second's,
-        // as a receiver's own output buffer would; the queue stays bounded.
-        if (queue.next_due_ns() == INT64_MAX) receiver->tick(queue);
+        // as a receiver's own output buffer would; the queue stays bounded. The
+        // burst starts at its time, however late the loop woke for it.
+        if (queue.next_due_ns() == INT64_MAX) {
+          queue.start_at(monotonic_of(tick_at));
+          receiver->tick(queue);
+          queue.start_at(0);
+        }
         tick_at = next_tick();
       }
       queue.flush_due(master);
