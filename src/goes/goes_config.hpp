@@ -90,6 +90,7 @@ struct GoesConfig {
   // In memory only: take the room the transmitter reports at the next status read
   // as the physical buffer sizes.
   int16_t adopt_buffer_sizes = 0;
+  bool status_read = false;  // in memory: the last status read of the transmitter succeeded
 
   static constexpr int16_t met_usable_size = kMetUsableSize;
   static constexpr int16_t bathy_usable_size = kBathyUsableSize;

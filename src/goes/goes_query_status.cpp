@@ -18,6 +18,7 @@ Status goes_query_status(TransmitterLink& link, int16_t& clock_difference) {
 
   BufferRoom room;
   const bool read = ok(transmitter_of(link).read_status(link, room, clock_difference));
+  link.goes.status_read = read;
   if (read) apply_buffer_room(link.goes, room.bathy, room.met);
   if (link.com().com_is_open(link.goes.port)) link.com().com_close(link.goes.port, 0);
   return read ? Status::kOk : Status::kFailed;

@@ -17,6 +17,18 @@ constexpr int32_t kMissingInt = 2147483647;
 
 bool report_mode_for(char c) { return c >= '0' && c <= '3'; }
 
+// The exit status: a report run succeeds only with its report loaded and
+// confirmed, the listing only with the status read; the session ends well.
+int run_outcome(const Morb& m, char selector, bool unresolved) {
+  if (unresolved) return exit_status::kUnresolved;
+  if (report_mode_for(selector)) {
+    if (m.report_loaded) return exit_status::kDone;
+    return m.load_failed ? exit_status::kTransmitterFailed : exit_status::kNothingToSend;
+  }
+  if (selector == '4') return m.goes.status_read ? exit_status::kDone : exit_status::kTransmitterFailed;
+  return exit_status::kDone;
+}
+
 }  // namespace
 
 int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
@@ -131,7 +143,7 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
     // FINISH
     m.system.set_report_mode(false);
     write_system_config(m);
-    return unresolved ? exit_status::kUnresolved : exit_status::kDone;
+    return run_outcome(m, c, unresolved);
   }
 }
 

@@ -80,6 +80,10 @@ struct Morb {
   // --resend: a record whose earlier load may have gone out (an intent without
   // an outcome in the log) is sent again, not asked about or refused.
   bool resend_possibly_sent = false;
+  // What became of this run's report, for its exit status: a load confirmed, a
+  // load the transmitter did not take (or that could not be made).
+  bool report_loaded = false;
+  bool load_failed = false;
 
   // Transmitter.
   GoesConfig goes;

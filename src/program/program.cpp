@@ -56,8 +56,11 @@ void print_usage(std::FILE* out) {
       "  --help           show this help and exit\n"
       "  --version        show the version and exit\n"
       "\n"
-      "Exit status: 0 after a normal end, 1 when a configuration file is missing,\n"
-      "2 for a usage or settings error, 3 when another run holds the station,\n"
+      "Exit status: 0 when the report was loaded and confirmed (0-3), the status read (4)\n"
+      "or the session ended; 1 station or configuration error; 2 usage or settings error;\n"
+      "3 another run holds the station; 4 nothing to send (already sent, no data, a message\n"
+      "type not for GOES); 5 the transmitter failed (no device, no answer, the load refused\n"
+      "or not confirmed); 6 an earlier load of the record may have gone out;\n"
       "128 + N after signal N (129 also when the terminal is gone).\n",
       out);
 }

@@ -136,6 +136,7 @@ Status load_report(Morb& m, const Report& report, std::string_view record, bool 
     m.load->outcome_line = outcome;
   else
     append_transmission_log(path, outcome);
+  (ok(result.status) ? m.report_loaded : m.load_failed) = true;
   return result.status;
 }
 

@@ -4,6 +4,8 @@
 // drop stamped as sent.
 #include <gtest/gtest.h>
 
+#include "program/exit_status.hpp"
+
 #include <chrono>
 
 #include <sys/stat.h>
@@ -249,7 +251,7 @@ TEST(MorbListing, AMissingTransmitterDeviceIsNamedAtOnce) {
             " Serial device " + missing + " does not exist\n" + kNoPromptListingEnd)
       << t.screen();
   t.send("x", true);
-  EXPECT_EQ(t.wait_exit(10000), 0) << t.screen();
+  EXPECT_EQ(t.wait_exit(10000), exit_status::kTransmitterFailed) << t.screen();
 }
 
 // A report run's station against the Sutron simulator, with xbtmet.cfg naming

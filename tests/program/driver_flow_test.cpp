@@ -1,4 +1,5 @@
 #include "program/driver_flow.hpp"
+#include "program/exit_status.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ class ScriptedSteps : public DriverSteps {
   int16_t tesac_status = 0;
   int16_t session_status = 0;
   int16_t listing_pause = -1;
+  bool status_read = true;  // what the listing's status read gives
 
   void note(const std::string& s) { calls.push_back(s); }
   int16_t answer() {
@@ -41,21 +43,27 @@ class ScriptedSteps : public DriverSteps {
   Status read_xbtmet_config(Morb&) override { note("xbtmet"); return Status::kOk; }
   int32_t message_type(Morb&) override { return type; }
   int32_t requested_drop(Morb&) override { return 23; }
-  Status ship_report(Morb&) override { note("ship"); return status_of(answer()); }
+  // A report step's answer, and what became of its load: 0 loaded, another failed.
+  Status loaded(Morb& m, int16_t a) {
+    (a == 0 ? m.report_loaded : m.load_failed) = true;
+    return status_of(a);
+  }
+  Status ship_report(Morb& m) override { note("ship"); return loaded(m, answer()); }
   Status find_drop(Morb&) override { note("find"); return status_of(find_status); }
   int32_t drop_point_count(Morb&) override { return points; }
   int32_t drop_sent_mark(Morb&) override { return sent_mark; }
   void prepare_bathy(Morb&) override { note("prepare"); }
-  Status bathy_report(Morb&) override { note("bathy"); return status_of(answer()); }
+  Status bathy_report(Morb& m) override { note("bathy"); return loaded(m, answer()); }
   void mark_drop_sent(Morb&) override { note("mark"); }
   Status validate_tesac(Morb&, std::string_view name) override {
     note("validate " + std::string(name));
     return status_of(tesac_status);
   }
-  Status tesac_report(Morb&) override { note("tesac"); return status_of(answer()); }
+  Status tesac_report(Morb& m) override { note("tesac"); return loaded(m, answer()); }
   Status transmitter_session(Morb&, Status) override { note("session"); return status_of(session_status); }
-  Status status_listing(Morb&, int16_t dest, Status incoming, int16_t pause) override {
+  Status status_listing(Morb& m, int16_t dest, Status incoming, int16_t pause) override {
     note("listing " + std::to_string(dest));
+    m.goes.status_read = status_read;
     listing_pause = pause;
     return incoming;
   }
@@ -128,7 +136,7 @@ TEST(Driver, SelectorZeroRefusals) {
     r.steps.type = t;
     r.rig.keyboard.type(" ");
     r.go("0");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, exit_status::kNothingToSend);
     EXPECT_EQ(r.joined(), "goes, gps, init, bufrs, xbtmet") << t;
     EXPECT_NE(r.rig.screen.dump().find("Message type can not be sent via GOES.  Aborting send"),
               std::string::npos);
@@ -225,6 +233,43 @@ TEST(Driver, TesacWithoutMessageTypeStillLists) {
   bad.rig.keyboard.type(" ");
   bad.go("3");
   EXPECT_NE(bad.rig.screen.dump().find("TESAC.DAT message incorrect.  Aborting send."), std::string::npos);
+}
+
+// The exit status says what became of the run: a report loaded and confirmed, the
+// status read, or why not.
+TEST(Driver, TheExitStatusSaysWhatBecameOfTheRun) {
+  const struct {
+    const char* legend;
+    const char* tail;
+    std::deque<int16_t> answers;
+    int32_t points = 10;
+    int32_t sent_mark = 0;
+    const char* keys = "";
+    bool status_read = true;
+    int status;
+  } cases[] = {
+      {"a SHIP report loaded", "1", {0}, 10, 0, "", true, exit_status::kDone},
+      {"a BATHY report loaded", "2", {0}, 10, 0, "", true, exit_status::kDone},
+      {"not taken by the transmitter", "1", {-1}, 10, 0, "", true, exit_status::kTransmitterFailed},
+      {"no room", "2", {-2}, 10, 0, "", true, exit_status::kTransmitterFailed},
+      {"initialisation declined", "2", {1}, 10, 0, "n\r", true, exit_status::kTransmitterFailed},
+      {"initialised, then loaded", "1", {1, 0}, 10, 0, "y\r", true, exit_status::kDone},
+      {"no profile data", "2", {}, 0, 0, " ", true, exit_status::kNothingToSend},
+      {"already sent, not again", "2", {}, 10, 7, "n\r", true, exit_status::kNothingToSend},
+      {"the listing read the status", "4", {}, 10, 0, "", true, exit_status::kDone},
+      {"the listing read no status", "4", {}, 10, 0, "", false, exit_status::kTransmitterFailed},
+      {"the session", "", {}, 10, 0, "", false, exit_status::kDone},
+  };
+  for (const auto& c : cases) {
+    DriverRun r;
+    r.steps.report_answers = c.answers;
+    r.steps.points = c.points;
+    r.steps.sent_mark = c.sent_mark;
+    r.steps.status_read = c.status_read;
+    r.rig.keyboard.type(c.keys);
+    r.go(c.tail);
+    EXPECT_EQ(r.status, c.status) << c.legend << ": " << r.joined();
+  }
 }
 
 TEST(Driver, MissingGoesConfigStopsWithoutWriting) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "program/exit_status.hpp"
 #include "goes/goes_config.hpp"
 #include "goes/sutron_peer.hpp"
 #include "program/driver_flow.hpp"
@@ -75,7 +76,7 @@ TEST(ListingRun, SilentSutronShowsTheFailureAndEndsInOrder) {
   s.peer->silent = true;
   const std::string stored = s.rig.dir.read("CFGOES.CFG");
   const ino_t cfgoes_before = s.inode("CFGOES.CFG");
-  EXPECT_EQ(s.run("4"), 0);
+  EXPECT_EQ(s.run("4"), exit_status::kTransmitterFailed);
   EXPECT_EQ(s.rig.keyboard.left(), 0u);
   EXPECT_EQ(screen_from(s.at_key, " Restarted port 0"),
             " Restarted port 0 (Hit ESC to abort)\n"

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "program/exit_status.hpp"
 #include "program/driver_flow.hpp"
 #include "program/driver_steps.hpp"
 #include "goes/goes_config.hpp"
@@ -33,7 +34,11 @@ class DataSteps : public DriverSteps {
   int32_t drop_point_count(Morb& m) override { return m.drop.point_count; }
   int32_t drop_sent_mark(Morb& m) override { return m.drop.sent_mark; }
   void prepare_bathy(Morb&) override {}
-  Status bathy_report(Morb&) override { calls.push_back("bathy"); return Status::kOk; }
+  Status bathy_report(Morb& m) override {
+    calls.push_back("bathy");
+    m.report_loaded = true;
+    return Status::kOk;
+  }
   void mark_drop_sent(Morb& m) override { morb::mark_drop_sent(m); }
   Status validate_tesac(Morb&, std::string_view) override { return Status::kOk; }
   Status tesac_report(Morb&) override { calls.push_back("tesac"); return Status::kOk; }
@@ -106,7 +111,7 @@ TEST(DataFilesFlow, SelectorZeroWithoutBufrsRefuses) {
   Station s;
   s.rig.keyboard.type(" ");
   s.go("0");
-  EXPECT_EQ(s.status, 0);
+  EXPECT_EQ(s.status, exit_status::kNothingToSend);
   EXPECT_TRUE(s.steps.calls.empty());
   EXPECT_TRUE(s.rig.dir.exists("bufrs.cfg"));  // created empty
   EXPECT_NE(s.rig.screen.dump().find("Message type can not be sent via GOES.  Aborting send"), std::string::npos);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "program/exit_status.hpp"
 #include "program/driver_flow.hpp"
 #include "program/driver_steps.hpp"
 #include "goes/goes_config.hpp"
@@ -91,7 +92,7 @@ TEST(BathyRun, DropAlreadySentIsLoadedOnlyWhenTheOperatorSaysSo) {
     SCOPED_TRACE(answer);
     BathyStation s(7);
     s.rig.keyboard.type(std::string(answer) + "\r");
-    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(s.run(), answer[0] == 'N' ? exit_status::kNothingToSend : exit_status::kDone);
     EXPECT_EQ(s.rig.keyboard.left(), 0u);  // the answer was asked for
     if (answer[0] == 'N') {
       EXPECT_NE(s.rig.screen.dump().find("Records marked as already sent.  Do you want to send it again"),
@@ -116,7 +117,7 @@ TEST(BathyRun, DropFileHeldByAnotherProgramSendsNothing) {
   s.rig.keyboard.type(" ");
   std::string seen;
   s.rig.keyboard.on_read = [&] { seen += s.rig.screen.dump(); };
-  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(s.run(), exit_status::kNothingToSend);
   close(other);
   EXPECT_TRUE(s.load_commands().empty());
   EXPECT_NE(seen.find(" DATA\\05990307.023 is held by another program.  Nothing sent."), std::string::npos)
@@ -143,7 +144,7 @@ TEST(BathyRun, CallSignMissingOrNotLettersAndDigitsIsRefused) {
     s.rig.keyboard.type(" ");
     std::string seen;
     s.rig.keyboard.on_read = [&] { seen += s.rig.screen.dump(); };
-    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(s.run(), exit_status::kNothingToSend);
     EXPECT_TRUE(s.load_commands().empty()) << c.line;
     EXPECT_NE(seen.find(c.line), std::string::npos) << seen;
     EXPECT_EQ(s.rig.probe_dir(), dir);
@@ -187,7 +188,7 @@ TEST(TesacRun, IncorrectMessageIsNotLoaded) {
   std::filesystem::create_directories(s.rig.dir.file("SDATA"));
   s.rig.dir.write("SDATA/TESAC.DAT", "KKXX 07129 1234/ 32530 14515 WTEC\r\n");  // no section-2 indicator
   s.rig.keyboard.type("\r ");
-  EXPECT_EQ(s.run("3"), 0);
+  EXPECT_EQ(s.run("3"), exit_status::kNothingToSend);
   EXPECT_TRUE(s.load_commands().empty());
   EXPECT_EQ(s.rig.keyboard.left(), 0u);
 }

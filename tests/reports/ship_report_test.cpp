@@ -552,7 +552,7 @@ TEST(MetRunFlow, ALoadTheTransmitterDoesNotConfirmIsShownAndTheRunEndsInOrder) {
   b.r.rig.keyboard.press('x', false, b.r.rig.clock.monotonic_us() + 500000000);
   std::string at_key;
   b.r.rig.keyboard.on_read = [&] { at_key = b.r.screen(); };
-  EXPECT_EQ(run_driver(m, product_steps(), "1"), 0);
+  EXPECT_EQ(run_driver(m, product_steps(), "1"), exit_status::kTransmitterFailed);
   EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
   EXPECT_NE(at_key.find(" Load not confirmed: Illegal command.\nTransmission aborted. Hit any key to continue>"),
             std::string::npos)
