@@ -108,6 +108,9 @@ bool ask_yes_no(Console& con, std::string_view question, bool unattended_answer)
   write_prompt(con, "(Y/N)>");
   if (con.unattended) {
     write_prompt(con, unattended_answer ? "Y" : "N");
+    // The wait for the key, where a terminal would show the question: the
+    // journal's keyboard shows it with its answer and gives the key at once.
+    get_key(con);
     screen(con).new_line();
     return unattended_answer;
   }
