@@ -55,6 +55,9 @@ struct Console {
   int64_t clock_shown_second = -1;   // the clock of get_key is redrawn when this changes
   bool clock_refusal_shown = false;  // the platform refused to set the clock, said once
   PcClock pc_clock;                  // setting the PC clock, refusals and kept clocks shown here
+  // No operator (a run without a terminal): every question takes its unattended
+  // answer at once, and the waits that only an operator could end are not waited.
+  bool unattended = false;
   // Lines the run leaves after its screen has ended (why the clock was not set),
   // the newest kAfterScreenLines.
   std::vector<std::string> after_screen;

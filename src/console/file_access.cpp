@@ -229,7 +229,8 @@ bool io_error_dialog(FileAccess& files, std::string_view name, std::string_view 
   s.go_to(12, 1);
   s.write(fmt::format(" {}{:6d}  {:8.8} {}", kErrorTag, status, verb, name), files.console.colours.fg,
           files.console.colours.bg);
-  return ask_yes_no(files.console, "Do you want to abort program");
+  // Without an operator a file error ends the run, its line shown.
+  return ask_yes_no(files.console, "Do you want to abort program", true);
 }
 
 bool ask_diskette_retry(FileAccess& files) {

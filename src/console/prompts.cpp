@@ -102,10 +102,18 @@ void show_message(Console& con, std::string_view text, int new_lines, int beeps)
   screen(con).new_line();
 }
 
-bool ask_yes_no(Console& con, std::string_view question) {
+bool ask_yes_no(Console& con, std::string_view question, bool unattended_answer) {
   screen(con).new_line();
   write_normal(con, trim_right(question));
   write_prompt(con, "(Y/N)>");
+  if (con.unattended) {
+    write_prompt(con, unattended_answer ? "Y" : "N");
+    // The wait for the key, where a terminal would show the question: the
+    // journal's keyboard shows it with its answer and gives the key at once.
+    get_key(con);
+    screen(con).new_line();
+    return unattended_answer;
+  }
   for (;;) {
     Key k = get_key(con);
     int c = k.extended ? 0 : std::toupper(k.code);
@@ -125,6 +133,8 @@ bool ask_yes_no(Console& con, std::string_view question) {
 }
 
 void show_clock(Console& con) {
+  // Without an operator each line of the journal has its own time stamp.
+  if (con.unattended) return;
   const time_t now = time_t(con.clock.utc_us() / 1000000);
   if (con.clock_shown_second == int64_t(now)) return;
   con.clock_shown_second = int64_t(now);

@@ -37,7 +37,10 @@ void show_title(Console& con, std::string_view text);
 void write_centred(Console& con, std::string_view text, int width);
 void beep(Console& con);
 void show_message(Console& con, std::string_view text, int new_lines, int beeps);
-bool ask_yes_no(Console& con, std::string_view question);
+// Y or N, confirmed with Enter. Without an operator (Console::unattended) the
+// question is answered unattended_answer at once, the answer shown after it:
+// whatever sends or destroys is never done unasked, so no is the usual answer.
+bool ask_yes_no(Console& con, std::string_view question, bool unattended_answer = false);
 // Waits for one key with the GMT clock running and the screen blanking.
 Key get_key(Console& con);
 // True when ESC was among the keys typed; with wait set, first asks for a key.

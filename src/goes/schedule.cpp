@@ -1,5 +1,6 @@
 #include "goes/schedule.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "base/clock_convert.hpp"
@@ -13,6 +14,29 @@ namespace {
 int32_t floor_mod(int32_t n, int32_t d) {
   const int32_t r = n % d;
   return r < 0 ? r + d : r;
+}
+
+// Seconds from now_of_day until the window of the slot at slot_hhmmss (one that
+// holds now) has closed: its last second is slot + 75 s.
+int32_t seconds_to_window_end(int32_t now_of_day, int32_t slot_hhmmss) {
+  return floor_mod(hhmmss_to_seconds(slot_hhmmss) + kWindowAfterSeconds - now_of_day, kSecondsPerDay) + 1;
+}
+
+// Without an operator the window is waited out: a line says until when, then the
+// run sleeps to the end of the latest window that holds now.
+void wait_out_window(TransmitterLink& link, bool bathy_due, bool met_due) {
+  const GoesConfig& g = link.goes;
+  int32_t seconds = 0;
+  BrokenDownTime now;
+  pc_clock_now(link.clock(), seconds, now);
+  const int32_t now_of_day = now.hour * 3600 + now.minute * 60 + now.second;
+  int32_t wait_s = 0;
+  if (bathy_due) wait_s = seconds_to_window_end(now_of_day, g.bathy().time);
+  if (met_due) wait_s = std::max(wait_s, seconds_to_window_end(now_of_day, g.met().time));
+  link.screen().new_line();
+  link.screen().write_plain("No operator: waiting until " + format_hms(seconds_to_hhmmss(now_of_day + wait_s)) +
+                            ", the end of the transmit window.");
+  link.clock().sleep_us(int64_t(wait_s) * 1000000);
 }
 }  // namespace
 
@@ -86,15 +110,18 @@ Status transmit_window_wait(TransmitterLink& link) {
   GoesConfig& g = link.goes;
   for (;;) {
     // The met time is brought forward only when the bathy buffer is clear.
-    if (!next_transmit_time(link.clock(), g.bathy().time, g.bathy().interval) &&
-        !next_transmit_time(link.clock(), g.met().time, g.met().interval)) {
-      return kNoTransmissionDue;
-    }
+    const bool bathy_due = next_transmit_time(link.clock(), g.bathy().time, g.bathy().interval);
+    const bool met_due = !bathy_due && next_transmit_time(link.clock(), g.met().time, g.met().interval);
+    if (!bathy_due && !met_due) return kNoTransmissionDue;
     for (const std::string& line : {std::string("Waiting for completion of GOES transmission cycle.     "),
                                     "Next Bathy transmission is at " + format_hms(g.bathy().time),
                                     "Next Met   transmission is at " + format_hms(g.met().time)}) {
       link.screen().new_line();
       link.screen().write_plain(line);
+    }
+    if (link.console.unattended) {
+      wait_out_window(link, bathy_due, met_due);
+      continue;
     }
     if (ask_yes_no(link.console, "Do you want to abort set up at this time.")) {
       return kWindowAborted;

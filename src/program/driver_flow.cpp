@@ -90,7 +90,8 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
         }
         steps.prepare_bathy(m);
         if (steps.drop_sent_mark(m) != 0 &&
-            !ask_yes_no(m.console, "Records marked as already sent.  Do you want to send it again")) {
+            !ask_yes_no(m.console, "Records marked as already sent.  Do you want to send it again",
+                        m.resend_possibly_sent)) {
           next = Next::Finish;
           continue;
         }

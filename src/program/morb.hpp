@@ -78,7 +78,8 @@ struct Morb {
   std::unique_ptr<DropMarks> drop_marks;  // the drop's sent marks, held from before its load until stamped
   std::optional<LoadUnderWay> load;
   // --resend: a record whose earlier load may have gone out (an intent without
-  // an outcome in the log) is sent again, not asked about or refused.
+  // an outcome in the log) is sent again, not asked about or refused; without
+  // an operator it also answers yes to sending a record marked as sent again.
   bool resend_possibly_sent = false;
   // What became of this run's report, for its exit status: a load confirmed, a
   // load the transmitter did not take (or that could not be made).

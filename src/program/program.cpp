@@ -1,5 +1,6 @@
 #include "program/program.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "devices/curses_terminal.hpp"
 #include "devices/file_system.hpp"
+#include "devices/journal_terminal.hpp"
 #include "devices/signals.hpp"
 #include "devices/station_lock.hpp"
 #include "devices/terminal_text.hpp"
@@ -52,7 +54,12 @@ void print_usage(std::FILE* out) {
       "  --settings FILE  read the settings from FILE instead of ./morb.toml\n"
       "  --station DIR    run in the station directory DIR\n"
       "  --resend         send a record again whose earlier load may have gone out\n"
-      "                   (the run that began it ended before its outcome)\n"
+      "                   (the run that began it ended before its outcome); without\n"
+      "                   a terminal, also one marked as already sent\n"
+      "  --no-terminal    run a report (SELECTOR 0 to 4) without a terminal, as when\n"
+      "                   standard input or output is not one: the screen's lines go\n"
+      "                   to standard output with a UTC time stamp, no key is waited\n"
+      "                   for and no question sends or destroys anything unasked\n"
       "  --help           show this help and exit\n"
       "  --version        show the version and exit\n"
       "\n"
@@ -72,6 +79,7 @@ struct Options {
   bool help = false;
   bool version = false;
   bool resend = false;
+  bool no_terminal = false;
 };
 
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
@@ -87,6 +95,8 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
         o.version = true;
       } else if (a == "--resend") {
         o.resend = true;
+      } else if (a == "--no-terminal") {
+        o.no_terminal = true;
       } else if (a == "--settings" || a == "--station") {
         if (i + 1 >= argc) {
           error = "option " + a + " needs a value";
@@ -119,6 +129,9 @@ int ended(int status, bool terminal_gone) {
   std::fprintf(stderr, "morb: ended by signal %d (SIG%s)\n", sig, sigabbrev_np(sig));
   return exit_status::kSignalBase + sig;
 }
+
+// The selectors of a report run, the ones that go on without a terminal.
+bool report_selector(char c) { return c >= '0' && c <= '4'; }
 
 }  // namespace
 
@@ -160,13 +173,22 @@ int run_program(int argc, char** argv) {
     settings = std::move(*loaded);
   }
 
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fprintf(stderr, "morb: standard input and output must be a terminal (80 x 25 or larger)\n");
+  // A report run goes on without a terminal (a service, cron, a pipe); the
+  // session is the operator's and needs one.
+  const bool unattended = o.no_terminal || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+  if (unattended && !report_selector(get_command_tail(o.tail)[0])) {
+    std::fprintf(stderr, "morb: standard input and output must be a terminal (80 x 25 or larger)\n"
+                         "morb: only a report run (SELECTOR 0 to 4) goes on without one\n");
     return kUsageError;
   }
   install_signal_guards();
-  // A terminal gone while the run waits anywhere ends it as a hang-up does.
-  TerminalWatch terminal_watch({STDIN_FILENO, STDOUT_FILENO});
+  // A journal that goes away must not end a load half way: its lines are lost, the run goes on.
+  if (unattended) signal(SIGPIPE, SIG_IGN);
+  // A terminal gone while the run waits anywhere ends it as a hang-up does; with
+  // no terminal by design there is none to go.
+  std::optional<TerminalWatch> terminal_watch;
+  if (!unattended) terminal_watch.emplace(std::vector<int>{STDIN_FILENO, STDOUT_FILENO});
+  const auto watch_fired = [&] { return terminal_watch && terminal_watch->fired(); };
   std::unique_ptr<Clock> clock;
   if (settings.clock_mode == Settings::ClockMode::Virtual)
     clock = std::make_unique<VirtualClock>(station + "/" + kVirtualClockFile);
@@ -189,7 +211,7 @@ int run_program(int argc, char** argv) {
                        settings.station_lock_wait_s);
         });
   } catch (const ProgramExit& e) {
-    return ended(e.status, terminal_watch.fired());
+    return ended(e.status, watch_fired());
   }
   if (!station_lock) {
     std::fprintf(stderr, "morb: %s\n", error.c_str());
@@ -197,14 +219,22 @@ int run_program(int argc, char** argv) {
   }
 
   ScreenBuffer screen;
-  CursesTerminal terminal(screen);
+  std::unique_ptr<CursesTerminal> terminal;
+  std::unique_ptr<JournalTerminal> journal;
+  if (unattended)
+    journal = std::make_unique<JournalTerminal>(stdout, *clock, screen);
+  else
+    terminal = std::make_unique<CursesTerminal>(screen);
+  Display& display = terminal ? static_cast<Display&>(*terminal) : *journal;
+  Keyboard& keyboard = terminal ? static_cast<Keyboard&>(*terminal) : *journal;
+  Speaker& speaker = terminal ? static_cast<Speaker&>(*terminal) : *journal;
   std::unique_ptr<Printer> printer = make_printer(settings.printer);
-  PosixShell shell(settings.shell, &terminal);
+  PosixShell shell(settings.shell, &display);
   DosPaths paths(station, settings.drives);
-  Platform platform{*clock, screen, terminal, terminal, *printer, shell, paths};
+  Platform platform{*clock, screen, keyboard, speaker, *printer, shell, paths};
   clock->before_wait = [&] {
     check_termination();
-    terminal.present(screen);
+    display.present(screen);
   };
 
   int status = 0;
@@ -212,6 +242,7 @@ int run_program(int argc, char** argv) {
   {
     Morb m(platform, std::move(settings));
     m.resend_possibly_sent = o.resend;
+    m.console.unattended = unattended;
     QuietGpsClock gps_clock(m);
     m.gps_clock = &gps_clock;
     try {
@@ -222,15 +253,21 @@ int run_program(int argc, char** argv) {
     printer->end_job();
     after_screen = m.console.after_screen;
   }
-  terminal.finish(screen);
-  // What the run had to say of the clock stays below its last screen.
-  for (const std::string& line : after_screen) std::printf("%s\n", shown_text(line).c_str());
+  if (terminal) {
+    terminal->finish(screen);
+    // What the run had to say of the clock stays below its last screen.
+    for (const std::string& line : after_screen) std::printf("%s\n", shown_text(line).c_str());
+  } else {
+    // The last rows, written since the last wait, then the lines for after the screen.
+    journal->present(screen);
+    for (const std::string& line : after_screen) journal->line(line);
+  }
   // After the screen, its text rules hold too: no raw byte of a file reaches the terminal.
   if (!clock->error_text().empty())
     std::fprintf(stderr, "morb: %s\n", shown_text(clock->error_text()).c_str());
   // A termination asked for during the last steps (after the last wait that
   // looks for it) still ends the program with its status.
-  return ended(status, terminal_watch.fired() || terminal.gone());
+  return ended(status, watch_fired() || (terminal && terminal->gone()));
 }
 
 }  // namespace morb

@@ -170,7 +170,8 @@ Status send_met_report(Morb& m) {
   }
   if (!ok(read)) return read;
   m.report.set_text(11, met.record.text11);
-  if (met.record.sent() && !ask_yes_no(m.console, "Records marked as already sent.  Do you want to send it again"))
+  if (met.record.sent() &&
+      !ask_yes_no(m.console, "Records marked as already sent.  Do you want to send it again", m.resend_possibly_sent))
     return Status::kOk;
   if (const Status loaded = load_report(m, met_report(met.record), met_record_name(met.record), met.record.sent());
       !ok(loaded)) {

@@ -94,6 +94,19 @@ TEST(AskYesNo, NoAnswersFalse) {
   EXPECT_FALSE(ask_yes_no(rig.morb.console, "Again"));
 }
 
+// Without an operator the answer is the caller's, whatever key the wait is given.
+TEST(AskYesNo, WithoutAnOperatorTakesTheUnattendedAnswerAndShowsIt) {
+  for (const bool answer : {false, true}) {
+    Rig rig;
+    rig.morb.console.unattended = true;
+    rig.keyboard.type("\r");  // the one wait for a key, where the question is shown
+    EXPECT_EQ(ask_yes_no(rig.morb.console, "Send it again", answer), answer);
+    EXPECT_EQ(rig.keyboard.left(), 0u);
+    EXPECT_EQ(rig.screen.row_text(2).substr(0, 22), answer ? "Send it again(Y/N)>Y  " : "Send it again(Y/N)>N  ");
+    EXPECT_EQ(rig.screen.cursor_row(), 3);
+  }
+}
+
 TEST(ShowMessage, EmptyTextWritesOnlyThePrompt) {
   Rig rig;
   rig.screen.go_to(4, 7);

@@ -243,5 +243,32 @@ TEST_F(TransmitWindowWait, NoDelayChecksAgainAtOnce) {
   EXPECT_LT(rig.clock.slept_us, int64_t(3) * 1000 * 1000);
 }
 
+// Without an operator the window is waited out, no question asked: one line
+// says until when (the bathy slot 15:15:00, its window to 15:16:15 included).
+TEST_F(TransmitWindowWait, WithoutAnOperatorWaitsTheWindowOutAndSaysUntilWhen) {
+  m.console.unattended = true;
+  at(15, 14, 40);
+  status = value_of(transmit_window_wait(rig.link));
+  EXPECT_EQ(status, value_of(kNoTransmissionDue));
+  EXPECT_EQ(rig.clock.slept_us, int64_t(96) * 1000000);
+  EXPECT_EQ(row(3), "Next Bathy transmission is at 15:15:00");
+  EXPECT_EQ(row(5), "No operator: waiting until 15:16:16, the end of the transmit window.");
+  EXPECT_EQ(rig.screen.dump().find("(Y/N)"), std::string::npos);
+  EXPECT_EQ(m.goes.bathy().time, 181500);
+}
+
+// A met window past midnight: the wait is counted across it.
+TEST_F(TransmitWindowWait, WithoutAnOperatorAMetWindowPastMidnight) {
+  m.console.unattended = true;
+  m.goes.bathy().time = -1;
+  m.goes.bathy().interval = 0;
+  m.goes.met().time = 0;
+  at(23, 59, 50);
+  status = value_of(transmit_window_wait(rig.link));
+  EXPECT_EQ(status, value_of(kNoTransmissionDue));
+  EXPECT_EQ(row(5), "No operator: waiting until 00:01:16, the end of the transmit window.");
+  EXPECT_EQ(rig.clock.slept_us, int64_t(86) * 1000000);
+}
+
 }  // namespace
 }  // namespace morb

@@ -20,7 +20,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/morb bin/morb-config bin/morb-goes-sim bin/morb-gps-sim share/man/man1/morb.1 \
-         share/man/man1/morb-config.1 share/man/man5/morb.toml.5 share/doc/morb/examples/morb.toml; do
+         share/man/man1/morb-config.1 share/man/man5/morb.toml.5 share/doc/morb/examples/morb.toml \
+         share/doc/morb/examples/morb-report.service share/doc/morb/examples/morb-report.timer; do
   [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
 
@@ -56,13 +57,29 @@ for _ in $(seq 100); do [ -s "$work/status" ] && break; sleep 0.1; done
 tmux -S "$tmux_socket" kill-server
 [ "$(cat "$station/goes.in")" = "$(printf '?\rG\rS2\rS1\r?\r')" ] || fail "the simulator received $(od -c "$station/goes.in")"
 
+# The example service's command as written, only the paths moved to this tree:
+# it runs with no terminal at all and its journal is time-stamped plain lines.
+exec_start="$(sed -n 's/^ExecStart=//p' "$prefix/share/doc/morb/examples/morb-report.service")"
+[ -n "$exec_start" ] || fail "the example service has no ExecStart"
+exec_start="${exec_start//\/usr\/bin\//$prefix/bin/}"
+exec_start="${exec_start//\/srv\/ship/$station}"
+set +e
+(cd / && $exec_start </dev/null >"$work/journal.out" 2>"$work/journal.err")
+service_status=$?
+set -e
+[ "$service_status" != 2 ] || fail "the service's run was refused: $(cat "$work/journal.err")"
+[ -s "$work/journal.out" ] || fail "the service's run wrote no journal: $(cat "$work/journal.err")"
+bad="$(grep -Ev '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z [ -~]*$' "$work/journal.out" || true)"
+[ -z "$bad" ] || fail "journal lines not stamped plain text: $bad"
+
 # The package, made in a directory of its own so the build tree stays as it was.
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null)
 deb="$(ls "$work"/package/morb_*.deb)"
 contents="$(dpkg-deb --contents "$deb")"
 for f in ./usr/bin/morb ./usr/bin/morb-config ./usr/bin/morb-goes-sim ./usr/bin/morb-gps-sim \
          ./usr/share/man/man1/morb.1 ./usr/share/man/man5/morb.toml.5 \
-         ./usr/share/doc/morb/examples/morb.toml ./usr/share/doc/morb/copyright; do
+         ./usr/share/doc/morb/examples/morb.toml ./usr/share/doc/morb/copyright \
+         ./usr/share/doc/morb/examples/morb-report.service ./usr/share/doc/morb/examples/morb-report.timer; do
   grep -q " $f\$" <<<"$contents" || fail "the package does not install $f"
 done
 depends="$(dpkg-deb --field "$deb" Depends)"

@@ -119,11 +119,13 @@ TEST(MorbTerminal, AReportRunWaitsForTheSessionAndSaysWhoHoldsTheStation) {
   EXPECT_EQ(station.read("MORB.LCK"), "") << "nobody holds the station";
 }
 
-TEST(MorbCommandLine, WithoutATerminalOneLineAndStatusTwo) {
+TEST(MorbCommandLine, ASessionWithoutATerminalSaysWhyAndStatusTwo) {
   test::TempDir station;
   int status = -1;
-  const std::string out = run_capture("cd " + station.path() + " && " + kMorb + " 4 </dev/null", status);
-  EXPECT_EQ(out, "morb: standard input and output must be a terminal (80 x 25 or larger)\n");
+  // The session: a report run (0 to 4) goes on without a terminal, the session does not.
+  const std::string out = run_capture("cd " + station.path() + " && " + kMorb + " </dev/null", status);
+  EXPECT_EQ(out, "morb: standard input and output must be a terminal (80 x 25 or larger)\n"
+                 "morb: only a report run (SELECTOR 0 to 4) goes on without one\n");
   EXPECT_EQ(status, 2);
 }
 
