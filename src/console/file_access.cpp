@@ -11,6 +11,7 @@
 #include "devices/shell.hpp"
 #include "devices/program_exit.hpp"
 #include "console/prompts.hpp"
+#include "devices/exit_status.hpp"
 
 namespace morb {
 
@@ -40,7 +41,7 @@ bool error_dialog_then_maybe_end(FileAccess& files, std::string_view name, std::
     }
     files.console.screen.new_line();
     files.console.screen.write(std::string_view("Stop - Program terminated."), files.console.colours.fg, files.console.colours.bg);
-    throw ProgramExit{0};
+    throw ProgramExit{exit_status::kStationError};
   }
   return true;
 }

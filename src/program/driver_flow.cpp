@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "program/driver_steps.hpp"
-#include "program/exit_status.hpp"
+#include "devices/exit_status.hpp"
 #include "console/file_access.hpp"
 #include "program/morb.hpp"
 #include "console/prompts.hpp"

@@ -23,7 +23,7 @@
 #include "program/startup.hpp"
 #include "program/morb.hpp"
 #include "devices/program_exit.hpp"
-#include "program/exit_status.hpp"
+#include "devices/exit_status.hpp"
 #include "program/gps_of_morb.hpp"
 
 namespace morb {

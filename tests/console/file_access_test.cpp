@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "devices/exit_status.hpp"
+
 #include "devices/program_exit.hpp"
 #include "support/fakes.hpp"
 
@@ -152,7 +154,7 @@ TEST(CheckDialogs, NoReturnsTrueYesEndsAfterWritingCfsys) {
     check_read(rig.morb.files, "MET.DAT", 5);
     FAIL() << "the operator's yes did not end the program";
   } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.status, exit_status::kStationError);
   }
   const std::string cfsys = rig.dir.read("CFSYS.CFG");
   ASSERT_EQ(cfsys.size(), 72u);

@@ -1,6 +1,8 @@
 // Every way opening, reading or writing a file on the file channel can fail, and
 // the error dialog each one shows.
 #include <gtest/gtest.h>
+
+#include "devices/exit_status.hpp"
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -157,7 +159,7 @@ TEST(AbortAnswer, YesEndsTheProgramEvenWhenCfsysCanNotBeWritten) {
       check_write(rig.morb.files, "MET.DAT", ENOSPC);
       FAIL() << "the operator's yes did not end the program";
     } catch (const ProgramExit& e) {
-      EXPECT_EQ(e.status, 0);
+      EXPECT_EQ(e.status, exit_status::kStationError);
     }
     EXPECT_EQ(rig.keyboard.left(), 0u);
     EXPECT_EQ(fs.calls(FileOp::kWrite, "CFSYS.CFG"), 1);

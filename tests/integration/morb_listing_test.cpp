@@ -4,7 +4,7 @@
 // drop stamped as sent.
 #include <gtest/gtest.h>
 
-#include "program/exit_status.hpp"
+#include "devices/exit_status.hpp"
 
 #include <chrono>
 

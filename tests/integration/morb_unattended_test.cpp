@@ -3,6 +3,8 @@
 // journal is the screen's lines, time-stamped and plain; each report is sent once.
 #include <gtest/gtest.h>
 
+#include "devices/exit_status.hpp"
+
 #include <sys/wait.h>
 
 #include <chrono>
@@ -149,6 +151,7 @@ TEST_P(UnattendedSelector, RunsWithoutATerminalSendsOnceAndSaysAlreadySentAfter)
 
   // The second run finds the record marked: no, unasked, and nothing sent.
   const RunResult second = run_unattended(station.dir, c.selector);
+  EXPECT_EQ(second.status, exit_status::kNothingToSend) << second.journal;
   expect_plain_journal(second.journal);
   EXPECT_NE(second.journal.find("Records marked as already sent.  Do you want to send it again(Y/N)>N"),
             std::string::npos)
@@ -192,6 +195,7 @@ TEST(Unattended, AMissingTransmitterDeviceIsNamed) {
   const auto start = std::chrono::steady_clock::now();
   const RunResult r = run_unattended(station.dir, "1");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(r.status, exit_status::kTransmitterFailed) << r.journal;
   expect_plain_journal(r.journal);
   EXPECT_NE(r.journal.find("Z  Serial device " + missing + " does not exist\n"), std::string::npos) << r.journal;
   // Nothing went out: the record stays unmarked.
@@ -203,6 +207,7 @@ TEST(Unattended, AFileErrorEndsTheRun) {
   UnattendedStation station("/nonexistent/goes", 8);
   std::filesystem::remove(station.dir.file("DATA/MET.DAT"));
   const RunResult r = run_unattended(station.dir, "1");
+  EXPECT_EQ(r.status, exit_status::kStationError) << r.journal;
   expect_plain_journal(r.journal);
   EXPECT_NE(r.journal.find("Do you want to abort program(Y/N)>Y\n"), std::string::npos) << r.journal;
   EXPECT_NE(r.journal.find("Stop - Program terminated."), std::string::npos) << r.journal;

@@ -1,5 +1,5 @@
 #include "program/driver_flow.hpp"
-#include "program/exit_status.hpp"
+#include "devices/exit_status.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "program/exit_status.hpp"
+#include "devices/exit_status.hpp"
 #include "goes/goes_config.hpp"
 #include "goes/sutron_peer.hpp"
 #include "program/driver_flow.hpp"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "program/exit_status.hpp"
+#include "devices/exit_status.hpp"
 #include "program/driver_flow.hpp"
 #include "program/driver_steps.hpp"
 #include "goes/goes_config.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "program/exit_status.hpp"
+#include "devices/exit_status.hpp"
 #include "program/driver_flow.hpp"
 #include "program/driver_steps.hpp"
 #include "goes/goes_config.hpp"

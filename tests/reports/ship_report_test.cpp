@@ -15,7 +15,7 @@
 #include "base/transmission_log.hpp"
 #include "devices/program_exit.hpp"
 #include "devices/signals.hpp"
-#include "program/exit_status.hpp"
+#include "devices/exit_status.hpp"
 #include "program/driver_flow.hpp"
 #include "program/driver_steps.hpp"
 #include "console/file_access.hpp"
