@@ -140,7 +140,7 @@ TEST(GpsdReading, SaysWhyWhenGpsdHasNoUsableReport) {
     const char* why;
     int64_t taken_s;  // about
   } cases[] = {
-      {"--no-fix", 5, 0, "PC clock not set: gpsd reports no fix yet.", 5},
+      {"--no-fix", 2, 0, "PC clock not set: gpsd reports no fix yet.", 2},
       {"--silent", 30, kLineTimeout, "PC clock not set: gpsd sends no reports.", 10},
   };
   for (const auto& c : cases) {

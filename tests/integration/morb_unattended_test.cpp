@@ -149,7 +149,10 @@ TEST_P(UnattendedSelector, RunsWithoutATerminalSendsOnceAndSaysAlreadySentAfter)
   else
     EXPECT_EQ(stamped.substr(127), "07  1 22333-12\r\n");
 
-  // The second run finds the record marked: no, unasked, and nothing sent.
+  // The second run finds the record marked: no, unasked, and nothing sent. Once,
+  // for the SHIP run (the same question and answer serve every kind), then
+  // --resend answers yes.
+  if (std::string_view(c.selector) != "1") return;
   const RunResult second = run_unattended(station.dir, c.selector);
   EXPECT_EQ(second.status, exit_status::kNothingToSend) << second.journal;
   expect_plain_journal(second.journal);
@@ -158,6 +161,12 @@ TEST_P(UnattendedSelector, RunsWithoutATerminalSendsOnceAndSaysAlreadySentAfter)
       << second.journal;
   EXPECT_EQ(loads_in(sim.log()), 1u) << sim.log();
   EXPECT_EQ(station.dir.read(c.stamped_file), stamped);
+  const RunResult again = run_unattended(station.dir, "--resend 1");
+  EXPECT_EQ(again.status, exit_status::kDone) << again.journal << again.errors;
+  EXPECT_NE(again.journal.find("Records marked as already sent.  Do you want to send it again(Y/N)>Y"),
+            std::string::npos)
+      << again.journal;
+  EXPECT_EQ(loads_in(sim.log()), 2u) << sim.log();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,19 +181,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "Pause - Please enter a blank line (to continue) or a DOS command."},
         SelectorCase{"Listing", "4", 0, "", "", "Hit any key to continue>"}),
     [](const ::testing::TestParamInfo<SelectorCase>& info) { return std::string(info.param.legend); });
-
-// --resend answers yes where the record is marked as already sent.
-TEST(Unattended, ResendSendsAMarkedRecordAgain) {
-  test::GoesSim sim({"--model", "sutron"});
-  UnattendedStation station(sim.tty(), 8);
-  ASSERT_EQ(run_unattended(station.dir, "1").status, 0);
-  const RunResult again = run_unattended(station.dir, "--resend 1");
-  EXPECT_EQ(again.status, 0) << again.journal << again.errors;
-  EXPECT_NE(again.journal.find("Records marked as already sent.  Do you want to send it again(Y/N)>Y"),
-            std::string::npos)
-      << again.journal;
-  EXPECT_EQ(loads_in(sim.log()), 2u) << sim.log();
-}
 
 // A transmitter port whose device is not there: its line in the journal, at once.
 TEST(Unattended, AMissingTransmitterDeviceIsNamed) {
