@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/exit_status.hpp"
+#include "devices/station_lock.hpp"
 
 #include <sys/wait.h>
 
@@ -195,6 +196,22 @@ TEST(Unattended, AMissingTransmitterDeviceIsNamed) {
   expect_plain_journal(r.journal);
   EXPECT_NE(r.journal.find("Z  Serial device " + missing + " does not exist\n"), std::string::npos) << r.journal;
   // Nothing went out: the record stays unmarked.
+  EXPECT_EQ(station.dir.read("DATA/MET.DAT"), kMetRecord + "\r\n");
+}
+
+// A station another run holds: the unattended run says who holds it at once,
+// waits its lock_wait, sends nothing and ends with the busy status.
+TEST(Unattended, ABusyStationIsNamedAndNothingSent) {
+  UnattendedStation station("/nonexistent/goes", 8);
+  station.dir.write("morb.toml", station.dir.read("morb.toml") + "[station]\nlock_wait = 1\n");
+  SystemClock clock;
+  std::string error;
+  std::optional<StationLock> held =
+      StationLock::take(station.dir.file(kStationLockName), clock, 0, "morb 1 (the test)", error);
+  ASSERT_TRUE(held) << error;
+  const RunResult r = run_unattended(station.dir, "1");
+  EXPECT_EQ(r.status, exit_status::kStationBusy) << r.journal << r.errors;
+  EXPECT_NE(r.errors.find("morb: the station is in use by"), std::string::npos) << r.errors;
   EXPECT_EQ(station.dir.read("DATA/MET.DAT"), kMetRecord + "\r\n");
 }
 
