@@ -157,10 +157,11 @@ Take take_time(Morb& m, int row, const std::string& text, int32_t& time) {
   return Take::Stored;
 }
 
+// One digit, 0 or 1. A lone sign would read as the number 0 and switch the slot
+// off, so the character itself is judged.
 Take take_enabled(const std::string& text, int16_t& enabled) {
-  int32_t value = 0;
-  if (!read_int_field(text, value) || value < 0 || value > 1) return Take::AskAgain;
-  enabled = int16_t(value);
+  if (text != "0" && text != "1") return Take::AskAgain;
+  enabled = int16_t(text[0] - '0');
   return Take::Stored;
 }
 

@@ -340,6 +340,11 @@ INSTANTIATE_TEST_SUITE_P(
                  [](GoesConfig& g) { g.bathy().enabled = 0; }},
         PassCase{"enable_letter_refused_then_0", "\r\r\r\rx\r0\r" + kBlankMet,
                  [](GoesConfig& g) { g.bathy().enabled = 0; }},
+        // A lone sign is no digit: asked again, the slot stays as the next entry sets it.
+        PassCase{"enable_minus_refused_then_1", "\r\r\r\r-\r1\r" + kBlankMet,
+                 [](GoesConfig& g) { g.bathy().enabled = 1; }},
+        PassCase{"enable_plus_refused_then_1", "\r\r\r\r+\r1\r" + kBlankMet,
+                 [](GoesConfig& g) { g.bathy().enabled = 1; }},
         PassCase{"met_slot_fields", std::string("\r\r\r\r\r") + "00112233\r204\r04:00\r03:00:00\r1\r",
                  [](GoesConfig& g) {
                    g.met().id = "00112233";
