@@ -108,6 +108,33 @@ TEST(StatusListing, SutronEnabledAndRunningListsWhatTheTransmitterSaid) {
   EXPECT_EQ(b.r.rig.clock.set_count, 0);
 }
 
+// The transmitter's name opens the listing; a name that already ends with the
+// word (the default "GOES transmitter") does not get it twice.
+TEST(StatusListing, SelectedLineSaysTransmitterOnce) {
+  struct Case {
+    const char* name;
+    const char* first_record;
+  } cases[] = {
+      {"GOES transmitter    ", " GOES transmitter software selected.  Getting complete status."},
+      {"GOES TRANSMITTER", " GOES TRANSMITTER software selected.  Getting complete status."},
+      {"transmitter", " transmitter software selected.  Getting complete status."},
+      {"SUTRON", " SUTRON transmitter software selected.  Getting complete status."},
+      // Only the whole word counts.
+      {"Retransmitter", " Retransmitter transmitter software selected.  Getting complete status."},
+      {"transmitter 2", " transmitter 2 transmitter software selected.  Getting complete status."},
+      {"", "  transmitter software selected.  Getting complete status."},
+  };
+  for (const Case& c : cases) {
+    ListingBench b;
+    b.answer_like_the_record();
+    b.r.morb().goes.name = c.name;
+    EXPECT_EQ(b.list(), value_of(goes_status::kOk)) << c.name;
+    const auto rec = b.records();
+    ASSERT_FALSE(rec.empty()) << c.name;
+    EXPECT_EQ(rec[0], c.first_record) << c.name;
+  }
+}
+
 TEST(StatusListing, FullListingClearsAdoptBufferSizesAfterTheReadUsedIt) {
   ListingBench b;
   b.answer_like_the_record();
