@@ -189,7 +189,9 @@ class ShipChecker {
   }
   bool take_tendency() {
     if (!given()) return true;
-    if (!(read(k_, 2, 1, kTendency) && read(k_, 3, 3, kTendency + 1))) return false;
+    // Either part may be missing ("56///": a characteristic without its amount).
+    if (!(read_unless_slashes(k_, 2, 1, kTendency) && read_unless_slashes(k_, 3, 3, kTendency + 1)))
+      return false;
     copy_to(9);
     return true;
   }

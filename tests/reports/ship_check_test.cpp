@@ -158,6 +158,15 @@ INSTANTIATE_TEST_SUITE_P(
         Variant{"every_blank_form", kCall + "99123" "51234" "41598" "31012" "1////" "2////" "4////" "5////"
                 "7////" "8////" "222//" "0////" "2////" "3////" "4////" "5////" "6////" "8////" "ICE/////",
                 true, 31, MISSING_INT, 17, "5////"},
+        // The pressure tendency with either part missing is a valid group.
+        Variant{"tendency_without_its_amount", kCall + "99123" "51234" "41598" "31012" "40123" "56///" "ICE/////",
+                true, 14, 6, 9, "56///"},
+        Variant{"tendency_amount_left_missing", kCall + "99123" "51234" "41598" "31012" "40123" "56///"
+                "ICE/////", true, 15, MISSING_INT},
+        Variant{"tendency_amount_without_characteristic", kCall + "99123" "51234" "41598" "31012" "5/012"
+                "ICE/////", true, 15, 12, 9, "5/012"},
+        Variant{"tendency_with_a_letter_fails", kCall + "99123" "51234" "41598" "31012" "56A//" "ICE/////",
+                false, 14, 6},
         Variant{"letter_out_of_order_fails", kCall + "99123" "51234" "41598" "31012" "10123" "A1234", false, 11,
                 123},
         Variant{"digits_out_of_order_become_the_ice_group", kCall + "99123" "51234" "41598" "31012" "22214"
