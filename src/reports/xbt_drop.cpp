@@ -48,6 +48,29 @@ void convert_drop_time(DropInfo& d) {
   d.time = DropTime{t.year, t.month, t.day, t.hour, t.minute, t.second};
 }
 
+// The year of a drop file's two-digit year: below 80 in the 2000s.
+int full_drop_year(int16_t year) { return 1900 + (year < 80 ? year + 100 : year); }
+
+// Whether the drop file's date and time is one that exists. The clock conversion
+// would carry an impossible one on (29 February of a common year to 1 March), and
+// the report would go out with a date the drop never had.
+bool real_drop_time(const DropRecord& r) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (r.month < 1 || r.month > 12 || r.hour < 0 || r.hour > 23 || r.minute < 0 || r.minute > 59) return false;
+  const int year = full_drop_year(r.year);
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return r.day >= 1 && r.day <= kDays[r.month - 1] + (r.month == 2 && leap ? 1 : 0);
+}
+
+// Why a drop is not sent, where a drop that is not found says so.
+void refuse_drop_time(FileAccess& files, const DropRecord& r) {
+  files.console.screen.new_line();
+  files.console.screen.write(fmt::format(" Drop{} is dated {:04}-{:02}-{:02} {:02}:{:02}: no such date or time",
+                                         format_int_field(r.drop_number, 4, 1), full_drop_year(r.year), r.month,
+                                         r.day, r.hour, r.minute),
+                             files.console.colours.fg, files.console.colours.bg);
+}
+
 // The extended or short drop record into the drop and the report values.
 void take_record(const DropPlace& place, DropRecord& r, bool extended, DropInfo& d, ReportValues& rv) {
   auto& v = rv.values;
@@ -140,6 +163,10 @@ FoundDrop read_drop_file(FileAccess& files, const DropPlace& place, const DropIn
   if (status != 0) {
     // A drop that could not be read is not found, whatever the operator answered.
     check_read(files, name, status);
+    return read;
+  }
+  if (!real_drop_time(record)) {
+    refuse_drop_time(files, record);
     return read;
   }
   take_record(place, record, extended, d, read.report);

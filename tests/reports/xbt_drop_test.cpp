@@ -1,6 +1,7 @@
 #include "reports/xbt_drop.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -129,18 +130,50 @@ TEST(FindDrop, ShortLayoutDefaultsAndOldProbeCodes) {
   }
 }
 
-TEST(FindDrop, DropTimeOutOfRangeCarriesOver) {
-  DropRig rig;
-  DropRecord r = sample_record(5, 23, 4150, 150);
-  r.month = 2;
-  r.day = 30;  // 30 February 1999 is 2 March
-  station(rig, drop_file_bytes(r, true));
-  int16_t status = 9;
-  status = value_of(find_drop(rig.morb));
-  ASSERT_EQ(status, 0);
-  EXPECT_EQ(rig.morb.drop.time.month, 2);
-  EXPECT_EQ(rig.morb.drop.time.day, 2);
-  EXPECT_EQ(rig.morb.drop.time_seconds, 920810040 - 5 * 86400);  // five days before 7 March
+// The drop file's own date and time is the report's: one that exists is taken as
+// it stands; one that does not is refused with why, never carried into the next
+// day or month.
+TEST(FindDrop, DropDateMustExist) {
+  struct Case {
+    int16_t year, month, day, hour, minute;
+    bool taken;
+  } cases[] = {
+      {99, 2, 28, 12, 34, true},   {0, 2, 29, 0, 0, true},      // 2000 is a leap year
+      {24, 2, 29, 23, 59, true},   {99, 4, 30, 12, 34, true},   {99, 12, 31, 23, 59, true},
+      {99, 1, 31, 12, 34, true},   {99, 2, 29, 12, 34, false},  // 1999 is not
+      {23, 2, 29, 12, 34, false},  {99, 2, 30, 12, 34, false},  {99, 4, 31, 12, 34, false},
+      {99, 13, 1, 12, 34, false},  {99, 0, 7, 12, 34, false},   {99, 3, 0, 12, 34, false},
+      {99, 3, -1, 12, 34, false},  {99, 3, 7, 24, 0, false},    {99, 3, 7, 12, 60, false},
+      {99, 3, 7, -1, 0, false},
+  };
+  for (const Case& c : cases) {
+    DropRig rig;
+    DropRecord r = sample_record(5, 23, 4150, 150);
+    r.year = c.year;
+    r.month = c.month;
+    r.day = c.day;
+    r.hour = c.hour;
+    r.minute = c.minute;
+    station(rig, drop_file_bytes(r, true));
+    const std::string when = fmt::format("{}-{:02}-{:02} {:02}:{:02}", c.year < 80 ? 2000 + c.year : 1900 + c.year,
+                                         c.month, c.day, c.hour, c.minute);
+    const int16_t status = value_of(find_drop(rig.morb));
+    const DropInfo& d = rig.morb.drop;
+    if (c.taken) {
+      ASSERT_EQ(status, 0) << when;
+      EXPECT_EQ(d.time.month, c.month - 1) << when;
+      EXPECT_EQ(d.time.day, c.day) << when;
+      EXPECT_EQ(d.time.hour, c.hour) << when;
+      EXPECT_EQ(d.time.minute, c.minute) << when;
+    } else {
+      EXPECT_EQ(status, -1) << when;
+      EXPECT_EQ(d.found, 0) << when;
+      EXPECT_EQ(d.drop_number, 0) << when;
+      EXPECT_NE(rig.screen.dump().find(" Drop  23 is dated " + when + ": no such date or time"), std::string::npos)
+          << when << "\n"
+          << rig.screen.dump();
+    }
+  }
 }
 
 TEST(FindDrop, HeaderConversions) {
