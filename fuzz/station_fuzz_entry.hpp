@@ -1,6 +1,6 @@
 #pragma once
 // Fuzz entries of the station's own files: CFSYS.CFG, CFGOES.CFG, CFGPS.CFG,
-// xbtmet.cfg, install.cfg, TESAC.DAT and morb.toml. Each writes the bytes as that
+// xbtmet.cfg, install.cfg, TESAC.DAT, morb.toml and morb-clock.state. Each writes the bytes as that
 // file in a station directory of this process and runs the program's reader on
 // it, so the file handling is fuzzed with the decoding. Shared by the libFuzzer
 // targets and the normal test that replays the seeds.
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "devices/clock.hpp"
 #include "devices/settings.hpp"
 #include "gps/gps_config.hpp"
 #include "goes/goes_config.hpp"
@@ -202,6 +204,27 @@ inline bool morb_toml_fuzz_one(const uint8_t* data, size_t size) {
   for (const auto& [letter, dir] : s->drives)
     if (letter < 'A' || letter > 'Z') return false;
   return s->printer.kind != PrinterSettings::Kind::None || s->printer.target.empty();
+}
+
+// morb-clock.state: an offset that keeps the clock within 1980 to 2099 and is the
+// very number the file holds, or a refusal naming the file with the offset left 0.
+inline bool clock_state_fuzz_one(const uint8_t* data, size_t size) {
+  FuzzStation::put("morb-clock.state", data, size);
+  const std::string path = FuzzStation::dir() + "/morb-clock.state";
+  VirtualClock clock(path);
+  const int64_t utc_us = clock.utc_us();
+  if (!clock.load_error().empty())
+    return clock.offset_us() == 0 && clock.load_error().find(path) != std::string::npos &&
+           clock.load_error().find('\n') == std::string::npos;
+  if (utc_us < kVirtualClockEarliestUs || utc_us >= kVirtualClockEndUs + 60 * int64_t(1000000)) return false;
+  std::string text(bytes_of(data, size));
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return false;  // an empty file is refused
+  text = text.substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
+  if (text.find_first_not_of("-0123456789") != std::string::npos || text.find('-', 1) != std::string::npos)
+    return false;
+  errno = 0;
+  return std::strtoll(text.c_str(), nullptr, 10) == clock.offset_us() && errno == 0;
 }
 
 }  // namespace morb::fuzz
