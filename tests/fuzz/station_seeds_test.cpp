@@ -54,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Readers, StationFuzzSeeds,
                                            Target{"tesac_dat", fuzz::tesac_dat_fuzz_one},
                                            Target{"morb_toml", fuzz::morb_toml_fuzz_one},
                                            Target{"clock_state", fuzz::clock_state_fuzz_one},
+                                           Target{"transmission_log", fuzz::transmission_log_fuzz_one},
                                            Target{"synergetics_reply", fuzz::synergetics_reply_fuzz_one}),
                          [](const auto& info) { return std::string(info.param.name); });
 
