@@ -1,6 +1,7 @@
 #pragma once
 // Fuzz entries of the station's own files: CFSYS.CFG, CFGOES.CFG, CFGPS.CFG,
-// xbtmet.cfg, install.cfg, TESAC.DAT and morb.toml. Each writes the bytes as that
+// xbtmet.cfg, install.cfg, TESAC.DAT, morb.toml, morb-clock.state and the
+// transmission log as morb-config log reads it. Each writes the bytes as that
 // file in a station directory of this process and runs the program's reader on
 // it, so the file handling is fuzzed with the decoding. Shared by the libFuzzer
 // targets and the normal test that replays the seeds.
@@ -11,13 +12,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "commands.hpp"
+#include "devices/clock.hpp"
 #include "devices/settings.hpp"
 #include "gps/gps_config.hpp"
 #include "goes/goes_config.hpp"
@@ -202,6 +208,63 @@ inline bool morb_toml_fuzz_one(const uint8_t* data, size_t size) {
   for (const auto& [letter, dir] : s->drives)
     if (letter < 'A' || letter > 'Z') return false;
   return s->printer.kind != PrinterSettings::Kind::None || s->printer.target.empty();
+}
+
+// morb-clock.state: an offset that keeps the clock within 1980 to 2099 and is the
+// very number the file holds, or a refusal naming the file with the offset left 0.
+inline bool clock_state_fuzz_one(const uint8_t* data, size_t size) {
+  FuzzStation::put("morb-clock.state", data, size);
+  const std::string path = FuzzStation::dir() + "/morb-clock.state";
+  VirtualClock clock(path);
+  const int64_t utc_us = clock.utc_us();
+  if (!clock.load_error().empty())
+    return clock.offset_us() == 0 && clock.load_error().find(path) != std::string::npos &&
+           clock.load_error().find('\n') == std::string::npos;
+  if (utc_us < kVirtualClockEarliestUs || utc_us >= kVirtualClockEndUs + 60 * int64_t(1000000)) return false;
+  std::string text(bytes_of(data, size));
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return false;  // an empty file is refused
+  text = text.substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
+  if (text.find_first_not_of("-0123456789") != std::string::npos || text.find('-', 1) != std::string::npos)
+    return false;
+  errno = 0;
+  return std::strtoll(text.c_str(), nullptr, 10) == clock.offset_us() && errno == 0;
+}
+
+// The transmission log through morb-config log, all of it and its last two
+// entries: one output line for each line of the file (a last one without its
+// line end too), printable ASCII only, a printable line as it is.
+inline bool transmission_log_fuzz_one(const uint8_t* data, size_t size) {
+  FuzzStation::put("morb-transmissions.log", data, size);
+  std::vector<std::string> lines;
+  for (std::string_view rest = bytes_of(data, size); !rest.empty();) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    lines.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  for (const size_t last : {size_t(0), size_t(2)}) {
+    std::ostringstream out, err;
+    std::vector<std::string> args{FuzzStation::dir()};
+    if (last != 0) args.insert(args.end(), {"-n", std::to_string(last)});
+    if (config::log_command(args, out, err) != 0 || !err.str().empty()) return false;
+    const size_t from = last != 0 && lines.size() > last ? lines.size() - last : 0;
+    const std::string text = out.str();
+    std::string_view shown = text;
+    if (lines.empty()) return shown.empty();
+    for (size_t i = from; i < lines.size(); ++i) {
+      const size_t end = shown.find('\n');
+      if (end != lines[i].size()) return false;
+      for (size_t k = 0; k < end; ++k) {
+        const unsigned char c = shown[k];
+        if (c < 0x20 || c >= 0x7F) return false;
+        const unsigned char was = lines[i][k];
+        if (was >= 0x20 && was < 0x7F ? c != was : c != (was == 0 ? ' ' : '?')) return false;
+      }
+      shown.remove_prefix(end + 1);
+    }
+    if (!shown.empty()) return false;
+  }
+  return true;
 }
 
 }  // namespace morb::fuzz

@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# build/, the developers' own build: the demonstration (build-demo/), the benchmark
+# (build-bench/) and an install build (build-release/) keep theirs.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 # No reruns: a test that fails once is a fault to find. Two tests a core: most of

@@ -4,15 +4,18 @@
 #include "devices/signals.hpp"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace morb {
 
 namespace {
+constexpr size_t kVirtualClockStateMax = 256;
+
 int64_t read_clock_us(clockid_t id) {
   timespec ts{};
   clock_gettime(id, &ts);
@@ -46,10 +49,64 @@ void SystemClock::do_sleep_us(int64_t us) {
   while (clock_nanosleep(CLOCK_MONOTONIC, 0, &ts, &ts) == EINTR) check_termination();
 }
 
+std::optional<int64_t> virtual_clock_offset(std::string_view text, int64_t system_utc_us, std::string& why) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  if (text.empty()) {
+    why = "is empty";
+    return std::nullopt;
+  }
+  int64_t offset = 0;
+  const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), offset);
+  const bool digits_only = end == text.data() + text.size();
+  if (err == std::errc::result_out_of_range && digits_only) {
+    why = "holds an offset beyond any date";
+    return std::nullopt;
+  }
+  if (err != std::errc() || !digits_only) {
+    why = "does not hold a whole number of microseconds";
+    return std::nullopt;
+  }
+  // Compared as differences from the system time, so that no sum can overflow.
+  if (offset < kVirtualClockEarliestUs - system_utc_us || offset >= kVirtualClockEndUs - system_utc_us) {
+    why = "puts the clock outside the years 1980 to 2099";
+    return std::nullopt;
+  }
+  return offset;
+}
+
 VirtualClock::VirtualClock(std::string state_file) : state_file_(std::move(state_file)) {
-  std::ifstream in(state_file_);
-  long long offset = 0;
-  if (in >> offset) offset_us_ = offset;
+  const int fd = open(state_file_.c_str(), O_RDONLY | O_CLOEXEC);
+  // None yet: the clock starts as the system's and the first setting makes it.
+  if (fd < 0 && errno == ENOENT) return;
+  // An offset is at most 20 characters: a file far longer is no state of this program.
+  char text[kVirtualClockStateMax + 1];
+  ssize_t got = -1;
+  if (fd >= 0) {
+    size_t have = 0;
+    while (have < sizeof text && (got = read(fd, text + have, sizeof text - have)) != 0) {
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) break;
+      have += size_t(got);
+    }
+    if (got >= 0) got = ssize_t(have);
+  }
+  const int err = errno;
+  if (fd >= 0) close(fd);
+  const std::string file = "The virtual clock's state file " + state_file_;
+  if (got < 0) {
+    load_error_ = file + " can not be read: " + std::strerror(err);
+    return;
+  }
+  std::string why = "is longer than any offset";
+  std::optional<int64_t> offset;
+  if (size_t(got) <= kVirtualClockStateMax)
+    offset = virtual_clock_offset({text, size_t(got)}, SystemClock::utc_us(), why);
+  if (offset)
+    offset_us_ = *offset;
+  else
+    load_error_ = file + " " + why + ": remove it (the clock starts again from the system's) or correct it.";
 }
 
 int64_t VirtualClock::utc_us() { return SystemClock::utc_us() + offset_us_; }

@@ -2,7 +2,9 @@
 // The PC clock (kept on GMT) and the time base of every wait.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace morb {
 
@@ -52,7 +54,10 @@ class SystemClock : public Clock {
 // "set" its clock without privileges (demo, training, a PC shared with other work).
 class VirtualClock : public SystemClock {
  public:
+  // A state file that is there but unusable leaves the offset 0 and load_error()
+  // saying why; the program refuses to run on it.
   explicit VirtualClock(std::string state_file);
+  const std::string& load_error() const { return load_error_; }
   int64_t utc_us() override;
   bool set_utc(int64_t utc_us) override;
   std::string error_text() const override { return error_; }
@@ -62,7 +67,17 @@ class VirtualClock : public SystemClock {
   std::string state_file_;
   int64_t offset_us_ = 0;
   std::string error_;
+  std::string load_error_;
 };
+
+// The dates the PC clock keeps, 1980-01-01 up to 2100-01-01, in UTC microseconds.
+inline constexpr int64_t kVirtualClockEarliestUs = int64_t(315532800) * 1000000;
+inline constexpr int64_t kVirtualClockEndUs = int64_t(4102444800) * 1000000;
+
+// The offset a state file's text gives at the system time system_utc_us: a whole
+// number of microseconds, blanks around it allowed, that keeps the clock within
+// the dates above. Otherwise nothing, and why says what is wrong ("is empty", ...).
+std::optional<int64_t> virtual_clock_offset(std::string_view text, int64_t system_utc_us, std::string& why);
 
 // Waits in the program's own terms.
 void delay_ms(Clock& clock, int32_t ms);

@@ -185,6 +185,8 @@ struct Loader {
 
 }  // namespace
 
+Settings::Settings() = default;
+
 std::optional<Settings> load_settings(const std::string& path, std::string& error) {
   toml::table root;
   try {

@@ -29,6 +29,10 @@ struct GpsSourceSettings {
 };
 
 struct Settings {
+  // Made out of line: inlined at -O2, g++ 12 warns that the strings of every
+  // temporary Settings may be destroyed uninitialized (on its exception paths).
+  Settings();
+
   // I/O base address of a serial port (or the GPS card) -> device node.
   std::map<uint16_t, std::string> ports{{0x3F8, "/dev/ttyS0"}, {0x2F8, "/dev/ttyS1"}};
   // DOS drive letter (upper case) -> directory.

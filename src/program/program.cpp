@@ -190,9 +190,15 @@ int run_program(int argc, char** argv) {
   if (!unattended) terminal_watch.emplace(std::vector<int>{STDIN_FILENO, STDOUT_FILENO});
   const auto watch_fired = [&] { return terminal_watch && terminal_watch->fired(); };
   std::unique_ptr<Clock> clock;
-  if (settings.clock_mode == Settings::ClockMode::Virtual)
-    clock = std::make_unique<VirtualClock>(station + "/" + kVirtualClockFile);
-  else
+  if (settings.clock_mode == Settings::ClockMode::Virtual) {
+    auto virtual_clock = std::make_unique<VirtualClock>(station + "/" + kVirtualClockFile);
+    // A run on a clock of no real date would stamp and send that date.
+    if (!virtual_clock->load_error().empty()) {
+      std::fprintf(stderr, "morb: %s\n", shown_text(virtual_clock->load_error()).c_str());
+      return exit_status::kStationError;
+    }
+    clock = std::move(virtual_clock);
+  } else
     clock = std::make_unique<SystemClock>();
 
   // Every run has the station to itself: a report run while it reads, loads and

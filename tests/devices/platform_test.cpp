@@ -213,6 +213,78 @@ TEST(VirtualClock, PlantedLinkBesideTheStateIsNotFollowed) {
   EXPECT_LT(std::llabs(again.utc_us() - int64_t(946684800) * 1000000), 2000000);
 }
 
+// The state file's text at a system time of 2027-01-02 00:00:00 UTC.
+struct ClockStateCase {
+  const char* legend;
+  std::string text;
+  std::optional<int64_t> offset;  // nothing: refused
+  const char* why;                // the refusal's words
+};
+
+constexpr int64_t kStateNowUs = int64_t(1798848000) * 1000000;
+
+class VirtualClockState : public ::testing::TestWithParam<ClockStateCase> {};
+
+TEST_P(VirtualClockState, OffsetOrRefusal) {
+  const ClockStateCase& c = GetParam();
+  std::string why;
+  EXPECT_EQ(virtual_clock_offset(c.text, kStateNowUs, why), c.offset);
+  EXPECT_NE(why.find(c.why), std::string::npos) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VirtualClockState,
+    ::testing::Values(
+        ClockStateCase{"AsWritten", "-5000000\n", -5000000, ""},
+        ClockStateCase{"Zero", "0", 0, ""},
+        ClockStateCase{"BlanksAround", " \t123\r\n\n", 123, ""},
+        ClockStateCase{"First1980Microsecond", std::to_string(kVirtualClockEarliestUs - kStateNowUs),
+                       kVirtualClockEarliestUs - kStateNowUs, ""},
+        ClockStateCase{"Last2099Microsecond", std::to_string(kVirtualClockEndUs - 1 - kStateNowUs),
+                       kVirtualClockEndUs - 1 - kStateNowUs, ""},
+        ClockStateCase{"Into1979", std::to_string(kVirtualClockEarliestUs - 1 - kStateNowUs), std::nullopt,
+                       "outside the years 1980 to 2099"},
+        ClockStateCase{"Into2100", std::to_string(kVirtualClockEndUs - kStateNowUs), std::nullopt,
+                       "outside the years 1980 to 2099"},
+        ClockStateCase{"LargestOffset", "9223372036854775807", std::nullopt, "outside the years 1980 to 2099"},
+        ClockStateCase{"SmallestOffset", "-9223372036854775808", std::nullopt, "outside the years 1980 to 2099"},
+        ClockStateCase{"BeyondAnyNumberUp", "99999999999999999999", std::nullopt, "beyond any date"},
+        ClockStateCase{"BeyondAnyNumberDown", "-99999999999999999999", std::nullopt, "beyond any date"},
+        ClockStateCase{"Word", "soon\n", std::nullopt, "not hold a whole number"},
+        ClockStateCase{"TrailingText", "12abc", std::nullopt, "not hold a whole number"},
+        ClockStateCase{"Fraction", "1.5", std::nullopt, "not hold a whole number"},
+        ClockStateCase{"PlusSign", "+5", std::nullopt, "not hold a whole number"},
+        ClockStateCase{"TwoNumbers", "5 6", std::nullopt, "not hold a whole number"},
+        ClockStateCase{"MinusAlone", "-", std::nullopt, "not hold a whole number"},
+        ClockStateCase{"Empty", "", std::nullopt, "is empty"},
+        ClockStateCase{"BlanksOnly", " \n", std::nullopt, "is empty"}),
+    [](const auto& info) { return std::string(info.param.legend); });
+
+TEST(VirtualClock, UnusableStateIsRefusedNamingTheFile) {
+  TempDir d;
+  const std::string state = d.file("morb-clock.state");
+  d.write("morb-clock.state", "99999999999999999999\n");
+  VirtualClock c(state);
+  EXPECT_NE(c.load_error().find(state), std::string::npos) << c.load_error();
+  EXPECT_EQ(c.offset_us(), 0);
+  EXPECT_LT(std::llabs(c.utc_us() - SystemClock().utc_us()), 2000000);
+}
+
+TEST(VirtualClock, MissingStateStartsAtTheSystemTime) {
+  TempDir d;
+  VirtualClock c(d.file("morb-clock.state"));
+  EXPECT_EQ(c.load_error(), "");
+  EXPECT_EQ(c.offset_us(), 0);
+}
+
+TEST(VirtualClock, UnreadableStateIsRefusedNamingTheFile) {
+  TempDir d;
+  // A directory in its place opens but can not be read.
+  ASSERT_EQ(mkdir(d.file("morb-clock.state").c_str(), 0755), 0);
+  VirtualClock c(d.file("morb-clock.state"));
+  EXPECT_NE(c.load_error().find(d.file("morb-clock.state")), std::string::npos) << c.load_error();
+}
+
 TEST(VirtualClock, UnwritableStateIsAClearRefusal) {
   VirtualClock c("/nonexistent-dir/morb-clock.state");
   EXPECT_FALSE(c.set_utc(0));

@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Readers, StationFuzzSeeds,
                                            Target{"install_cfg", fuzz::install_cfg_fuzz_one},
                                            Target{"tesac_dat", fuzz::tesac_dat_fuzz_one},
                                            Target{"morb_toml", fuzz::morb_toml_fuzz_one},
+                                           Target{"clock_state", fuzz::clock_state_fuzz_one},
+                                           Target{"transmission_log", fuzz::transmission_log_fuzz_one},
                                            Target{"synergetics_reply", fuzz::synergetics_reply_fuzz_one}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -90,6 +92,10 @@ TEST(StationFuzzSeedsReach, SoundSeedsAreReadAsSuch) {
   std::string error;
   fuzz::FuzzStation::put("morb.toml", seed(corpus("morb_toml") / "every_section"));
   EXPECT_TRUE(load_settings(fuzz::FuzzStation::dir() + "/morb.toml", error)) << error;
+  fuzz::FuzzStation::put("morb-clock.state", seed(corpus("clock_state") / "as_written"));
+  VirtualClock clock(fuzz::FuzzStation::dir() + "/morb-clock.state");
+  EXPECT_EQ(clock.load_error(), "");
+  EXPECT_EQ(clock.offset_us(), -7250000);
 }
 
 TEST(StationFuzzSeedsReach, TheDialogueSeedsSucceed) {

@@ -406,5 +406,11 @@ TEST(MorbConfigLog, ShowsTheEntriesOrTheLastFew) {
   EXPECT_EQ(morb_config({"log", dir.file("nowhere")}).status, 1);
 }
 
+TEST(MorbConfigLog, ControlAndHighBytesOfTheFileNeverReachTheTerminal) {
+  test::TempDir dir;
+  dir.write("morb-transmissions.log", std::string("a\x1b[2Jb\r\nc\0" "d\xe9\nlast", 17));
+  EXPECT_EQ(morb_config({"log", dir.path()}).out, "a?[2Jb?\nc d?\nlast\n");
+}
+
 }  // namespace
 }  // namespace morb::config

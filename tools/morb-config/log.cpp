@@ -10,6 +10,7 @@
 
 #include "base/transmission_log.hpp"
 #include "commands.hpp"
+#include "devices/terminal_text.hpp"
 #include "station_dir.hpp"
 
 namespace morb::config {
@@ -54,7 +55,9 @@ int log_command(const Args& args, std::ostream& out, std::ostream& err) {
     lines.push_back(std::move(line));
     if (last != 0 && lines.size() > last) lines.pop_front();
   }
-  for (const std::string& line : lines) out << line << "\n";
+  // morb writes no control character into a line, but anyone who may write the
+  // station may have: only printable ASCII reaches the technician's terminal.
+  for (const std::string& line : lines) out << shown_text(line) << "\n";
   return 0;
 }
 
