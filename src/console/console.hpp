@@ -14,7 +14,7 @@
 #include "base/system_config.hpp"
 #include "console/output_channel.hpp"
 #include "devices/clock.hpp"
-#include "devices/console.hpp"
+#include "devices/operator_io.hpp"
 #include "devices/printer.hpp"
 #include "devices/screen_buffer.hpp"
 #include "devices/settings.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/console.hpp"
+#include "devices/operator_io.hpp"
 #include "devices/status.hpp"
 
 namespace morb {

@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "devices/console.hpp"
+#include "devices/operator_io.hpp"
 #include "devices/screen_frame.hpp"
 
 namespace morb {

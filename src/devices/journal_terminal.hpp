@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/console.hpp"
+#include "devices/operator_io.hpp"
 
 namespace morb {
 

@@ -2,7 +2,7 @@
 
 #include "devices/clock.hpp"
 #include "devices/com_driver.hpp"
-#include "devices/console.hpp"
+#include "devices/operator_io.hpp"
 
 namespace morb {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "devices/console.hpp"
+#include "devices/operator_io.hpp"
 
 namespace morb {
 

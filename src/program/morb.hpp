@@ -8,7 +8,7 @@
 
 #include "devices/clock.hpp"
 #include "devices/com_driver.hpp"
-#include "devices/console.hpp"
+#include "devices/operator_io.hpp"
 #include "devices/dos_paths.hpp"
 #include "devices/gpsd_client.hpp"
 #include "devices/io_ports.hpp"

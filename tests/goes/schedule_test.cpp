@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/console.hpp"
+#include "devices/operator_io.hpp"
 #include "support/fakes.hpp"
 
 namespace morb {
