@@ -6,12 +6,13 @@
 
 namespace morb {
 
+int64_t floor_div(int64_t n, int64_t d) { return n / d - ((n % d != 0) && ((n < 0) != (d < 0))); }
+
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
 
-// Floor division and its remainder (0 <= r < d), for fields below their range.
-int64_t floor_div(int64_t n, int64_t d) { return n / d - ((n % d != 0) && ((n < 0) != (d < 0))); }
+// The remainder of floor division (0 <= r < d), for fields below their range.
 int64_t floor_mod(int64_t n, int64_t d) { return n - floor_div(n, d) * d; }
 
 // The civil date of a day count since 1970-01-01 (the reverse of days_from_civil).

@@ -33,6 +33,8 @@ struct ClockRecord {
 // Days from 1970-01-01 to a proleptic Gregorian date (month 1-12; any day, also
 // beyond the month, counts on from the first).
 int64_t days_from_civil(int64_t year, int64_t month, int64_t day);
+// Division rounded toward minus infinity (a time before 1970 falls in its own second).
+int64_t floor_div(int64_t n, int64_t d);
 
 // seconds and time := the PC clock, whole seconds, broken down as UTC.
 void pc_clock_now(Clock& clock, int32_t& seconds, BrokenDownTime& time);

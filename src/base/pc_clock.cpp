@@ -14,8 +14,6 @@ namespace {
 
 constexpr int64_t kUsPerDay = int64_t(86400) * 1000000;
 
-int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
 }  // namespace
 
 bool PcClock::set_utc(int64_t utc_us) {

@@ -31,7 +31,7 @@ bool set_pc_clock_from_record(PcClock& pc_clock, ClockRecord& c) {
 bool set_pc_clock_exactly(PcClock& pc_clock, ClockRecord& c, int64_t utc_us) {
   if (near_midnight(c.pc_time)) return false;
   if (!pc_clock.set_exact(utc_us)) return false;
-  const int64_t whole = utc_us / 1000000 - (utc_us % 1000000 < 0);
+  const int64_t whole = floor_div(utc_us, 1000000);
   c.work_seconds = int32_t(whole);
   seconds_to_utc(c.work_seconds, c.work_time);
   // The reading right after the setting is the value set.

@@ -62,8 +62,6 @@ void keep_fix(GpsLink& link, const GpsFix& f) {
 
 constexpr int64_t kUsPerS = 1000000;
 
-int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
 std::string date_time_text(int64_t seconds) {
   BrokenDownTime t;
   seconds_to_utc(int32_t(seconds), t);

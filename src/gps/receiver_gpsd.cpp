@@ -62,7 +62,7 @@ void position_from_degrees(double lat, double lon, PositionWork& p) {
 
 // The whole seconds of the fix as the reading keeps a receiver's date and time.
 BrokenDownTime broken_down(int64_t utc_us) {
-  int64_t s = utc_us / kUsPerS - (utc_us % kUsPerS < 0);
+  int64_t s = floor_div(utc_us, kUsPerS);
   BrokenDownTime t;
   seconds_to_utc(int32_t(s), t);
   return t;
