@@ -107,6 +107,7 @@ struct Burst {
 // The quiet that tells two bursts apart: longer than any pause a receiver makes
 // between the sentences of one cycle.
 int64_t burst_quiet_us(int64_t char_us) { return std::max<int64_t>(20000, 10 * char_us); }
+constexpr int64_t kStaleEpochUs = 500000;
 
 }  // namespace
 
@@ -182,8 +183,13 @@ GpsFix NmeaReceiver::read(GpsLink& link, GpsFix fix, int16_t mode, Status& statu
     if (clock.monotonic_us() >= link.ends_us) return give_up(Status::kOk);
     const auto [count, received, timing] = link.transport.read_line(link, line);
     const int64_t now_us = clock.monotonic_us();
-    if (count > kLineTimeout && timing.quiet_before_us >= burst_quiet_us(char_us))
+    if (count > kLineTimeout && timing.quiet_before_us >= burst_quiet_us(char_us)) {
+      // A new reporting cycle half a second or more after the second gathered
+      // began: that second is whole (a receiver that pauses within its cycle
+      // pauses for less), and it is judged before it grows stale.
+      if (!epoch.empty() && now_us - epoch.first_arrival_us() >= kStaleEpochUs && judge(now_us)) break;
       burst = {true, timing.first_us - char_us, -1, false};
+    }
     if (count == kLineEscape) return give_up(kGpsEscape);
     if (count <= kLineTimeout) {
       // A whole second read before the receiver fell silent still counts.

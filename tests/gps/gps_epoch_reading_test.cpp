@@ -87,6 +87,22 @@ TEST(GpsEpochs, AReadingSetAfterRefusalsLeavesNoRefusalBesidePcClockSet) {
   for (int row = 11; row <= 13; ++row) EXPECT_EQ(trimmed(r.row(row)), "") << row;
 }
 
+// A second is judged when the receiver's next cycle begins half a second or more
+// after it, not only when the next second's time comes (a receiver that sends
+// other sentences between its seconds).
+TEST(GpsEpochs, ASecondIsJudgedWhenTheNextCycleBegins) {
+  GpsRig r(2, "Receiver RMC   ZDA");
+  r.morb().console.trace.open(ChannelDevice::Printer);
+  const int64_t pc = r.pc_s();
+  const int64_t now = r.clock().monotonic_us();
+  for (int k = 0; k < 5; ++k) {
+    r.send(now + 50000 + k * kSecondUs, {rmc(pc + 20 + k)});
+    r.send(now + 700000 + k * kSecondUs, {"$GPGSV,1,1,00*79"});
+  }
+  EXPECT_EQ(r.read(kGpsQuiet), 0);
+  EXPECT_NE(r.rig.printer.output.find(" line_ms=6"), std::string::npos) << r.rig.printer.output;
+}
+
 TEST(GpsEpochs, TheEchoStaysOnItsRow) {
   GpsRig r(7, "Receiver GGA");
   r.feed(3, 0, [](int64_t s) { return Sentences{rtk_gga(s)}; });
