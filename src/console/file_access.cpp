@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 #include "console/console.hpp"
 #include "devices/dos_paths.hpp"
@@ -22,6 +23,8 @@ constexpr char kCtrlZ = 0x1A;
 constexpr size_t kReadAheadBytes = 4096;
 // Names the kind of failure at the start of the error line (13 characters).
 constexpr std::string_view kErrorTag = "File I/O err.";
+// The row of the error dialog that gives the file's Linux path.
+constexpr int kPathRow = 14;
 
 bool on_diskette(std::string_view name) {
   return name.size() >= 2 && name[1] == ':' &&
@@ -185,11 +188,11 @@ OpenedFile open_file(FileAccess& files, int16_t kind, std::string& name, int16_t
       int error = ENOENT;
       std::unique_ptr<File> file = path.empty() ? nullptr : fs.open(path, mode, error);
       // A file we may only read, or one on a read-only file system, is still
-      // opened, for reading.
+      // opened, for reading; a write to it then says which refusal it met.
       if (!file && (error == EACCES || error == EROFS) && open_status == "OLD") {
         const int refusal = error;
         file = fs.open(path, OpenMode::kRead, error);
-        if (file && refusal == EROFS) file = refusing_writes(std::move(file), refusal);
+        if (file) file = refusing_writes(std::move(file), refusal);
       }
       if (file) {
         // MET.DAT is written on at its end.
@@ -220,6 +223,15 @@ bool check_open(FileAccess& files, std::string_view name, int16_t status) {
   return error_dialog_then_maybe_end(files, name, "opening ", status);
 }
 
+void check_replace(FileAccess& files, std::string_view name, int16_t status, bool created) {
+  if (created) {
+    check_write(files, name, status);
+  } else if (status != 0) {
+    files.console.keep_after_screen(fmt::format("morb: {} not written ({}): {} stays as it was", name,
+                                                std::strerror(status), files.paths.resolve(name)));
+  }
+}
+
 bool io_error_dialog(FileAccess& files, std::string_view name, std::string_view verb, int16_t status) {
   ScreenBuffer& s = files.console.screen;
   s.clear();
@@ -230,6 +242,13 @@ bool io_error_dialog(FileAccess& files, std::string_view name, std::string_view 
   s.go_to(12, 1);
   s.write(fmt::format(" {}{:6d}  {:8.8} {}", kErrorTag, status, verb, name), files.console.colours.fg,
           files.console.colours.bg);
+  // The path goes below the question, which keeps its row under the error line.
+  if (const std::string path = linux_path_line(files, name); !path.empty()) {
+    int row = 0, col = 0;
+    s.where(row, col);
+    s.write_at(kPathRow, 1, path, files.console.colours.fg, files.console.colours.bg);
+    s.go_to(row, col);
+  }
   // Without an operator a file error ends the run, its line shown.
   return ask_yes_no(files.console, "Do you want to abort program", true);
 }
@@ -249,16 +268,49 @@ void pause_for_dos_command(FileAccess& files) {
   if (!line.empty()) files.shell.run(line);
 }
 
-void config_missing_stop(FileAccess& files, std::string_view name) {
+void config_missing_stop(FileAccess& files, std::string_view file_name) {
   ScreenBuffer& s = files.console.screen;
   show_banner(files.console);
-  s.write(fmt::format(" {}.CFG file missing.  Run Setup-Configuation to rebuild.", name), files.console.colours.fg,
-          files.console.colours.bg);
+  std::string name(file_name);
+  for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+  // A file that is there but can not be read, is too short or holds a bad field
+  // is not missing: rebuilding it is the remedy all the same.
+  FileInfo info;
+  const std::string path = files.paths.resolve(file_name);
+  const bool there = !path.empty() && files.paths.files().stat(path, info) == 0;
+  s.write(fmt::format(" {} file {}.  Run Setup-Configuation to rebuild.", name, there ? "unusable" : "missing"),
+          files.console.colours.fg, files.console.colours.bg);
+  show_linux_path(files, file_name);
   s.new_line();
   pause_for_dos_command(files);
   s.write(std::string_view("Return code 1"), files.console.colours.fg, files.console.colours.bg);
   s.new_line();
   throw ProgramExit{1};
+}
+
+std::string linux_path_line(FileAccess& files, std::string_view dos_name) {
+  const std::string path = files.paths.resolve(dos_name);
+  if (path.empty())
+    return fmt::format(" Linux path: none (drive {} is not in morb.toml's [drives])", dos_name.substr(0, 2));
+  const std::string line = " Linux path: " + path;
+  if (line.size() < size_t(ScreenBuffer::kCols)) return line;
+  files.console.keep_after_screen(fmt::format("morb: {} is {}", dos_name, path));
+  return "";
+}
+
+void show_linux_path(FileAccess& files, std::string_view dos_name) {
+  const std::string line = linux_path_line(files, dos_name);
+  if (line.empty()) return;
+  files.console.screen.new_line();
+  files.console.screen.write(line, files.console.colours.fg, files.console.colours.bg);
+}
+
+void show_file_message(FileAccess& files, std::string_view text, std::string_view dos_name, int new_lines,
+                       int beeps) {
+  files.console.screen.new_line();
+  files.console.screen.write(trim_right(text), files.console.colours.fg, files.console.colours.bg);
+  show_linux_path(files, dos_name);
+  show_message(files.console, "", new_lines, beeps);
 }
 
 }  // namespace morb

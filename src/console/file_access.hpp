@@ -104,6 +104,11 @@ OpenedFile open_file(FileAccess& files, int16_t kind, std::string& name, int16_t
 bool check_read(FileAccess& files, std::string_view name, int16_t status);
 bool check_write(FileAccess& files, std::string_view name, int16_t status);
 bool check_open(FileAccess& files, std::string_view name, int16_t status);
+// After a whole-file rewrite of a station file (FileSystem::replace): a failed
+// write goes to check_write; a new file the station could not take at all (a
+// read-only directory or mount) asks nothing and is said after the screen, with
+// the file's Linux path.
+void check_replace(FileAccess& files, std::string_view name, int16_t status, bool created);
 bool io_error_dialog(FileAccess& files, std::string_view name, std::string_view verb, int16_t status);
 bool ask_diskette_retry(FileAccess& files);
 
@@ -111,7 +116,21 @@ bool ask_diskette_retry(FileAccess& files);
 // line, and the line run through the command interpreter unless it is blank.
 void pause_for_dos_command(FileAccess& files);
 
-// A configuration file is missing: message, the pause for a command, exit status 1.
-[[noreturn]] void config_missing_stop(FileAccess& files, std::string_view name);
+// A configuration file (file_name as the program reads it, "xbtmet.cfg") could
+// not be read: message ("missing", or "unusable" when the file is there), its
+// Linux path, the pause for a command, exit status 1.
+[[noreturn]] void config_missing_stop(FileAccess& files, std::string_view file_name);
+
+// Where a station file named by its DOS name lies on Linux, for the technician
+// who looks for it: " Linux path: /srv/ship/DATA/PROBE.DIR" (or that no drive
+// of morb.toml maps the name). Empty when the line does not fit on a row of the
+// screen: the path is then kept for after the screen.
+std::string linux_path_line(FileAccess& files, std::string_view dos_name);
+// The same on a line of its own below the cursor.
+void show_linux_path(FileAccess& files, std::string_view dos_name);
+// show_message (prompts.hpp) for a text that names the station file dos_name,
+// its Linux path on the line below the text.
+void show_file_message(FileAccess& files, std::string_view text, std::string_view dos_name, int new_lines,
+                       int beeps);
 
 }  // namespace morb

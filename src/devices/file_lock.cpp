@@ -16,7 +16,7 @@ FileLock::FileLock(Clock& clock, File& file, bool write, uint64_t start, uint64_
   const int64_t until = clock.monotonic_ms() + kLockWaitMs;
   for (;;) {
     status_ = file.try_lock(write, start, length);
-    if (status_ != EAGAIN && status_ != EACCES) break;
+    if (status_ != EAGAIN) break;
     if (clock.monotonic_ms() >= until) {
       status_ = EAGAIN;
       break;

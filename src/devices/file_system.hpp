@@ -26,8 +26,9 @@ class File {
   // Flushes what was written to the disk.
   virtual int sync() = 0;
   // One attempt at an advisory lock on bytes [start, start + length), length 0
-  // meaning to the end of the file; exclusive or shared. EAGAIN or EACCES: held
-  // by another program. The lock belongs to this open file and ends with it.
+  // meaning to the end of the file; exclusive or shared. EAGAIN: held by
+  // another program (never EACCES, which is a refusal to write the file).
+  // The lock belongs to this open file and ends with it.
   virtual int try_lock(bool exclusive, uint64_t start, uint64_t length) = 0;
   virtual void unlock(uint64_t start, uint64_t length) = 0;
 };
@@ -69,9 +70,10 @@ class FileSystem {
 // The program's file system (POSIX).
 FileSystem& posix_file_system();
 
-// A file opened for reading because the file system refused to write it
-// (EROFS): its writes and exclusive locks give that refusal, so whoever tries
-// to write says what is wrong rather than that the file is not open to write.
+// A file opened for reading because it may not be written (EACCES) or the file
+// system refused to write it (EROFS): its writes and exclusive locks give that
+// refusal, so whoever tries to write says what is wrong rather than that the
+// file is not open to write.
 std::unique_ptr<File> refusing_writes(std::unique_ptr<File> file, int refusal);
 
 // Reads from offset until n bytes or the end of the file; out holds what was

@@ -66,7 +66,9 @@ class PosixFile : public File {
     int r;
     do r = ::fcntl(fd_, F_OFD_SETLK, &fl);
     while (r != 0 && errno == EINTR);
-    return r == 0 ? 0 : errno;
+    if (r == 0) return 0;
+    // Some systems say EACCES for a lock held elsewhere: one answer for that.
+    return errno == EACCES ? EAGAIN : errno;
   }
 
   int fd_;

@@ -49,8 +49,9 @@ void write_holder(int fd, Clock& clock, const std::string& what) {
 }  // namespace
 
 std::optional<StationLock> StationLock::take(const std::string& path, Clock& clock, int wait_ms,
-                                             const std::string& what, std::string& error,
+                                             const std::string& what, std::string& error, bool& busy,
                                              const std::function<void(const std::string&)>& waiting) {
+  busy = false;
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0664);
   if (fd < 0) {
     error = fmt::format("the station lock {} can not be opened: {}", path, std::strerror(errno));
@@ -66,6 +67,7 @@ std::optional<StationLock> StationLock::take(const std::string& path, Clock& clo
       break;
     }
     if (waited >= wait_ms) {
+      busy = true;
       error = fmt::format("another MORB is sending from this station (it holds {}); nothing sent",
                           path);
       break;

@@ -24,9 +24,10 @@ class StationLock {
   // YYYY-MM-DD HH:MM:SS UTC" in the file. When the lock is held elsewhere,
   // waiting is called before each step of the wait with what the holder wrote
   // there (empty when it wrote nothing). Empty with error set when it could not
-  // be had.
+  // be had; busy then tells a station another run held to the end of the wait
+  // from a lock file that can not be opened or locked at all.
   static std::optional<StationLock> take(const std::string& path, Clock& clock, int wait_ms,
-                                         const std::string& what, std::string& error,
+                                         const std::string& what, std::string& error, bool& busy,
                                          const std::function<void(const std::string& holder)>& waiting = {});
   StationLock(StationLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   StationLock(const StationLock&) = delete;

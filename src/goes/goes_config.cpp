@@ -116,8 +116,7 @@ Status write_goes_config(FileAccess& files, const GoesConfig& goes) {
   bool created = false;
   int16_t status =
       int16_t(files.paths.files().replace(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, created));
-  // A file that can not be created at all is left as it was without a word.
-  if (created) check_write(files, kFileName, status);
+  check_replace(files, kFileName, status, created);
   return status_of(status);
 }
 

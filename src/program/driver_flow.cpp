@@ -14,6 +14,7 @@ namespace morb {
 namespace {
 
 constexpr int32_t kMissingInt = 2147483647;
+constexpr std::string_view kTesacName = "SDATA\\TESAC.DAT";
 
 bool report_mode_for(char c) { return c >= '0' && c <= '3'; }
 
@@ -39,10 +40,10 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
 
   int16_t status = 0;
   status = value_of(steps.read_goes_config(m));
-  if (status != 0) config_missing_stop(m.files, "CFGOES");
+  if (status != 0) config_missing_stop(m.files, "CFGOES.CFG");
   status = 0;
   status = value_of(steps.read_gps_config(m));
-  if (status != 0) config_missing_stop(m.files, "CFGPS");
+  if (status != 0) config_missing_stop(m.files, "CFGPS.CFG");
 
   enum class Next { Compose, Session, Listing, Finish };
   Next next = !m.system.report_mode() ? (c == '4' ? Next::Listing : Next::Session) : Next::Compose;
@@ -55,7 +56,7 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
       steps.read_bufrs_config(m);
       status = 0;
       status = value_of(steps.read_xbtmet_config(m));
-      if (status != 0) config_missing_stop(m.files, "XBTMET");
+      if (status != 0) config_missing_stop(m.files, "xbtmet.cfg");
 
       int16_t kind = 0;
       if (c == '0') {
@@ -99,9 +100,9 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
         if (status == 0) steps.mark_drop_sent(m);
         evaluate = status == kStatusInitNeeded;
       } else if (kind == report_kind::kTesac) {
-        status = value_of(steps.validate_tesac(m, "SDATA\\TESAC.DAT"));
+        status = value_of(steps.validate_tesac(m, kTesacName));
         if (status != 0) {
-          show_message(m.console, "TESAC.DAT message incorrect.  Aborting send.", 1, 1);
+          show_file_message(m.files, "TESAC.DAT message incorrect.  Aborting send.", kTesacName, 1, 1);
           next = Next::Finish;
           continue;
         }

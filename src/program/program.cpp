@@ -205,11 +205,12 @@ int run_program(int argc, char** argv) {
   // stamps, the listing while it reads the transmitter and writes CFGOES.CFG, the
   // session while it sets the transmitter up.
   std::optional<StationLock> station_lock;
+  bool busy = false;
   try {
     bool said = false;
     station_lock = StationLock::take(
         station + "/" + kStationLockName, *clock, settings.station_lock_wait_s * 1000,
-        o.tail.empty() ? "morb" : "morb " + o.tail, error, [&](const std::string& holder) {
+        o.tail.empty() ? "morb" : "morb " + o.tail, error, busy, [&](const std::string& holder) {
           if (said) return;
           said = true;
           std::fprintf(stderr, "morb: the station is in use by %s\nmorb: waiting up to %d s for it\n",
@@ -220,8 +221,10 @@ int run_program(int argc, char** argv) {
     return ended(e.status, watch_fired());
   }
   if (!station_lock) {
+    // Only another run is "busy"; a lock file that can not be opened or locked
+    // at all is the station's own fault, and a retry would meet it again.
     std::fprintf(stderr, "morb: %s\n", error.c_str());
-    return kStationBusy;
+    return busy ? kStationBusy : exit_status::kStationError;
   }
 
   ScreenBuffer screen;

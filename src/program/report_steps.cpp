@@ -59,7 +59,8 @@ bool hold_drop_marks(Morb& m) {
   auto marks = std::make_unique<DropMarks>();
   if (!ok(marks->hold(m.files, drop_place(m), m.report.requested_drop()))) {
     if (!marks->busy().empty())
-      show_message(m.console, " " + marks->busy() + " is held by another program.  Nothing sent.", 1, 1);
+      show_file_message(m.files, " " + marks->busy() + " is held by another program.  Nothing sent.", marks->busy(),
+                        1, 1);
     return false;
   }
   m.drop_marks = std::move(marks);

@@ -70,8 +70,7 @@ Status write_system_config(Morb& m) {
   const std::string path = m.pf.paths.resolve(kSystemConfigName);
   bool created = false;
   const auto status = int16_t(m.pf.paths.files().replace(path, encode_system_config(m), created));
-  // A file that can not be created at all is left as it was without a word.
-  if (created) check_write(m.files, kSystemConfigName, status);
+  check_replace(m.files, kSystemConfigName, status, created);
   return status_of(status);
 }
 
@@ -86,7 +85,7 @@ void startup(Morb& m, std::string_view tail) {
                                  : ChannelDevice::Null);
   arg.replace(1, std::string::npos, kSelectorLength - 1, ' ');
 
-  if (!ok(read_system_config(m)) && !tolerate_missing) config_missing_stop(m.files, "CFSYS");
+  if (!ok(read_system_config(m)) && !tolerate_missing) config_missing_stop(m.files, kSystemConfigName);
   m.com.com_set_board_base(m.system.board_base());
 
   m.console.colours.fg = 7;

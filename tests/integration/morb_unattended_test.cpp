@@ -206,8 +206,9 @@ TEST(Unattended, ABusyStationIsNamedAndNothingSent) {
   station.dir.write("morb.toml", station.dir.read("morb.toml") + "[station]\nlock_wait = 1\n");
   SystemClock clock;
   std::string error;
+  bool busy = false;
   std::optional<StationLock> held =
-      StationLock::take(station.dir.file(kStationLockName), clock, 0, "morb 1 (the test)", error);
+      StationLock::take(station.dir.file(kStationLockName), clock, 0, "morb 1 (the test)", error, busy);
   ASSERT_TRUE(held) << error;
   const RunResult r = run_unattended(station.dir, "1");
   EXPECT_EQ(r.status, exit_status::kStationBusy) << r.journal << r.errors;

@@ -83,7 +83,7 @@ TEST(GoesConfigRewrite, FailedWriteIsSaidAndTheOldFileStays) {
   }
 }
 
-TEST(SystemConfigRead, IoErrorIsTheMissingFileStop) {
+TEST(SystemConfigRead, IoErrorIsTheUnusableFileStop) {
   MemoryFileSystem fs;
   Rig rig(fs);
   fs.put(rig.dir.file("CFSYS.CFG"), kOldConfig);
@@ -95,7 +95,11 @@ TEST(SystemConfigRead, IoErrorIsTheMissingFileStop) {
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.status, 1);
   }
-  EXPECT_NE(rig.screen.dump().find(" CFSYS.CFG file missing."), std::string::npos);
+  // It is there, so not missing: unusable, and where it is.
+  EXPECT_NE(rig.screen.dump().find(" CFSYS.CFG file unusable.  Run Setup-Configuation to rebuild.\n"
+                                   " Linux path: " + rig.dir.file("CFSYS.CFG") + "\n"),
+            std::string::npos)
+      << rig.screen.dump();
 }
 
 // A station on a read-only file system starts: its configuration is read.

@@ -117,33 +117,55 @@ TEST(DataFilesFlow, SelectorZeroWithoutBufrsRefuses) {
   EXPECT_NE(s.rig.screen.dump().find("Message type can not be sent via GOES.  Aborting send"), std::string::npos);
 }
 
-TEST(DataFilesFlow, MissingConfigurationStops) {
+// A configuration file that is not there is missing; one that is there but can
+// not be used (too short, a bad field) is said to be unusable. Either way the
+// line below names the file's Linux path.
+TEST(DataFilesFlow, MissingOrUnusableConfigurationStops) {
   struct Case {
     const char* legend;
     std::function<void(test::DropRig&)> spoil;
     const char* line;
+    const char* file;  // as the Linux path names it
+    const char* keys = "\r";  // the pause: a blank line
   } cases[] = {
       {"no xbtmet.cfg", [](test::DropRig& r) { std::filesystem::remove(r.dir.file("xbtmet.cfg")); },
-       " XBTMET.CFG file missing."},
+       " XBTMET.CFG file missing.", "xbtmet.cfg"},
       {"no CFGOES.CFG", [](test::DropRig& r) { std::filesystem::remove(r.dir.file("CFGOES.CFG")); },
-       " CFGOES.CFG file missing."},
+       " CFGOES.CFG file missing.", "CFGOES.CFG"},
       {"CFGOES.CFG of 105 bytes", [](test::DropRig& r) { r.dir.write("CFGOES.CFG", cfgoes().substr(0, 105)); },
-       " CFGOES.CFG file missing."},
+       " CFGOES.CFG file unusable.", "CFGOES.CFG"},
+      // Its read error dialog comes first (answered no), then the stop.
+      {"xbtmet.cfg with a letter in a number field",
+       [](test::DropRig& r) { r.dir.write("xbtmet.cfg", "DATA\\\r\n\r\n\r\nNAME          12x4\r\n"); },
+       " XBTMET.CFG file unusable.", "xbtmet.cfg", "n\r\r"},
+      {"xbtmet.cfg named in capitals", [](test::DropRig& r) {
+         std::filesystem::rename(r.dir.file("xbtmet.cfg"), r.dir.file("XBTMET.CFG"));
+         r.dir.write("XBTMET.CFG", "DATA\\\r\n");
+       },
+       " XBTMET.CFG file unusable.", "XBTMET.CFG", "n\r\r"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.legend);
     Station s;
     s.rig.dir.write("bufrs.cfg", bufrs(9, 23));
     c.spoil(s.rig);
-    s.rig.keyboard.type("\r");  // the pause: a blank line
+    s.rig.keyboard.type(c.keys);
     int exit_status = -1;
     try {
       s.go("2");
     } catch (const ProgramExit& e) {
       exit_status = e.status;
     }
-    EXPECT_EQ(exit_status, 1) << c.legend;
-    EXPECT_NE(s.rig.screen.dump().find(c.line), std::string::npos) << c.legend;
-    EXPECT_TRUE(s.steps.calls.empty()) << c.legend;
+    EXPECT_EQ(exit_status, 1);
+    EXPECT_EQ(s.rig.keyboard.left(), 0u);
+    const std::string screen = s.rig.screen.dump();
+    const std::string said = std::string(c.line) + "  Run Setup-Configuation to rebuild.\n";
+    const size_t at = screen.find(said);
+    ASSERT_NE(at, std::string::npos) << screen;
+    EXPECT_EQ(screen.substr(at + said.size(), screen.find('\n', at + said.size()) - at - said.size()),
+              " Linux path: " + s.rig.dir.file(c.file))
+        << screen;
+    EXPECT_TRUE(s.steps.calls.empty());
   }
 }
 
