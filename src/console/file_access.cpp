@@ -23,8 +23,6 @@ constexpr char kCtrlZ = 0x1A;
 constexpr size_t kReadAheadBytes = 4096;
 // Names the kind of failure at the start of the error line (13 characters).
 constexpr std::string_view kErrorTag = "File I/O err.";
-// The row of the error dialog that gives the file's Linux path.
-constexpr int kPathRow = 14;
 
 bool on_diskette(std::string_view name) {
   return name.size() >= 2 && name[1] == ':' &&
@@ -246,7 +244,7 @@ bool io_error_dialog(FileAccess& files, std::string_view name, std::string_view 
   if (const std::string path = linux_path_line(files, name); !path.empty()) {
     int row = 0, col = 0;
     s.where(row, col);
-    s.write_at(kPathRow, 1, path, files.console.colours.fg, files.console.colours.bg);
+    s.write_at(row + 2, 1, path, files.console.colours.fg, files.console.colours.bg);
     s.go_to(row, col);
   }
   // Without an operator a file error ends the run, its line shown.

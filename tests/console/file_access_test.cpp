@@ -10,6 +10,12 @@
 namespace morb {
 namespace {
 
+// A row of the screen as row_text gives it.
+std::string pad(std::string text) {
+  text.resize(ScreenBuffer::kCols, ' ');
+  return text;
+}
+
 using test::Rig;
 
 Settings with_drive_c(const std::string& dir) {
@@ -110,7 +116,50 @@ TEST(OpenFile, MissingOldFileShowsTheErrorDialog) {
   EXPECT_EQ(rig.screen.attr_at(20, 61), make_attr(4, 7));
   EXPECT_EQ(rig.screen.row_text(12).substr(0, 45), " File I/O err.    -1  opening  C:\\NONE.DAT   ");
   EXPECT_NE(rig.screen.row_text(13).find("Do you want to abort program(Y/N)>N"), std::string::npos);
+  // Where the file was looked for, below the question.
+  EXPECT_EQ(rig.screen.row_text(14), pad(" Linux path: " + rig.dir.file("NONE.DAT")));
   EXPECT_EQ(rig.speaker.tones, 2);
+}
+
+// The Linux path of a DOS name in the error dialog, on the row below the
+// question: the station's file as it is spelt there, a name that takes two
+// rows, a name no drive maps, and a path too long for a row (kept for after
+// the screen, no row taken).
+TEST(ErrorDialog, GivesTheLinuxPathBelowTheQuestionOrAfterTheScreen) {
+  struct Case {
+    const char* legend;
+    std::string dos_name;
+    int question_row;
+    std::string path_line;
+    std::string after_screen;
+  };
+  Rig rig;
+  rig.dir.write("DATA/Probe.Dir", "");
+  const std::string far_dir = rig.dir.file(std::string(70, 'E'));
+  rig.morb.settings.drives['E'] = far_dir;
+  DosPaths paths(rig.dir.path(), rig.morb.settings.drives);
+  rig.platform.paths = paths;
+  const std::string padded_name = "DATA\\PROBE.DIR" + std::string(45, ' ');
+  const Case cases[] = {
+      {"case as on the disk", "DATA\\PROBE.DIR", 13, " Linux path: " + rig.dir.file("DATA/Probe.Dir"), ""},
+      {"a name padded to two rows", padded_name, 14, " Linux path: " + rig.dir.file("DATA/Probe.Dir"), ""},
+      {"a drive no one maps", "Q:\\DATA\\MET.DAT", 13, " Linux path: none (drive Q: is not in morb.toml's [drives])",
+       ""},
+      {"too long for the row", "E:\\MET.DAT", 13, "", "morb: E:\\MET.DAT is " + far_dir + "/MET.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    rig.morb.console.after_screen.clear();
+    rig.keyboard.type("n\r");
+    EXPECT_TRUE(check_write(rig.morb.files, c.dos_name, EACCES));
+    EXPECT_EQ(rig.keyboard.left(), 0u);
+    const std::string error_line = " File I/O err.    13  writing  " + c.dos_name;
+    EXPECT_EQ((rig.screen.row_text(12) + rig.screen.row_text(13)).substr(0, error_line.size()), error_line);
+    EXPECT_EQ(rig.screen.row_text(c.question_row).substr(0, 35), "Do you want to abort program(Y/N)>N");
+    EXPECT_EQ(rig.screen.row_text(c.question_row + 1), pad(c.path_line));
+    EXPECT_EQ(rig.morb.console.after_screen,
+              c.after_screen.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.after_screen});
+  }
 }
 
 TEST(OpenFile, DisketteFailureAsksToRetry) {

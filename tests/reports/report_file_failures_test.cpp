@@ -3,6 +3,10 @@
 // that failed.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "program/morb.hpp"
@@ -19,6 +23,7 @@ const std::string kRecord22 = probe_line(5, 22, 99, 3, 6, 1, 2, 100, " 10.000", 
 const std::string kRecord23 = probe_line(5, 23, 99, 3, 7, 12, 34, 4150, "-12.508", " 145.250", 0, "PQR");
 const std::string kProbeDir = kRecord22 + "\r\n" + kRecord23 + "\r\n";
 const std::string kDropName = "05990307.023";
+constexpr uid_t kNobody = 65534;
 
 // Drops 22 and 23 in DATA\ of a station held in memory; drop 23 is asked for.
 struct MemoryDropRig {
@@ -103,6 +108,53 @@ INSTANTIATE_TEST_SUITE_P(
         StampFailure{"DropHeldByAnotherProgram", "05990307.023", FileOp::kLock, 0, 0, -1, true, false, 1,
                      "", false, true, " DATA\\05990307.023 is held by another program.  Nothing sent.", 1}),
     [](const auto& info) { return std::string(info.param.legend); });
+
+// A PROBE.DIR or drop file the user may only read (mode 0444) opens for reading;
+// holding it to stamp says EACCES (13), as the file's refusal, with the file's
+// Linux path, and stamps neither file.
+TEST(StampReadOnlyFile, SaysPermissionDeniedWithItsLinuxPath) {
+  for (const std::string& file : {std::string("PROBE.DIR"), kDropName}) {
+    SCOPED_TRACE(file);
+    MemoryDropRig d;
+    const std::string path = d.rig.dir.file("DATA/" + file);
+    d.fs.put(path, d.fs.contents(path), 0444);
+    d.rig.keyboard.type("n\r");
+    mark_drop_sent(d.rig.morb);
+    EXPECT_EQ(d.rig.keyboard.left(), 0u);
+    EXPECT_EQ(d.rig.screen.row_text(12).substr(0, 36 + file.size()), " File I/O err.    13  writing  DATA\\" + file);
+    EXPECT_EQ(d.rig.screen.row_text(14).substr(0, 13 + path.size()), " Linux path: " + path);
+    EXPECT_EQ(d.fs.contents(d.probe_dir_path()), kProbeDir);
+    EXPECT_EQ(d.fs.contents(d.drop_path()), MemoryDropRig::drop_file());
+  }
+}
+
+// The same in a real directory, where it takes a user the file's mode holds
+// back: as root, a child that has become nobody.
+TEST(StampReadOnlyFile, RealReadOnlyProbeDirSaysPermissionDenied) {
+  test::DropRig rig;
+  rig.morb.report.values[kRequestedDropValue] = 23;
+  rig.probe_dir(kProbeDir);
+  rig.dir.write("DATA/" + kDropName, MemoryDropRig::drop_file());
+  ASSERT_EQ(chmod(rig.dir.file("DATA/PROBE.DIR").c_str(), 0444), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(rig.dir.path().c_str(), kNobody, kNobody), 0);
+    for (const char* f : {"DATA", "DATA/PROBE.DIR"})
+      ASSERT_EQ(chown(rig.dir.file(f).c_str(), kNobody, kNobody), 0);
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(10);
+    rig.keyboard.type("n\r");
+    mark_drop_sent(rig.morb);
+    _exit(rig.screen.row_text(12).rfind(" File I/O err.    13  writing  DATA\\PROBE.DIR", 0) == 0 ? 0 : 1);
+  }
+  int wstatus = 0;
+  ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0) << "10: could not become nobody; 1: another status on the screen";
+  EXPECT_EQ(rig.probe_dir(), kProbeDir);
+}
 
 // A flush that fails is said, even though the bytes may already be on the disk.
 TEST(StampFlush, FailedFlushOfEitherFileIsReported) {
