@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "devices/program_exit.hpp"
 #include "goes/goes_config.hpp"
@@ -48,8 +49,13 @@ TEST_P(SystemConfigRewriteFailures, LeaveTheOldFileWholeAndSayWhatTheWriteMet) {
   if (*c.line) {
     EXPECT_EQ(rig.screen.row_text(12).substr(0, std::string(c.line).size()), c.line);
     EXPECT_EQ(rig.keyboard.left(), 0u);
+    EXPECT_TRUE(rig.morb.console.after_screen.empty());
   } else {
+    // Nothing asks; the run's end says the file stayed as it was, and where.
     EXPECT_EQ(rig.screen.dump(), std::string(25, '\n'));
+    EXPECT_EQ(rig.morb.console.after_screen,
+              std::vector<std::string>{"morb: CFSYS.CFG not written (" + std::string(std::strerror(status)) +
+                                       "): " + rig.dir.file("CFSYS.CFG") + " stays as it was"});
   }
 }
 
@@ -60,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteFailure{"IoErrorOnWrite", FileOp::kWrite, EIO, false, " File I/O err.     5  writing  CFSYS.CFG"},
         RewriteFailure{"IoErrorOnFlush", FileOp::kSync, EIO, false, " File I/O err.     5  writing  CFSYS.CFG"},
         RewriteFailure{"RenameRefused", FileOp::kRename, EXDEV, false, " File I/O err.    18  writing  CFSYS.CFG"},
-        // A file that can not be begun at all is left without a word.
+        // A file that can not be begun at all is said after the screen.
         RewriteFailure{"DirectoryNotWritable", FileOp::kOpen, EACCES, false, ""},
         RewriteFailure{"ReadOnlyMount", FileOp::kOpen, 0, true, ""}),
     [](const auto& info) { return std::string(info.param.legend); });
@@ -80,6 +86,11 @@ TEST(GoesConfigRewrite, FailedWriteIsSaidAndTheOldFileStays) {
     EXPECT_EQ(rig.keyboard.left(), 0u);
     EXPECT_EQ(rig.screen.row_text(12).substr(0, 41),
               error == ENOSPC ? " File I/O err.    28  writing  CFGOES.CFG" : std::string(41, ' '));
+    EXPECT_EQ(rig.morb.console.after_screen.size(), error == ENOSPC ? 0u : 1u);
+    if (error == EACCES) {
+      EXPECT_EQ(rig.morb.console.after_screen[0], "morb: CFGOES.CFG not written (Permission denied): " +
+                                                      rig.dir.file("CFGOES.CFG") + " stays as it was");
+    }
   }
 }
 
