@@ -6,6 +6,7 @@
 #include "devices/exit_status.hpp"
 #include "devices/station_lock.hpp"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -84,9 +85,12 @@ struct RunResult {
 
 // morb args in dir with no terminal at all: standard input /dev/null, standard
 // output and error to files.
-RunResult run_unattended(const test::TempDir& dir, const std::string& args) {
-  const std::string command = "cd " + test::shell_quote(dir.path()) + " && timeout 30 " MORB_BINARY_DIR "/morb " +
-                              args + " </dev/null >journal.out 2>journal.err";
+// With as_test_user, morb itself runs as the unprivileged test user (the
+// journal files are still made by the shell).
+RunResult run_unattended(const test::TempDir& dir, const std::string& args, bool as_test_user = false) {
+  const std::string morb = MORB_BINARY_DIR "/morb " + args;
+  const std::string command = "cd " + test::shell_quote(dir.path()) + " && timeout 30 " +
+                              (as_test_user ? test::as_test_user(morb) : morb) + " </dev/null >journal.out 2>journal.err";
   RunResult r;
   const int raw = std::system(command.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -214,6 +218,40 @@ TEST(Unattended, ABusyStationIsNamedAndNothingSent) {
   EXPECT_EQ(r.status, exit_status::kStationBusy) << r.journal << r.errors;
   EXPECT_NE(r.errors.find("morb: the station is in use by"), std::string::npos) << r.errors;
   EXPECT_EQ(station.dir.read("DATA/MET.DAT"), kMetRecord + "\r\n");
+}
+
+// A lock file that can not be opened at all is no other run: the station's own
+// fault (status 1), said on a line, nothing sent.
+TEST(Unattended, ALockFileThatCanNotBeOpenedIsAStationError) {
+  UnattendedStation station("/nonexistent/goes", 8);
+  std::filesystem::create_directory(station.dir.file(kStationLockName));
+  const RunResult r = run_unattended(station.dir, "1");
+  EXPECT_EQ(r.status, exit_status::kStationError) << r.journal << r.errors;
+  EXPECT_EQ(r.errors, "morb: the station lock " + station.dir.file(kStationLockName) +
+                          " can not be opened: Is a directory\n");
+  EXPECT_EQ(station.dir.read("DATA/MET.DAT"), kMetRecord + "\r\n");
+}
+
+// The listing on a station whose directory takes no new file: the status is
+// read, and the write-back of CFGOES.CFG that could not be made is said after
+// the listing, with the file's Linux path.
+TEST(Unattended, AListingOnAReadOnlyStationSaysItsWriteBackFailed) {
+  test::GoesSim sim({"--model", "sutron"});
+  ASSERT_FALSE(sim.tty().empty());
+  UnattendedStation station(sim.tty(), 8);
+  station.dir.write(kStationLockName, "");  // a lock file the station already has
+  test::give_to_test_user(station.dir.path());
+  const std::string cfgoes = station.dir.read("CFGOES.CFG");
+  ASSERT_EQ(chmod(station.dir.path().c_str(), 0555), 0);
+  const RunResult r = run_unattended(station.dir, "4", true);
+  ASSERT_EQ(chmod(station.dir.path().c_str(), 0755), 0);
+  EXPECT_EQ(r.status, exit_status::kDone) << r.journal << r.errors;
+  EXPECT_NE(r.journal.find("GOES SYSTEM STATUS"), std::string::npos) << r.journal;
+  EXPECT_NE(r.journal.find("Z morb: CFGOES.CFG not written (Permission denied): " + station.dir.file("CFGOES.CFG") +
+                           " stays as it was\n"),
+            std::string::npos)
+      << r.journal << r.errors;
+  EXPECT_EQ(station.dir.read("CFGOES.CFG"), cfgoes);
 }
 
 // A file error ends the run, its question answered and shown.

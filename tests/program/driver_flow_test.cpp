@@ -232,7 +232,10 @@ TEST(Driver, TesacWithoutMessageTypeStillLists) {
   bad.steps.tesac_status = 1;
   bad.rig.keyboard.type(" ");
   bad.go("3");
-  EXPECT_NE(bad.rig.screen.dump().find("TESAC.DAT message incorrect.  Aborting send."), std::string::npos);
+  EXPECT_NE(bad.rig.screen.dump().find("TESAC.DAT message incorrect.  Aborting send.\n"
+                                       " Linux path: " + bad.rig.dir.file("SDATA/TESAC.DAT") + "\n"),
+            std::string::npos)
+      << bad.rig.screen.dump();
 }
 
 // The exit status says what became of the run: a report loaded and confirmed, the

@@ -120,7 +120,9 @@ TEST(BathyRun, DropFileHeldByAnotherProgramSendsNothing) {
   EXPECT_EQ(s.run(), exit_status::kNothingToSend);
   close(other);
   EXPECT_TRUE(s.load_commands().empty());
-  EXPECT_NE(seen.find(" DATA\\05990307.023 is held by another program.  Nothing sent."), std::string::npos)
+  EXPECT_NE(seen.find(" DATA\\05990307.023 is held by another program.  Nothing sent.\n"
+                     " Linux path: " + s.rig.dir.file("DATA/05990307.023") + "\n"),
+            std::string::npos)
       << seen;
   EXPECT_EQ(s.rig.dir.read("DATA/05990307.023"), drop);
   EXPECT_EQ(s.rig.probe_dir(), dir);
