@@ -1,12 +1,12 @@
 #include "base/transmission_log.hpp"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <ctime>
+#include <memory>
 #include <optional>
+
+#include "devices/file_system.hpp"
 
 namespace morb {
 
@@ -81,10 +81,11 @@ std::optional<bool> intent_of(std::string_view line, std::string_view kind, std:
 
 }  // namespace
 
-std::optional<std::string> unresolved_intent(const std::string& path, std::string_view kind,
+std::optional<std::string> unresolved_intent(FileSystem& files, const std::string& path, std::string_view kind,
                                              std::string_view record) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  int error = 0;
+  const std::unique_ptr<File> file = files.open(path, OpenMode::kRead, error);
+  if (!file) return std::nullopt;
   const std::string name = record_name(record);
   std::optional<std::string> intent;
   std::string line;
@@ -98,11 +99,11 @@ std::optional<std::string> unresolved_intent(const std::string& path, std::strin
     overlong = false;
   };
   char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    for (ssize_t i = 0; i < n; ++i) {
+  for (uint64_t offset = 0;;) {
+    size_t got = 0;
+    if (file->read_at(offset, buffer, sizeof buffer, got) != 0 || got == 0) break;
+    offset += got;
+    for (size_t i = 0; i < got; ++i) {
       if (buffer[i] == '\n') {
         line_ends();
       } else if (line.size() < kLongestLine) {
@@ -112,28 +113,16 @@ std::optional<std::string> unresolved_intent(const std::string& path, std::strin
       }
     }
   }
-  ::close(fd);
   line_ends();  // a last line without its line end (the write that ended with the program)
   return intent;
 }
 
-int append_transmission_log(const std::string& path, std::string_view line) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
+int append_transmission_log(FileSystem& files, const std::string& path, std::string_view line) {
   int error = 0;
-  size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      break;
-    }
-    done += size_t(n);
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  ::close(fd);
-  return error;
+  const std::unique_ptr<File> file = files.open(path, OpenMode::kAppendCreate, error);
+  if (!file) return error;
+  error = write_all_at(*file, 0, line);
+  return error != 0 ? error : file->sync();
 }
 
 }  // namespace morb

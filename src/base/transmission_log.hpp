@@ -18,6 +18,8 @@
 
 namespace morb {
 
+class FileSystem;
+
 inline constexpr std::string_view kTransmissionLogName = "morb-transmissions.log";
 
 struct LoadAttempt {
@@ -46,11 +48,12 @@ std::string record_name(std::string_view record);
 // line of the log at path for this kind and record, when no outcome followed
 // it; nullopt when an outcome came last, the log never names the record, or
 // there is no log. Lines longer than any this program writes are skipped.
-std::optional<std::string> unresolved_intent(const std::string& path, std::string_view kind,
+std::optional<std::string> unresolved_intent(FileSystem& files, const std::string& path, std::string_view kind,
                                              std::string_view record);
 
 // Appends line to the log at path in one write and flushes it to disk. 0 or the
-// errno of the failing step.
-int append_transmission_log(const std::string& path, std::string_view line);
+// errno of the failing step (EACCES for a link the log may not be written
+// through).
+int append_transmission_log(FileSystem& files, const std::string& path, std::string_view line);
 
 }  // namespace morb

@@ -13,6 +13,14 @@ int write_file_atomically(const std::string& path, std::string_view bytes, bool*
   if (created) *created = false;
   std::string dir = ".";
   if (auto slash = path.rfind('/'); slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
+  // A rename needs only the directory's leave: a file this user may not write
+  // (another user's, or made read only) would otherwise be replaced and change
+  // hands. A link is replaced itself, whoever may write where it leads.
+  if (struct stat own{}; lstat(path.c_str(), &own) == 0 && !S_ISLNK(own.st_mode) &&
+                         faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+    if (created) *created = true;  // the file refuses, not the directory: said like a failed write
+    return EACCES;
+  }
   std::string temp = path + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return errno;

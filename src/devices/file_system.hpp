@@ -38,6 +38,7 @@ enum class OpenMode {
   kReadWrite,        // must exist
   kReadWriteCreate,  // created when missing
   kCreateNew,        // must not exist yet
+  kAppendCreate,     // write only, every write at the end whatever its offset; created when missing
 };
 
 struct FileInfo {
@@ -52,16 +53,21 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Opens path; error is 0 or the errno, and the result empty on failure. A file
-  // that is created gets the permission bits create_mode (less the umask).
+  // that is created gets the permission bits create_mode (less the umask). To
+  // write, a symbolic link is followed only when the running user owns it or
+  // its owner also owns the file it leads to (an existing one); any other link
+  // is refused with EACCES.
   virtual std::unique_ptr<File> open(const std::string& path, OpenMode mode, int& error,
                                      uint32_t create_mode = 0644) = 0;
   // 0 with info filled when path exists, else the errno (ENOENT when missing).
   virtual int stat(const std::string& path, FileInfo& info) = 0;
   // Replaces the whole file at path by bytes so that a crash leaves the old file
   // or the new one, never part of one; the new file keeps the old one's
-  // permission bits and, where the system allows, its owner and group. created
-  // tells whether the new file could be begun at all (false: the directory can
-  // not take it), so callers can tell that from a failed write.
+  // permission bits and, where the system allows, its owner and group. A link
+  // at path is replaced, not written through. A file the running user may not
+  // write is never replaced: EACCES, the file as it was. created is false only
+  // when the directory can not take a new file at all, so callers can tell that
+  // from a failed write or a refused file.
   virtual int replace(const std::string& path, std::string_view bytes, bool& created) = 0;
   // The names in directory dir, without "." and ".."; empty when it can not be read.
   virtual std::vector<std::string> list(const std::string& dir) = 0;

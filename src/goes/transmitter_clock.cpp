@@ -8,6 +8,7 @@
 #include "base/clock_convert.hpp"
 #include "base/pc_clock_set.hpp"
 #include "base/transmission_log.hpp"
+#include "devices/file_system.hpp"
 #include "console/console_line.hpp"
 #include "console/prompts.hpp"
 #include "goes/gps_clock_link.hpp"
@@ -68,7 +69,7 @@ void log_clock_setting(TransmitterLink& link, const ClockSetting& setting) {
   BrokenDownTime now;
   int32_t seconds = 0;
   pc_clock_now(link.clock(), seconds, now);
-  append_transmission_log(link.transmission_log,
+  append_transmission_log(posix_file_system(), link.transmission_log,
                           fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} {}\n", now.year + 1900, now.month + 1,
                                       now.day, now.hour, now.minute, now.second, text));
 }

@@ -11,6 +11,7 @@
 
 #include "base/pc_clock_set.hpp"
 #include "base/transmission_log.hpp"
+#include "devices/file_system.hpp"
 #include "console/console.hpp"
 #include "console/prompts.hpp"
 #include "gps/clock_judgement.hpp"
@@ -130,7 +131,7 @@ void log_setting(GpsLink& link, const GpsFix& fix, int64_t set_us, int64_t step_
                   offset_us / 1000, double(step_us) / 1e6);
   link.console.trace.write_line(" GPS: PC clock set: " + words);
   if (!link.transmission_log.empty())
-    append_transmission_log(link.transmission_log,
+    append_transmission_log(posix_file_system(), link.transmission_log,
                             date_time_text(floor_div(set_us, kUsPerS)) + " CLOCK " + words + "\n");
 }
 

@@ -8,6 +8,7 @@
 #include "base/clock_convert.hpp"
 #include "base/transmission_log.hpp"
 #include "console/console_line.hpp"
+#include "console/file_access.hpp"
 #include "console/prompts.hpp"
 #include "goes/goes_config.hpp"
 #include "goes/message_loader.hpp"
@@ -73,6 +74,16 @@ namespace {
 
 std::string log_path(const Morb& m) { return m.pf.paths.resolve(kTransmissionLogName); }
 
+int append_to_log(Morb& m, std::string_view line) {
+  return append_transmission_log(m.pf.paths.files(), log_path(m), line);
+}
+
+// A line the log can not take is said as any station file's failed write: the
+// error dialog, which ends a run without an operator.
+void warn_unlogged(Morb& m, int error) {
+  if (error != 0) check_write(m.files, kTransmissionLogName, int16_t(error));
+}
+
 std::string log_line(Morb& m, const LoadAttempt& attempt, std::string_view result) {
   return transmission_log_line(m.pf.clock.utc_us() / 1000000, attempt, result);
 }
@@ -90,7 +101,8 @@ void say_and_keep(Morb& m, const std::string& line) {
 // the log keeps that decision as the intent's outcome. Ok to go ahead,
 // kStatusUnresolved, or kStatusFailed when the operator declined.
 Status settle_earlier_attempt(Morb& m, const LoadAttempt& attempt) {
-  const std::optional<std::string> when = unresolved_intent(log_path(m), attempt.kind, attempt.record);
+  const std::optional<std::string> when =
+      unresolved_intent(m.pf.paths.files(), log_path(m), attempt.kind, attempt.record);
   if (!when) return Status::kOk;
   const std::string begun = " A load of " + attempt.kind + " record " + attempt.record + " begun " + *when +
                             " UTC has no outcome: it may have gone out.";
@@ -106,7 +118,7 @@ Status settle_earlier_attempt(Morb& m, const LoadAttempt& attempt) {
   }
   console_line(m.console, " Possibly already sent: a load begun " + *when + " never ended.");
   if (ask_yes_no(m.console, "Records possibly already sent.  Do you want to send it again")) return Status::kOk;
-  append_transmission_log(log_path(m), log_line(m, attempt, "not sent again: taken as sent by the operator"));
+  warn_unlogged(m, append_to_log(m, log_line(m, attempt, "not sent again: taken as sent by the operator")));
   return status_of(kStatusFailed);
 }
 
@@ -119,16 +131,24 @@ Status load_report(Morb& m, const Report& report, std::string_view record, bool 
     if (const Status settled = settle_earlier_attempt(m, attempt); !ok(settled)) return settled;
   }
   TransmitterLink link = transmitter_link(m);
-  const std::string path = log_path(m);
+  int intent_error = 0;
   const LoadResult result = load_message(link, report.label, report.slot, report.items, [&]() -> std::string {
     // On the disk before the first byte goes out: whatever ends this run, the
     // next one knows this load was begun.
-    if (const int error = append_transmission_log(path, log_line(m, attempt, kIntentResult)); error != 0)
-      return " " + std::string(kTransmissionLogName) + " can not be written (" + std::strerror(error) +
+    intent_error = append_to_log(m, log_line(m, attempt, kIntentResult));
+    if (intent_error != 0)
+      return " " + std::string(kTransmissionLogName) + " can not be written (" + std::strerror(intent_error) +
              ").  Nothing loaded.";
     m.load.emplace();
     return {};
   });
+  if (intent_error != 0) {
+    // Nothing went out and nothing of this load is in the log: a station file
+    // not written, which ends a run without an operator as a station error.
+    m.load_failed = true;
+    warn_unlogged(m, intent_error);
+    return result.status;
+  }
   // Every load attempt goes to the station's transmission log, sent or not.
   std::string why = result.error_text.empty() ? m.com.com_error(m.goes.port) : result.error_text;
   why.erase(0, why.find_first_not_of(' '));
@@ -136,15 +156,16 @@ Status load_report(Morb& m, const Report& report, std::string_view record, bool 
   if (m.load)
     m.load->outcome_line = outcome;
   else
-    append_transmission_log(path, outcome);
+    warn_unlogged(m, append_to_log(m, outcome));
   (ok(result.status) ? m.report_loaded : m.load_failed) = true;
   return result.status;
 }
 
 void end_load(Morb& m) {
   if (!m.load) return;
-  append_transmission_log(log_path(m), m.load->outcome_line);
+  const int error = append_to_log(m, m.load->outcome_line);
   m.load.reset();
+  warn_unlogged(m, error);
   check_termination();
 }
 

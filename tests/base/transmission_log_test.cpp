@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "devices/file_system.hpp"
 #include "support/fakes.hpp"
 
 namespace morb {
@@ -31,10 +32,10 @@ TEST(TransmissionLog, ResultTexts) {
 TEST(TransmissionLog, AppendsToTheFile) {
   test::TempDir dir;
   const std::string path = dir.file("morb-transmissions.log");
-  EXPECT_EQ(append_transmission_log(path, "one\n"), 0);
-  EXPECT_EQ(append_transmission_log(path, "two\n"), 0);
+  EXPECT_EQ(append_transmission_log(posix_file_system(), path, "one\n"), 0);
+  EXPECT_EQ(append_transmission_log(posix_file_system(), path, "two\n"), 0);
   EXPECT_EQ(dir.read("morb-transmissions.log"), "one\ntwo\n");
-  EXPECT_NE(append_transmission_log(dir.file("no-such-dir/log"), "x\n"), 0);
+  EXPECT_NE(append_transmission_log(posix_file_system(), dir.file("no-such-dir/log"), "x\n"), 0);
 }
 
 // The record's last load line decides: an intent with nothing after it is a
@@ -71,7 +72,7 @@ TEST(TransmissionLog, AnIntentIsUnresolvedUntilItsOutcome) {
     test::TempDir dir;
     const std::string path = dir.file("morb-transmissions.log");
     if (!c.log.empty()) dir.write("morb-transmissions.log", c.log);
-    EXPECT_EQ(unresolved_intent(path, "MET", "MET.DAT:2612311000:ABCD"), c.when) << c.legend;
+    EXPECT_EQ(unresolved_intent(posix_file_system(), path, "MET", "MET.DAT:2612311000:ABCD"), c.when) << c.legend;
   }
 }
 

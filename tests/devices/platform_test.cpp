@@ -163,13 +163,14 @@ TEST(AtomicFile, KeepsTheOwnerGroupAndMode) {
   EXPECT_EQ(d.read("CFGOES.CFG"), "new");
 }
 
-// An unprivileged user may not give the file back to its owner: the rewrite
-// still happens, and the file is that user's.
+// An unprivileged user may not give the file back to its owner: the rewrite of
+// a file it may write still happens, and the file is that user's.
 TEST(AtomicFile, OwnerThatCanNotBeGivenStillRewrites) {
   if (geteuid() != 0) GTEST_SKIP() << "setting up two users needs root";
   TempDir d;
   d.write("CFGOES.CFG", "old");
   ASSERT_EQ(chown(d.file("CFGOES.CFG").c_str(), 1234, 1234), 0);
+  ASSERT_EQ(chmod(d.file("CFGOES.CFG").c_str(), 0666), 0);
   ASSERT_EQ(chmod(d.path().c_str(), 0777), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);

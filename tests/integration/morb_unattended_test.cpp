@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -275,6 +276,51 @@ TEST(Unattended, TheSessionStillNeedsATerminal) {
     EXPECT_NE(r.errors.find("standard input and output must be a terminal"), std::string::npos) << r.errors;
   }
 }
+
+struct PlantedLinkCase {
+  const char* legend;
+  const char* selector;
+  const char* file;   // in the station, made a link to a file outside it
+  const char* shown;  // the journal's line naming it
+};
+
+void PrintTo(const PlantedLinkCase& c, std::ostream* os) { *os << c.legend; }
+
+class UnattendedPlantedLink : public ::testing::TestWithParam<PlantedLinkCase> {};
+
+// Another user planted a link in the station to a file of ours outside it (the
+// run is root's, the link nobody's): the run refuses to write through it
+// before anything is loaded, names the file, and ends as a station error; the
+// file outside is left as it was.
+TEST_P(UnattendedPlantedLink, IsRefusedBeforeAnythingIsSent) {
+  const PlantedLinkCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to be made";
+  test::GoesSim sim({"--model", "sutron"});
+  ASSERT_FALSE(sim.tty().empty());
+  UnattendedStation station(sim.tty(), 0);
+  test::TempDir outside;
+  const std::string kept = station.dir.exists(c.file) ? station.dir.read(c.file) : "not the station's\n";
+  outside.write("victim", kept);
+  std::filesystem::remove(station.dir.file(c.file));
+  ASSERT_EQ(symlink(outside.file("victim").c_str(), station.dir.file(c.file).c_str()), 0);
+  ASSERT_EQ(lchown(station.dir.file(c.file).c_str(), test::test_user_id(), test::test_user_id()), 0);
+  const RunResult r = run_unattended(station.dir, c.selector);
+  EXPECT_EQ(r.status, exit_status::kStationError) << r.journal << r.errors;
+  expect_plain_journal(r.journal);
+  EXPECT_NE(r.journal.find(c.shown), std::string::npos) << r.journal;
+  EXPECT_NE(r.journal.find("Stop - Program terminated."), std::string::npos) << r.journal;
+  EXPECT_EQ(loads_in(sim.log()), 0u) << sim.log();
+  EXPECT_EQ(outside.read("victim"), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnattendedPlantedLink,
+    ::testing::Values(PlantedLinkCase{"MetDat", "1", "DATA/MET.DAT", "Z  File I/O err.    13  opening  DATA\\MET.DAT\n"},
+                      PlantedLinkCase{"ProbeDir", "2", "DATA/PROBE.DIR", "  writing  DATA\\PROBE.DIR\n"},
+                      PlantedLinkCase{"DropFile", "2", "DATA/05990307.023", "  writing  DATA\\05990307.023\n"},
+                      PlantedLinkCase{"TransmissionLog", "1", "morb-transmissions.log",
+                                      "Z  File I/O err.    13  writing  morb-transmissions.log\n"}),
+    [](const ::testing::TestParamInfo<PlantedLinkCase>& info) { return std::string(info.param.legend); });
 
 }  // namespace
 }  // namespace morb

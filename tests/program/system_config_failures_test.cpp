@@ -94,6 +94,27 @@ TEST(GoesConfigRewrite, FailedWriteIsSaidAndTheOldFileStays) {
   }
 }
 
+// A configuration file the running user may not write (another user's, or
+// made read only) is never replaced: its refusal is said as a failed write.
+TEST(ConfigRewrite, AFileTheUserMayNotWriteIsRefusedAndStays) {
+  for (const char* name : {"CFSYS.CFG", "CFGOES.CFG"}) {
+    SCOPED_TRACE(name);
+    MemoryFileSystem fs;
+    Rig rig(fs);
+    fs.put(rig.dir.file(name), kOldConfig, 0444);
+    rig.keyboard.type("n\r");
+    const int16_t status = value_of(std::string_view(name) == "CFSYS.CFG"
+                                        ? write_system_config(rig.morb)
+                                        : write_goes_config(rig.morb.files, rig.morb.goes));
+    EXPECT_EQ(status, EACCES);
+    EXPECT_EQ(fs.contents(rig.dir.file(name)), kOldConfig);
+    EXPECT_EQ(fs.mode(rig.dir.file(name)), 0444u);
+    EXPECT_EQ(rig.screen.row_text(12).substr(0, 31 + std::string_view(name).size()),
+              std::string(" File I/O err.    13  writing  ") + name);
+    EXPECT_EQ(rig.keyboard.left(), 0u);
+  }
+}
+
 TEST(SystemConfigRead, IoErrorIsTheUnusableFileStop) {
   MemoryFileSystem fs;
   Rig rig(fs);

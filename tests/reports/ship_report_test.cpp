@@ -618,6 +618,64 @@ INSTANTIATE_TEST_SUITE_P(
 namespace morb::test {
 namespace {
 
+// The transmission log on a disk that fails: the intent before the load (nothing
+// goes out) or the outcome after a real one (the report is out and stamped).
+// Either is said as any station file's failed write; the operator goes on or
+// ends the program, and a run without one ends with the station error status.
+TEST(MetRunFlow, ATransmissionLogLineTheDiskRefusesIsSaid) {
+  struct Case {
+    const char* legend;
+    FileOp op;
+    int error;
+    int after;  // log calls of op that succeed first (the intent's)
+    bool loaded;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"intent on a full disk", FileOp::kWrite, ENOSPC, 0, false,
+       " File I/O err.    28  writing  morb-transmissions.log"},
+      {"outcome on a full disk", FileOp::kWrite, ENOSPC, 1, true,
+       " File I/O err.    28  writing  morb-transmissions.log"},
+      {"outcome not flushed", FileOp::kSync, EIO, 1, true, " File I/O err.     5  writing  morb-transmissions.log"},
+  };
+  const std::string file = kEarlier + "\r\n" + met_line("2612311400", "  ", "ABCD") + "\r\n";
+  for (const Case& c : cases) {
+    for (const bool ends : {false, true}) {
+      SCOPED_TRACE(std::string(c.legend) + (ends ? ", the program ended" : ", the operator goes on"));
+      MetBench b;
+      MemoryFileSystem fs;
+      b.r.rig.paths = DosPaths(b.r.rig.dir.path(), {}, fs);
+      fs.put(b.r.rig.dir.file("DATA/MET.DAT"), file);
+      fs.fail(c.op, std::string(kTransmissionLogName), c.error, c.after);
+      // "Transmission aborted." waits for a key where nothing was loaded.
+      b.r.rig.keyboard.type(std::string(c.loaded ? "" : " ") + (ends ? "y\r" : "n\r"));
+      int exit = -1;
+      int16_t status = 42;
+      try {
+        status = b.run();
+      } catch (const ProgramExit& e) {
+        exit = e.status;
+      }
+      EXPECT_EQ(exit, ends ? exit_status::kStationError : -1);
+      if (!ends) {
+        EXPECT_EQ(status == 0, c.loaded);
+      }
+      EXPECT_EQ(b.load_commands().size(), c.loaded ? 1u : 0u);
+      EXPECT_EQ(b.r.rig.screen.row_text(12).substr(0, std::string(c.line).size()), c.line);
+      EXPECT_EQ(fs.contents(b.r.rig.dir.file("DATA/MET.DAT")).substr(kEarlier.size() + 2, 10),
+                c.loaded ? "2612311405" : "2612311400");
+      // The log holds the intent of the load that went out; a write the disk
+      // refused left no outcome.
+      const std::string log = fs.contents(b.r.rig.dir.file(std::string(kTransmissionLogName)));
+      EXPECT_EQ(log.find(" result=intent ") != std::string::npos, c.loaded) << log;
+      if (c.op == FileOp::kWrite) {
+        EXPECT_EQ(log.find(" result=sent "), std::string::npos) << log;
+      }
+      EXPECT_EQ(b.r.rig.keyboard.left(), 0u);
+    }
+  }
+}
+
 std::vector<std::string> log_lines(const TempDir& dir) {
   std::vector<std::string> lines;
   if (!dir.exists(std::string(kTransmissionLogName))) return lines;

@@ -11,8 +11,9 @@ namespace {
 
 class MemoryFile : public File {
  public:
-  MemoryFile(MemoryFileSystem& fs, std::string path, std::shared_ptr<std::string> bytes, bool writable)
-      : fs_(fs), path_(std::move(path)), bytes_(std::move(bytes)), writable_(writable) {}
+  MemoryFile(MemoryFileSystem& fs, std::string path, std::shared_ptr<std::string> bytes, bool writable,
+             bool appends)
+      : fs_(fs), path_(std::move(path)), bytes_(std::move(bytes)), writable_(writable), appends_(appends) {}
 
   int read_at(uint64_t offset, void* buffer, size_t n, size_t& got) override {
     got = 0;
@@ -27,6 +28,7 @@ class MemoryFile : public File {
     put = 0;
     if (!writable_) return EBADF;
     if (int error = fs_.injected(FileOp::kWrite, path_); error != 0) return error;
+    if (appends_) offset = bytes_->size();
     if (bytes_->size() < offset + n) bytes_->resize(size_t(offset + n), '\0');
     std::memcpy(bytes_->data() + offset, buffer, n);
     put = n;
@@ -52,6 +54,7 @@ class MemoryFile : public File {
   std::string path_;
   std::shared_ptr<std::string> bytes_;
   bool writable_;
+  bool appends_;  // every write at the end, as O_APPEND
 };
 
 }  // namespace
@@ -135,7 +138,8 @@ std::unique_ptr<File> MemoryFileSystem::open(const std::string& path, OpenMode m
   };
   if (directory(path)) return refuse(EISDIR);
   auto it = files_.find(path);
-  const bool creates = it == files_.end() && (mode == OpenMode::kReadWriteCreate || mode == OpenMode::kCreateNew);
+  const bool creates = it == files_.end() && (mode == OpenMode::kReadWriteCreate || mode == OpenMode::kCreateNew ||
+                                              mode == OpenMode::kAppendCreate);
   if (it == files_.end() && !creates) return refuse(ENOENT);
   if (it != files_.end() && mode == OpenMode::kCreateNew) return refuse(EEXIST);
   if (creates && !directory(parent(path))) return refuse(ENOENT);
@@ -145,7 +149,7 @@ std::unique_ptr<File> MemoryFileSystem::open(const std::string& path, OpenMode m
   if (int e = injected(FileOp::kOpen, path); e != 0) return refuse(e);
   if (creates) it = files_.emplace(path, Node{std::make_shared<std::string>(), create_mode & 0777}).first;
   error = 0;
-  return std::make_unique<MemoryFile>(*this, path, it->second.bytes, writes);
+  return std::make_unique<MemoryFile>(*this, path, it->second.bytes, writes, mode == OpenMode::kAppendCreate);
 }
 
 int MemoryFileSystem::stat(const std::string& path, FileInfo& info) {
@@ -163,12 +167,16 @@ int MemoryFileSystem::replace(const std::string& path, std::string_view bytes, b
   created = false;
   if (!directory(parent(path))) return ENOENT;
   if (read_only) return EROFS;
+  auto old = files_.find(path);
+  if (old != files_.end() && (old->second.mode & 0200) == 0) {
+    created = true;  // refused by the file itself, as a write would be
+    return EACCES;
+  }
   if (int e = injected(FileOp::kOpen, path); e != 0) return e;
   created = true;
   for (FileOp op : {FileOp::kWrite, FileOp::kSync, FileOp::kRename})
     if (int e = injected(op, path); e != 0) return e;
-  auto it = files_.find(path);
-  const uint32_t mode = it == files_.end() ? 0644 : it->second.mode;
+  const uint32_t mode = old == files_.end() ? 0644 : old->second.mode;
   files_[path] = Node{std::make_shared<std::string>(bytes), mode};
   return 0;
 }

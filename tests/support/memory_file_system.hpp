@@ -19,7 +19,9 @@ enum class FileOp { kOpen, kRead, kWrite, kSync, kLock, kRename };
 
 class MemoryFileSystem : public FileSystem {
  public:
-  // A file with its parent directories.
+  // A file with its parent directories. A mode without the owner's write bit
+  // (0200) is a file the running user may not write: opening it to write and
+  // replacing it give EACCES.
   void put(const std::string& path, std::string bytes, uint32_t mode = 0644);
   void make_directory(const std::string& path);
   bool exists(const std::string& path) const { return files_.count(path) != 0; }

@@ -1,7 +1,10 @@
 #include "support/test_user.hpp"
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 
@@ -19,6 +22,21 @@ void give(const std::filesystem::path& path) {
 }  // namespace
 
 bool switches_user() { return geteuid() == 0; }
+
+uint32_t test_user_id() { return kTestUid; }
+
+int run_as_test_user(const std::function<int()>& work) {
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("can not fork for the test user");
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kTestGid) != 0 || setuid(kTestUid) != 0) _exit(100);
+    _exit(work());
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) throw std::runtime_error("lost the test user's child");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
 
 std::string as_test_user(const std::string& command) {
   if (!switches_user()) return command;
