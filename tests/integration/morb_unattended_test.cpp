@@ -316,8 +316,8 @@ TEST_P(UnattendedPlantedLink, IsRefusedBeforeAnythingIsSent) {
 INSTANTIATE_TEST_SUITE_P(
     Files, UnattendedPlantedLink,
     ::testing::Values(PlantedLinkCase{"MetDat", "1", "DATA/MET.DAT", "Z  File I/O err.    13  opening  DATA\\MET.DAT\n"},
-                      PlantedLinkCase{"ProbeDir", "2", "DATA/PROBE.DIR", "  writing  DATA\\PROBE.DIR\n"},
-                      PlantedLinkCase{"DropFile", "2", "DATA/05990307.023", "  writing  DATA\\05990307.023\n"},
+                      PlantedLinkCase{"ProbeDir", "2", "DATA/PROBE.DIR", "Z  File I/O err.    13  writing  DATA\\PROBE.DIR\n"},
+                      PlantedLinkCase{"DropFile", "2", "DATA/05990307.023", "Z  File I/O err.    13  writing  DATA\\05990307.023\n"},
                       PlantedLinkCase{"TransmissionLog", "1", "morb-transmissions.log",
                                       "Z  File I/O err.    13  writing  morb-transmissions.log\n"}),
     [](const ::testing::TestParamInfo<PlantedLinkCase>& info) { return std::string(info.param.legend); });
