@@ -90,7 +90,8 @@ int apply(const std::vector<Assignment>& list, Station& station, SettingsFile& s
   return 0;
 }
 
-std::string aligned(const std::string& line, const std::string& about) { return fmt::format("{:<44} # {}\n", line, about); }
+// The comment column stays where it was; a long line keeps two blanks before it.
+std::string aligned(const std::string& line, const std::string& about) { return fmt::format("{:<43}  # {}\n", line, about); }
 
 std::string show_line(const Field& f, const Station& s) { return aligned(fmt::format("{} = {}", f.key, f.show(s)), f.about); }
 
