@@ -90,7 +90,7 @@ std::string parse_error_words(std::string_view d, std::string_view line, size_t 
   if (has("could not determine value type")) {
     std::string_view value = line.substr(std::min(line.size(), line.find('=') + 1));
     value = trimmed(value.substr(0, value.find(" #")));
-    return fmt::format("a path or a name must be in quotes (\"{}\")", value);
+    return fmt::format("a path or a name must be in quotes (\"{}\")", one_line(value));
   }
   if (has("parsing string") || has("parsing literal string") || has("multi-line")) {
     if (has("end-of-file") || column > line.size()) return "a quoted text is not closed on its line";

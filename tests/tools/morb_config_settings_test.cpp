@@ -171,6 +171,22 @@ TEST(MorbConfigSettings, ASectionIsAddedWhereTheFileHasNoneKeepingTheDefaultPort
   EXPECT_EQ(dir.read("morb.toml"), "[clock]\nmode = \"external\"\n");
 }
 
+// The parser counts columns in characters: a value after a text beyond ASCII on
+// its line is still replaced whole, in a line set or taken back.
+TEST(MorbConfigSettings, ValuesAfterTextBeyondAsciiAreReplacedWhole) {
+  TempDir dir;
+  ASSERT_EQ(morb_config({"init", dir.path()}).status, 0);
+  dir.write("morb.toml", "[banner]\n\"pa\xc3\xafs\" = 1\ncountry = \"Soci\xc3\xa9t\xc3\xa9\"  # \xc3\xa9\n"
+                         "# organisation = \"\xc3\x89" "cole\"  # was\n");
+  const Result r = morb_config({"set", dir.path(), "banner.country=Nowhere", "banner.organisation=Ann\xc3\xa9" "e"});
+  // The unknown key is the reader's to refuse, at its line; nothing is written.
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "morb-config: " + dir.file("morb.toml") + ":2: banner.pa\xc3\xafs: unknown key: nothing written\n");
+  dir.write("morb.toml", "[banner]\ncountry = \"Soci\xc3\xa9t\xc3\xa9\"  # \xc3\xa9\n# organisation = \"\xc3\x89" "cole\"  # was\n");
+  ASSERT_EQ(morb_config({"set", dir.path(), "banner.country=Nowhere", "banner.organisation=Ann\xc3\xa9" "e"}).status, 0);
+  EXPECT_EQ(dir.read("morb.toml"), "[banner]\ncountry = \"Nowhere\"  # \xc3\xa9\norganisation = \"Ann\xc3\xa9" "e\"  # was\n");
+}
+
 TEST(MorbConfigSettings, AFileTheProgramRefusesIsNamedAndKept) {
   struct Case {
     std::string file;

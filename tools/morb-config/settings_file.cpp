@@ -43,6 +43,14 @@ std::string_view trimmed_left(std::string_view t) {
   return first == std::string_view::npos ? std::string_view() : t.substr(first);
 }
 
+// The byte where a column of the parser (1-based, counted in characters) begins.
+size_t byte_of(std::string_view line, size_t column) {
+  size_t at = 0;
+  for (size_t seen = 1; at < line.size(); ++at)
+    if ((static_cast<unsigned char>(line[at]) & 0xC0) != 0x80 && seen++ == column) break;
+  return at;
+}
+
 std::optional<toml::table> parsed(std::string_view text) {
   try {
     return toml::parse(text);
@@ -96,8 +104,8 @@ std::string edit(Lines& text, const toml::table& root, const SettingsKey& key, c
       for (size_t i = key_line - 1; i <= last && i < text.lines.size(); ++i) text.lines[i] = "# " + text.lines[i];
       return "";
     }
-    const std::string head = text.lines[first].substr(0, at.begin.column - 1);
-    const std::string tail = text.lines[last].substr(std::min(text.lines[last].size(), size_t(at.end.column - 1)));
+    const std::string head = text.lines[first].substr(0, byte_of(text.lines[first], at.begin.column));
+    const std::string tail = text.lines[last].substr(byte_of(text.lines[last], at.end.column));
     text.lines[first] = head + value + tail;
     text.lines.erase(text.lines.begin() + long(first) + 1, text.lines.begin() + long(last) + 1);
     return "";
@@ -129,7 +137,8 @@ std::string edit(Lines& text, const toml::table& root, const SettingsKey& key, c
     if (!one || one->size() != 1 || !key.names(one->begin()->first.str())) continue;
     const auto& at = one->begin()->second.source();
     if (at.begin.line != 1 || at.end.line != 1) continue;
-    text.lines[i] = std::string(body.substr(0, at.begin.column - 1)) + value + std::string(body.substr(at.end.column - 1));
+    text.lines[i] = std::string(body.substr(0, byte_of(body, at.begin.column))) + value +
+                    std::string(body.substr(byte_of(body, at.end.column)));
     return "";
   }
   size_t after = end;
