@@ -1,10 +1,15 @@
 #include "devices/settings.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <toml++/toml.h>
+#include <vector>
 
 namespace morb {
 
@@ -30,12 +35,118 @@ std::string one_line(std::string_view text) {
   return out;
 }
 
+constexpr size_t kLargestFile = 1 << 20;  // far beyond any settings file
+
+std::string_view trimmed(std::string_view t) {
+  const size_t first = t.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return t.substr(first, t.find_last_not_of(" \t") - first + 1);
+}
+
+std::string unquoted(std::string_view k) {
+  k = trimmed(k);
+  if (k.size() >= 2 && (k.front() == '"' || k.front() == '\'') && k.back() == k.front()) k = k.substr(1, k.size() - 2);
+  return std::string(k);
+}
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (size_t at = 0; at <= text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The name inside a [section] header line.
+std::string header_name(std::string_view t) {
+  t.remove_prefix(1);
+  return unquoted(t.substr(0, t.find(']')));
+}
+
+// "section.key" of the line a parse error points at (1-based): the last
+// [section] above it and the key the line begins with.
+std::string key_at(const std::vector<std::string_view>& lines, size_t line) {
+  std::string section;
+  for (size_t i = 0; i + 1 < line && i < lines.size(); ++i)
+    if (const std::string_view t = trimmed(lines[i]); t.starts_with('[') && !t.starts_with("[[")) section = header_name(t);
+  if (line == 0 || line > lines.size()) return section;
+  const std::string_view t = trimmed(lines[line - 1]);
+  if (t.starts_with('[')) return header_name(t);
+  const size_t eq = t.find('=');
+  const std::string key = unquoted(eq == std::string_view::npos ? t.substr(0, t.find_first_of(" \t")) : t.substr(0, eq));
+  if (key.empty() || key.starts_with('#')) return section;
+  return section.empty() ? key : section + "." + key;
+}
+
+// What a parse error means for the one who wrote the file. line is the text of
+// the line it points at, column (1-based) where on it.
+std::string parse_error_words(std::string_view d, std::string_view line, size_t column) {
+  const auto has = [&](std::string_view part) { return d.find(part) != std::string_view::npos; };
+  if (has("could not determine value type")) {
+    std::string_view value = line.substr(std::min(line.size(), line.find('=') + 1));
+    value = trimmed(value.substr(0, value.find(" #")));
+    return fmt::format("a path or a name must be in quotes (\"{}\")", one_line(value));
+  }
+  if (has("parsing string") || has("parsing literal string") || has("multi-line")) {
+    if (has("end-of-file") || column > line.size()) return "a quoted text is not closed on its line";
+    if (has("escape sequence"))
+      return "a backslash in double quotes must be doubled (\"C:\\\\DATA\\\\\"), or the text put in single quotes "
+             "('C:\\DATA\\')";
+    if (has("control characters")) return "a quoted text holds a control character (write it as \\uXXXX)";
+  }
+  if (has("table header")) return has("redefine") ? "the section is given twice" : "a section header is written [name]";
+  if (has("cannot redefine")) return "the key is given twice";
+  if (has("expected '='")) return "expected = between the key and its value";
+  if (has("expected value")) return "the value is missing after =";
+  if (has("leading zeroes")) return "a number must not begin with 0";
+  if (has("parsing date") || has("parsing time"))
+    return fmt::format("not a date YYYY-MM-DD ({})", d.substr(d.find(": ") + 2));
+  if (has("integer") || has("floating-point") || has("parsing value")) return "not a number";
+  if (has("expected a comment or whitespace")) return "only a # comment may follow the value";
+  if (has("utf-8")) return "holds bytes that are not UTF-8 text";
+  if (has("expected keys, tables")) return "a line must be KEY = VALUE, a [section] or a # comment";
+  const size_t colon = d.find(": ");
+  return fmt::format("does not read as TOML ({})", colon == std::string_view::npos ? d : d.substr(colon + 2));
+}
+
+}  // namespace
+
+bool read_settings_text(const std::string& path, std::string& text, SettingsError& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = {path, 0, "", fmt::format("can not be read: {}", std::strerror(errno))};
+    return false;
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || text.size() + size_t(n) > kLargestFile) {
+      error = {path, 0, "",
+               n < 0 ? fmt::format("can not be read: {}", std::strerror(errno)) : "is larger than 1 MiB: not a settings file"};
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buffer, size_t(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+namespace {
+
 struct Loader {
   const std::string& path;
-  std::string& error;
+  SettingsError& error;
 
   bool fail(const toml::node& node, std::string_view key, std::string_view what) {
-    error = one_line(fmt::format("{}:{}: {}: {}", path, node.source().begin.line, key, what));
+    error = {path, int(node.source().begin.line), std::string(key), std::string(what)};
     return false;
   }
 
@@ -187,17 +298,35 @@ struct Loader {
 
 Settings::Settings() = default;
 
-std::optional<Settings> load_settings(const std::string& path, std::string& error) {
+std::string SettingsError::text() const {
+  if (line == 0) return one_line(fmt::format("{}: {}", path, what));
+  if (key.empty()) return one_line(fmt::format("{}:{}: {}", path, line, what));
+  return one_line(fmt::format("{}:{}: {}: {}", path, line, key, what));
+}
+
+std::optional<Settings> parse_settings(std::string_view text, const std::string& path, SettingsError& error) {
   toml::table root;
   try {
-    root = toml::parse_file(path);
+    root = toml::parse(text, std::string_view(path));
   } catch (const toml::parse_error& e) {
-    error = one_line(fmt::format("{}:{}: {}", path, e.source().begin.line, e.description()));
+    const auto lines = lines_of(text);
+    const size_t line = e.source().begin.line;
+    const std::string_view at = line >= 1 && line <= lines.size() ? lines[line - 1] : std::string_view();
+    error = {path, int(line), key_at(lines, line), parse_error_words(e.description(), at, e.source().begin.column)};
     return std::nullopt;
   }
   Settings s;
   s.source = path;
   if (!Loader{path, error}.load(root, s)) return std::nullopt;
+  return s;
+}
+
+std::optional<Settings> load_settings(const std::string& path, std::string& error) {
+  SettingsError why;
+  std::string text;
+  std::optional<Settings> s;
+  if (read_settings_text(path, text, why)) s = parse_settings(text, path, why);
+  if (!s) error = why.text();
   return s;
 }
 

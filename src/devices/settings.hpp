@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace morb {
 
@@ -50,8 +51,24 @@ struct Settings {
   std::string source;  // the file the settings came from, empty for the defaults
 };
 
+// Why a settings file was refused: where, which key (as "section.key"; the
+// section alone, or empty, when the line names none) and what, in the program's words.
+struct SettingsError {
+  std::string path;
+  int line = 0;  // 0: the file as a whole (it could not be read)
+  std::string key;
+  std::string what;
+  // One line: "PATH:LINE: KEY: WHAT", "PATH: WHAT" without a line.
+  std::string text() const;
+};
+
 // Reads a settings file. On failure returns nullopt and sets error to one line
 // naming the file, the line and the key.
 std::optional<Settings> load_settings(const std::string& path, std::string& error);
+// The whole text of a settings file (at most 1 MiB); false with the reason in
+// error (the path and the system's words) when it can not be read.
+bool read_settings_text(const std::string& path, std::string& text, SettingsError& error);
+// The rules of load_settings on a file's text (path names it in the errors).
+std::optional<Settings> parse_settings(std::string_view text, const std::string& path, SettingsError& error);
 
 }  // namespace morb

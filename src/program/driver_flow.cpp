@@ -8,12 +8,12 @@
 #include "program/morb.hpp"
 #include "console/prompts.hpp"
 #include "program/startup.hpp"
+#include "reports/message_config.hpp"
 
 namespace morb {
 
 namespace {
 
-constexpr int32_t kMissingInt = 2147483647;
 constexpr std::string_view kTesacName = "SDATA\\TESAC.DAT";
 
 bool report_mode_for(char c) { return c >= '0' && c <= '3'; }
@@ -60,13 +60,13 @@ int run_driver(Morb& m, DriverSteps& steps, std::string_view command_tail) {
 
       int16_t kind = 0;
       if (c == '0') {
-        const int32_t t = steps.message_type(m);
-        if (t < 8 || t == kMissingInt) {
+        const std::optional<int16_t> chosen = message_type_kind(steps.message_type(m));
+        if (!chosen) {
           show_message(m.console, "Message type can not be sent via GOES.  Aborting send", 2, 1);
           next = Next::Finish;
           continue;
         }
-        kind = int16_t(uint32_t(t - 7) & 0xFFFF);
+        kind = *chosen;
       } else {
         kind = int16_t(c - '0');
       }

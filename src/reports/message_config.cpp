@@ -44,6 +44,11 @@ std::string columns(const std::string& line, size_t first, size_t width) {
 
 }  // namespace
 
+std::optional<int16_t> message_type_kind(int32_t message_type) {
+  if (message_type < kMessageTypeMet || message_type == MISSING_INT) return std::nullopt;
+  return int16_t(uint32_t(message_type - 7) & 0xFFFF);
+}
+
 void apply_bufrs_bytes(std::string_view bytes, ReportValues& values) {
   size_t pos = 0;
   while (bytes.size() - pos >= kValueRecordSize) {

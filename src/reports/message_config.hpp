@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,11 @@ constexpr int kCallSignText = 0;
 constexpr int32_t kMessageTypeMet = 8;
 constexpr int32_t kMessageTypeBathy = 9;
 constexpr int32_t kMessageTypeTesac = 10;
+
+// The report kind selector 0 takes from a message type: the low 16 bits of
+// type - 7 (8 MET = 1, 9 BATHY = 2, 10 TESAC = 3; another kind composes
+// nothing); nullopt when it refuses to send (a type below 8, or missing).
+std::optional<int16_t> message_type_kind(int32_t message_type);
 
 // The values and texts all report composers read, by 0-based number.
 struct ReportValues {

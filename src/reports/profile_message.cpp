@@ -33,14 +33,23 @@ std::string profile_call_sign(std::string_view call_sign) {
   return sign;
 }
 
-std::string call_sign_fault(std::string_view call_sign) {
+CallSignFault call_sign_check(std::string_view call_sign) {
   const size_t end = call_sign.find_last_not_of(' ');
-  if (end == std::string_view::npos) return " The report has no call sign.  Aborting send.";
+  if (end == std::string_view::npos) return CallSignFault::Missing;
   const auto letter_or_digit = [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
   };
   if (!std::all_of(call_sign.begin(), call_sign.begin() + end + 1, letter_or_digit))
-    return " The call sign is not letters and digits.  Aborting send.";
+    return CallSignFault::NotLettersAndDigits;
+  return CallSignFault::None;
+}
+
+std::string call_sign_fault(std::string_view call_sign) {
+  switch (call_sign_check(call_sign)) {
+    case CallSignFault::Missing: return " The report has no call sign.  Aborting send.";
+    case CallSignFault::NotLettersAndDigits: return " The call sign is not letters and digits.  Aborting send.";
+    case CallSignFault::None: break;
+  }
   return "";
 }
 

@@ -52,8 +52,11 @@ int32_t round_half_away(int32_t numerator, int32_t denominator);
 // sign without trailing blanks.
 std::string profile_call_sign(std::string_view call_sign);
 
-// Why a call sign can not go out with a report, as a line for the operator: it
-// is missing, or it is not letters and digits. Empty when it can.
+// Whether a call sign can go out with a report: it must be there, and only
+// letters and digits.
+enum class CallSignFault { None, Missing, NotLettersAndDigits };
+CallSignFault call_sign_check(std::string_view call_sign);
+// Why a call sign can not go out, as a line for the operator; empty when it can.
 std::string call_sign_fault(std::string_view call_sign);
 
 }  // namespace morb

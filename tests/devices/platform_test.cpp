@@ -97,7 +97,7 @@ TEST(Settings, ErrorsNameFileLineAndKey) {
       {"[colours]\nx = 1\n", "t.toml:1: colours: unknown section"},
       {"[drives]\nCD = \"/\"\n", "t.toml:2: drives.CD: expected a drive letter"},
       {"[banner]\nmotto = \"x\"\n", "t.toml:2: banner.motto: unknown key"},
-      {"[banner\n", "t.toml:1:"},
+      {"[banner\n", "t.toml:1: banner: a section header is written [name]"},
       {"[gps]\nsource = \"serial\"\n", "t.toml:2: gps.source: expected \"port\" or \"gpsd\""},
       {"[gps]\nport = \"2947\"\n", "t.toml:2: gps.port: expected a port number from 1 to 65535"},
       {"[gps]\nport = 70000\n", "t.toml:2: gps.port: expected a port number from 1 to 65535"},
@@ -106,7 +106,7 @@ TEST(Settings, ErrorsNameFileLineAndKey) {
       {"[gps]\nearliest_date = \"2018-01-01\"\n", "t.toml:2: gps.earliest_date: expected a date (YYYY-MM-DD)"},
       // One line whatever the file holds: the parser quotes the character it met
       // (here a line end), and a quoted key holds what its escapes say.
-      {"[x]\na =i\n t\n", "t.toml:2: Error while parsing floating-point: expected 'inf', saw 'i\\n'"},
+      {"[x]\na =i\n t\n", "t.toml:2: x.a: not a number"},
       {"[ports]\n\"1\\n2\\u001b[2J\" = \"x\"\n", "t.toml:2: ports.1\\n2\\x1B[2J: expected an I/O address"},
   };
   for (const auto& c : cases) {
@@ -117,6 +117,55 @@ TEST(Settings, ErrorsNameFileLineAndKey) {
     EXPECT_EQ(error.find(d.file(c.error)), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
+}
+
+// What the parser meets, in the words of one who writes the file by hand, with the
+// key the line names (or its section where it names none).
+TEST(Settings, ParseErrorsInTheProgramsWords) {
+  struct Case {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"[ports]\n\"0x3F8\" = /dev/ttyS0   # GOES\n",
+       "t.toml:2: ports.0x3F8: a path or a name must be in quotes (\"/dev/ttyS0\")"},
+      {"[clock]\nmode = system\n", "t.toml:2: clock.mode: a path or a name must be in quotes (\"system\")"},
+      {"[banner]\norganisation = \"x\"\ncountry = \"Nowhere\n", "t.toml:3: banner.country: a quoted text is not closed on its line"},
+      {"[banner]\ncountry = 'Nowhere\n", "t.toml:2: banner.country: a quoted text is not closed on its line"},
+      {"[banner]\ncountry = \"\"\"Nowhere\n", "t.toml:2: banner.country: a quoted text is not closed on its line"},
+      {"[banner]\r\ncountry = \"Nowhere\r\n", "t.toml:2: banner.country: a quoted text is not closed on its line"},
+      {"[banner]\ncountry = \"No\x01where\"\n", "t.toml:2: banner.country: a quoted text holds a control character"},
+      {"[drives]\nC = \"C:\\DATA\"\n", "t.toml:2: drives.C: a backslash in double quotes must be doubled"},
+      {"[clock]\nmode \"system\"\n", "t.toml:2: clock.mode: expected = between the key and its value"},
+      {"[clock]\nmode =\n", "t.toml:2: clock.mode: the value is missing after ="},
+      {"[clock]\nmode = \"a\"\nmode = \"b\"\n", "t.toml:3: clock.mode: the key is given twice"},
+      {"[clock]\n[clock]\n", "t.toml:2: clock: the section is given twice"},
+      {"[station]\nlock_wait = 06\n", "t.toml:2: station.lock_wait: a number must not begin with 0"},
+      {"[station]\nlock_wait = 60s\n", "t.toml:2: station.lock_wait: not a number"},
+      {"[clock]\nmode = \"system\" extra\n", "t.toml:2: clock.mode: only a # comment may follow the value"},
+      {"[gps]\nearliest_date = 2018-13-01\n", "t.toml:2: gps.earliest_date: not a date YYYY-MM-DD (expected month"},
+      {"[banner]\ncountry = \"a\xff\"\n", "t.toml:2: banner.country: holds bytes that are not UTF-8 text"},
+      {"[clock]\n= \"x\"\n", "t.toml:2: clock: a line must be KEY = VALUE, a [section] or a # comment"},
+      {"mode = \"x\" \"y\"\n", "t.toml:1: mode: only a # comment may follow the value"},
+  };
+  for (const auto& c : cases) {
+    TempDir d;
+    d.write("t.toml", c.text);
+    std::string error;
+    EXPECT_FALSE(load_settings(d.file("t.toml"), error)) << c.text;
+    EXPECT_EQ(error.find(d.file(c.error)), 0u) << error;
+  }
+}
+
+TEST(Settings, AFileThatCanNotBeReadIsNamedWithTheReason) {
+  TempDir d;
+  std::string error;
+  EXPECT_FALSE(load_settings(d.file("none.toml"), error));
+  EXPECT_EQ(error, d.file("none.toml") + ": can not be read: No such file or directory");
+  EXPECT_FALSE(load_settings(d.path(), error));
+  EXPECT_EQ(error, d.path() + ": can not be read: Is a directory");
+  d.write("big.toml", std::string((1 << 20) + 1, '#'));
+  EXPECT_FALSE(load_settings(d.file("big.toml"), error));
+  EXPECT_EQ(error, d.file("big.toml") + ": is larger than 1 MiB: not a settings file");
 }
 
 TEST(DosPaths, DrivesBackslashesAndCase) {

@@ -161,7 +161,16 @@ TEST(MorbCommandLine, BadSettingsNameFileLineAndKey) {
   station.write("broken.toml", "[ports\n");
   out = run_capture("cd " + station.path() + " && " + kMorb + " --settings broken.toml 4 </dev/null", status);
   EXPECT_EQ(status, 2);
-  EXPECT_NE(out.find("broken.toml:1:"), std::string::npos) << out;
+  EXPECT_NE(out.find("broken.toml:1: ports: a section header is written [name]"), std::string::npos) << out;
+  station.write("unquoted.toml", "[ports]\n\"0x3F8\" = /dev/ttyS0\n");
+  out = run_capture("cd " + station.path() + " && " + kMorb + " --settings unquoted.toml 4 </dev/null", status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(out.find("unquoted.toml:2: ports.0x3F8: a path or a name must be in quotes"), std::string::npos) << out;
+  out = run_capture("cd " + station.path() + " && " + kMorb + " --settings none.toml 4 </dev/null", status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(out.find("morb: " + station.file("none.toml") + ": can not be read: No such file or directory"),
+            std::string::npos)
+      << out;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "commands.hpp"
+#include "morb_config_rig.hpp"
 #include "devices/pty_pair.hpp"
 #include "devices/settings.hpp"
 #include "field.hpp"
@@ -20,44 +21,12 @@
 namespace morb::config {
 namespace {
 
-using test::TempDir;
-
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result morb_config(Args args) {
-  std::ostringstream out, err;
-  const int status = run(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
-const std::vector<std::string> kStationFiles = {"CFSYS.CFG", "CFGOES.CFG", "CFGPS.CFG", "bufrs.cfg",
-                                                "xbtmet.cfg", "install.cfg", "morb.toml"};
-
-std::map<std::string, std::string> contents(const TempDir& dir) {
-  std::map<std::string, std::string> all;
-  for (const auto& name : kStationFiles)
-    if (dir.exists(name)) all[name] = dir.read(name);
-  return all;
-}
-
-// "key = value" of every line show prints, by key.
-std::map<std::string, std::string> shown(const std::string& text) {
-  std::map<std::string, std::string> values;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const size_t eq = line.find(" = ");
-    const size_t hash = line.find("  # ");
-    std::string value = line.substr(eq + 3, hash == std::string::npos ? std::string::npos : hash - eq - 3);
-    value.erase(value.find_last_not_of(' ') + 1);
-    values[line.substr(0, eq)] = value;
-  }
-  return values;
-}
+using morb::test::TempDir;
+using test::morb_config;
+using test::Result;
+using test::shown;
+using test::contents;
+using test::kStationFiles;
 
 struct NewValue {
   std::string typed;  // as given to set
@@ -306,10 +275,15 @@ TEST(MorbConfig, ASampleSettingsFileTheProgramReads) {
 struct CheckRig {
   TempDir dir;
   PtyPair goes, gps;
-  CheckRig() {
+  // A station that can send: a message type and a call sign in bufrs.cfg,
+  // unless fresh (as init makes it).
+  explicit CheckRig(bool fresh = false) {
     std::string error;
     EXPECT_TRUE(goes.open(error) && gps.open(error)) << error;
     EXPECT_EQ(morb_config({"init", dir.path()}).status, 0);
+    if (!fresh) {
+      EXPECT_EQ(morb_config({"set", dir.path(), "bufrs.message_type=bathy", "bufrs.call_sign=WXYZ9"}).status, 0);
+    }
     settings("");
   }
   void settings(const std::string& extra) {
@@ -324,6 +298,67 @@ TEST(MorbConfig, CheckPassesAStationThatCanRun) {
   const Result r = rig.check();
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("the station can run (0 warnings)"), std::string::npos) << r.out;
+}
+
+// Both serial ports there and every file as init writes it: the station runs,
+// but nothing it composes can go out until bufrs.cfg says what and who.
+TEST(MorbConfig, CheckSaysWhyAFreshStationCanNotSend) {
+  CheckRig rig(true);
+  const Result r = rig.check();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("bufrs.cfg: bufrs.message_type: warning: missing (met, bathy or tesac): morb 0 refuses to send"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("bufrs.cfg: bufrs.call_sign: warning: empty: BATHY reports (morb 2) are refused"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("the station can run (2 warnings)"), std::string::npos) << r.out;
+}
+
+// What keeps a report from going out, each a warning (status 0) in check's form;
+// nothing for what the program sends.
+TEST(MorbConfig, CheckWarnsOfWhatKeepsAReportFromGoingOut) {
+  struct Case {
+    std::vector<std::string> set;
+    std::function<void(CheckRig&)> spoil;
+    std::string warning;  // "" for none
+  } cases[] = {
+      {{"bufrs.message_type=missing"}, {}, "bufrs.message_type: warning: missing (met, bathy or tesac): morb 0 refuses to send"},
+      {{"bufrs.message_type=7"}, {}, "bufrs.message_type: warning: 7 is not a message type GOES carries (met, bathy or tesac): morb 0 refuses to send"},
+      {{"bufrs.message_type=-1"}, {}, "bufrs.message_type: warning: -1 is not a message type GOES carries"},
+      {{"bufrs.message_type=11"}, {}, "bufrs.message_type: warning: 11 is not a message type GOES carries (met, bathy or tesac): morb 0 composes no report"},
+      {{"bufrs.message_type=met"}, {}, ""},
+      {{"bufrs.message_type=tesac"}, {}, ""},
+      {{"bufrs.message_type=65545"}, {}, ""},  // its low 16 bits less 7 are BATHY's
+      {{"bufrs.call_sign="}, {}, "bufrs.call_sign: warning: empty: BATHY reports (morb 2) are refused"},
+      {{"bufrs.call_sign=\"   \""}, {}, "bufrs.call_sign: warning: empty"},
+      {{"bufrs.call_sign=WX-Y9"}, {}, "bufrs.call_sign: warning: \"WX-Y9\" is not letters and digits: BATHY reports (morb 2) are refused"},
+      {{"bufrs.call_sign=WXYZ9 KL"}, {}, "bufrs.call_sign: warning: \"WXYZ9 KL\" is not letters and digits"},
+      {{"bufrs.call_sign=ABCDEFGHI-X"}, {}, ""},  // only the 9 characters a report sends count
+      {{}, [](CheckRig& r) { std::filesystem::remove_all(r.dir.file("SDATA")); },
+       "/SDATA: warning: the directory of TESAC.DAT does not exist: TESAC reports (morb 3) find no message"},
+      {{}, [](CheckRig& r) { std::filesystem::remove_all(r.dir.file("data")); },
+       "xbtmet.data_dir: warning: the data directory (" },
+      {{"xbtmet.data_dir=Q:\\DATA\\"}, {}, "xbtmet.data_dir: warning: the data directory (its drive is not in [drives])"},
+  };
+  for (auto& c : cases) {
+    CheckRig rig;
+    if (!c.set.empty()) {
+      Args args = {"set", rig.dir.path()};
+      args.insert(args.end(), c.set.begin(), c.set.end());
+      ASSERT_EQ(morb_config(args).status, 0) << c.set[0];
+    }
+    if (c.spoil) c.spoil(rig);
+    const Result r = rig.check();
+    const std::string legend = c.set.empty() ? c.warning : c.set[0];
+    EXPECT_EQ(r.status, 0) << legend << "\n" << r.out;
+    if (c.warning.empty()) {
+      EXPECT_NE(r.out.find("(0 warnings)"), std::string::npos) << legend << "\n" << r.out;
+    } else {
+      EXPECT_NE(r.out.find(c.warning), std::string::npos) << legend << "\n" << r.out;
+      EXPECT_NE(r.out.find("(1 warning)"), std::string::npos) << legend << "\n" << r.out;
+    }
+  }
 }
 
 TEST(MorbConfig, CheckFindsEachKindOfProblem) {
@@ -393,8 +428,11 @@ TEST(MorbConfig, CheckFindsEachKindOfProblem) {
 namespace morb::config {
 namespace {
 
+using test::morb_config;
+using test::Result;
+
 TEST(MorbConfigLog, ShowsTheEntriesOrTheLastFew) {
-  test::TempDir dir;
+  TempDir dir;
   EXPECT_EQ(morb_config({"log", dir.path()}).out,
             dir.path() + ": no load attempt yet (morb-transmissions.log is made by the first)\n");
   dir.write("morb-transmissions.log", "one\ntwo\nthree\n");
@@ -407,7 +445,7 @@ TEST(MorbConfigLog, ShowsTheEntriesOrTheLastFew) {
 }
 
 TEST(MorbConfigLog, ControlAndHighBytesOfTheFileNeverReachTheTerminal) {
-  test::TempDir dir;
+  TempDir dir;
   dir.write("morb-transmissions.log", std::string("a\x1b[2Jb\r\nc\0" "d\xe9\nlast", 17));
   EXPECT_EQ(morb_config({"log", dir.path()}).out, "a?[2Jb?\nc d?\nlast\n");
 }

@@ -131,6 +131,10 @@ void check_devices(const StationDir& sd, const Settings& settings, Report& r) {
   for (const auto& [letter, path] : settings.drives)
     if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
       r.warning(fmt::format("morb.toml [drives] {}", letter), fmt::format("{} is not a directory", path));
+  // TESAC.DAT is looked for in SDATA\ of the station whatever xbtmet.cfg says.
+  if (const std::string sdata = DosPaths(sd.dir, settings.drives).resolve("SDATA");
+      ::stat(sdata.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    r.warning(sdata, "the directory of TESAC.DAT does not exist: TESAC reports (morb 3) find no message");
   if (sd.state(FileId::XbtMet).problem.empty()) {
     const std::string data = DosPaths(sd.dir, settings.drives).resolve(s.xbtmet.data_dir.substr(0, s.xbtmet.data_dir.find_last_not_of(' ') + 1));
     if (data.empty() || ::stat(data.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))

@@ -8,6 +8,7 @@
 #include "bufrs_fields.hpp"
 #include "field.hpp"
 #include "program/goes_setup_dialog.hpp"
+#include "reports/profile_message.hpp"
 
 namespace morb::config {
 
@@ -206,13 +207,43 @@ void add_gps(std::vector<Field>& f) {
                    [](auto& s) -> auto& { return s.gps.reserved; }));
 }
 
+// What selector 0 does with the message type: "" when it sends a report.
+std::string message_type_problem(const Station& s) {
+  const int32_t type = s.bufrs.message_type();
+  const std::optional<int16_t> kind = message_type_kind(type);
+  if (kind && *kind >= 1 && *kind <= 3) return "";
+  const std::string what = type == MISSING_INT ? std::string("missing")
+                                               : fmt::format("{} is not a message type GOES carries", type);
+  return fmt::format("{} (met, bathy or tesac): morb 0 {}", what,
+                     kind ? "composes no report" : "refuses to send (\"Message type can not be sent via GOES\")");
+}
+
+// A BATHY report sends the call sign of bufrs.cfg, so does a TESAC message that
+// names none.
+std::string call_sign_problem(const Station& s) {
+  const std::string sign = profile_call_sign(s.bufrs.call_sign());
+  switch (call_sign_check(sign)) {
+    case CallSignFault::Missing: return "empty: BATHY reports (morb 2) are refused for want of a call sign";
+    case CallSignFault::NotLettersAndDigits:
+      return fmt::format("\"{}\" is not letters and digits: BATHY reports (morb 2) are refused", sign);
+    case CallSignFault::None: break;
+  }
+  return "";
+}
+
 void add_bufrs(std::vector<Field>& f) {
-  f.push_back(report_value("bufrs.message_type", kMessageTypeValue,
-                           "value 47: the report selector 0 sends (met = SHIP, bathy, tesac)",
-                           {{"met", kMessageTypeMet}, {"bathy", kMessageTypeBathy}, {"tesac", kMessageTypeTesac}}));
+  Field type = report_value("bufrs.message_type", kMessageTypeValue,
+                            "value 47: the report selector 0 sends (met = SHIP, bathy, tesac)",
+                            {{"met", kMessageTypeMet}, {"bathy", kMessageTypeBathy}, {"tesac", kMessageTypeTesac}});
+  type.problem = message_type_problem;
+  type.advisory = true;  // morb 1 to 3 name the report themselves
+  f.push_back(type);
   f.push_back(report_value("bufrs.requested_drop", kRequestedDropValue,
                            "value 364: number of the XBT drop a BATHY report sends", {}));
-  f.push_back(report_text("bufrs.call_sign", kCallSignText, "text 0: the ship's call sign, 30 characters"));
+  Field sign = report_text("bufrs.call_sign", kCallSignText, "text 0: the ship's call sign, 30 characters");
+  sign.problem = call_sign_problem;
+  sign.advisory = true;  // SHIP and TESAC reports carry their own
+  f.push_back(sign);
 }
 
 void add_files(std::vector<Field>& f) {
