@@ -25,7 +25,7 @@ inline constexpr std::string_view kTransmissionLogName = "morb-transmissions.log
 struct LoadAttempt {
   std::string kind;  // the report's name for the operator: "MET" (a SHIP report), "BATHY", "TESAC"
   std::string slot;  // the transmitter buffer: "MET" or "BATHY"
-  int16_t length = 0;  // buffer space the report needs, as declared
+  int16_t length = 0;  // the message's own length: the room shown as needed without its joining blank
   std::string text;  // the items handed to the transmitter, blank-separated
   bool started = false;  // a load was prepared since the last entry
   std::string record;  // what the report was made from (see record_name); empty: not named

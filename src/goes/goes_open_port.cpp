@@ -1,5 +1,7 @@
 #include "goes/goes_open_port.hpp"
 
+#include <fmt/format.h>
+
 #include "goes/transmitter_link.hpp"
 
 namespace morb {
@@ -15,5 +17,9 @@ void goes_open_port(TransmitterLink& link) {
 }
 
 bool goes_port_lost_for_good(const TransmitterLink& link) { return link.com().com_error_lasting(link.goes.port); }
+
+std::string goes_waiting_line(int16_t port) {
+  return fmt::format(" Waiting for an answer on port{:2} (Hit ESC to abort)", port);
+}
 
 }  // namespace morb

@@ -23,11 +23,6 @@ constexpr uint8_t kLastPrintable = 0x7E;
 inline constexpr std::string_view kAbortedText = "Transmission aborted.";
 inline constexpr std::string_view kDoesNotFitText = "the message would not fit the load command.";
 
-// The text the items add to the buffer: one joining blank first when it holds data.
-std::string loaded_text(const GoesConfig& goes, int16_t message_number, std::span<const MessageItem> items) {
-  return (slot_holds_data(goes, message_number) ? " " : "") + joined_items(items);
-}
-
 // The operator reads why, also on the trace, before the listing clears the screen.
 LoadResult refuse(TransmitterLink& link, std::string line, Status status = Status::kFailed) {
   console_line(link.console, line);
@@ -73,9 +68,16 @@ Status goes_prepare_send(TransmitterLink& link, std::string_view label, int16_t 
   return prepare_send(link, label, message_number, [length] { return length; });
 }
 
-int16_t loaded_length(const GoesConfig& goes, int16_t message_number, std::span<const MessageItem> items) {
-  const size_t n = transmitter_for(goes.model).loaded_length(loaded_text(goes, message_number, items));
+int16_t message_length(int16_t model, std::span<const MessageItem> items) {
+  const size_t n = transmitter_for(model).loaded_length(joined_items(items));
   return int16_t(std::min<size_t>(n, INT16_MAX));
+}
+
+int16_t loaded_length(const GoesConfig& goes, int16_t message_number, std::span<const MessageItem> items) {
+  const int16_t n = message_length(goes.model, items);
+  // The joining blank goes in only before some text.
+  const bool joined = n > 0 && n < INT16_MAX && slot_holds_data(goes, message_number);
+  return int16_t(n + (joined ? 1 : 0));
 }
 
 std::optional<std::string> refused_item(std::span<const MessageItem> items) {

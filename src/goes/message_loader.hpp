@@ -35,9 +35,14 @@ struct LoadResult {
 // Every refusal ends with "Transmission aborted.", a beep and a key wait.
 Status goes_prepare_send(TransmitterLink& link, std::string_view label, int16_t message_number, int16_t length);
 
-// The characters the items add to the slot's buffer as it stands in GoesConfig:
-// the items without their trailing blanks joined by one blank, after one joining
-// blank when the buffer already holds data, counted as the transmitter stores them.
+// The length of the message itself: the items without their trailing blanks
+// joined by one blank, counted as the model's transmitter stores them. The
+// transmission log gives it as a load's length.
+int16_t message_length(int16_t model, std::span<const MessageItem> items);
+
+// The characters the items add to the slot's buffer as it stands in GoesConfig,
+// the room shown as needed: message_length, and one joining blank before it when
+// the buffer already holds data.
 int16_t loaded_length(const GoesConfig& goes, int16_t message_number, std::span<const MessageItem> items);
 
 // Why the items may not go to the transmitter: the first byte outside printable

@@ -79,9 +79,14 @@ ExchangeResult sutron_exchange(TransmitterLink& link, const CommandAtPrompt& mak
         if (next <= capacity) reply[next++ - 1] = char(ch);  // a full reply drops the rest
       }
       if (polls == kCommandSent) {
-        // The text waits for the returning prompt without end; a transmitter that
-        // falls silent mid-answer must not hang the program.
-        if (++answer_polls >= sutron::kGiveUpPolls) return fail(link, port);
+        // A transmitter that falls silent mid-answer must not hang the program: the
+        // wait is bounded, said every 5 seconds, and from the first notice on the
+        // operator's ESC ends it at the next poll. Nothing is sent or restarted:
+        // a new opening would bring a prompt that reads as the end of the answer.
+        ++answer_polls;
+        if (answer_polls >= sutron::kRestartPolls && check_escape(link.console, false)) return fail(link, port);
+        if (answer_polls >= sutron::kGiveUpPolls) return fail(link, port);
+        if (answer_polls % sutron::kRestartPolls == 0) console_line(link.console, goes_waiting_line(port));
         continue;
       }
       if (polls % sutron::kRestartPolls != 0) continue;

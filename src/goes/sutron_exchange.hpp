@@ -35,8 +35,9 @@ int sutron_prompt_position(std::span<const char> buffer);
 //         holds them, the prompt and whatever followed it;
 //   0     the prompt came back with nothing before it;
 //   -1    no prompt within 60 polls, ESC at a 5-second mark while waiting for the
-//         first prompt, or no returning prompt within 60 polls after the command;
-//         the failure line has been shown.
+//         first prompt, or no returning prompt within 60 polls after the command
+//         (the waiting line shown every 10 of them, ESC taken at every poll from
+//         the first on); the failure line has been shown.
 // Every prompt seen sets GoesConfig's last error code from the character after it.
 // The port is closed on every return.
 using ExchangeResult = int16_t;

@@ -87,6 +87,7 @@ ModeAnswer synergetics_mode(TransmitterLink& link) {
   link.com().com_flush(port);
   uint8_t next = kCarriageReturn;
   MessageText reply;
+  bool told = false;  // the waiting line has been shown
   for (int tries = 1; tries <= kModeTries; ++tries) {
     link.com().com_write_char(port, next);
     next = kCarriageReturn;
@@ -94,7 +95,8 @@ ModeAnswer synergetics_mode(TransmitterLink& link) {
     // line_read's own wait for each character follows.
     for (int i = 0; i < kFirstByteChecks && rx_count(link) == 0; ++i) {
     }
-    if (synergetics_read_line(link, reply.text.chars) == kModeLineLength) {
+    const LineResult got = synergetics_read_line(link, reply.text.chars);
+    if (got == kModeLineLength) {
       const char mode = reply.text.chars[1];
       if (mode == kRunMode) {
         link.goes.transmitter_state = kTransmitterEnabled;
@@ -104,6 +106,13 @@ ModeAnswer synergetics_mode(TransmitterLink& link) {
         return {kFailed, mode};
       }
       return {synergetics_drain(link), mode};
+    }
+    // The read took the operator's ESC: the query ends, no further tries.
+    if (got == kLineEscape) return {kEscaped, ' '};
+    // Nothing at all came back: said once, the tries go on.
+    if (got == kLineTimeout && !told) {
+      console_line(link.console, goes_waiting_line(port));
+      told = true;
     }
     if (reply.text.view().starts_with(kPressEscape)) next = kEscape;
   }
@@ -116,10 +125,18 @@ ModeAnswer synergetics_mode(TransmitterLink& link) {
 
 Status synergetics_drain(TransmitterLink& link) {
   int16_t previous = rx_count(link);
+  bool heard = previous > 0;
   MessageText last_line;  // what it sent last, not examined
   for (int steps = 1;; ++steps) {
     delay_ms(link.clock(), kDrainStepMs);
     int16_t count = rx_count(link);
+    heard = heard || count > 0;
+    // A line silent from the start: the wait is said once, and from then on the
+    // operator's ESC ends it at the next step.
+    if (!heard && steps >= kSilentSteps) {
+      if (check_escape(link.console, false)) return kEscaped;
+      if (steps == kSilentSteps) console_line(link.console, goes_waiting_line(link.goes.port));
+    }
     if (count == previous && count > 0) {  // the transmitter has stopped sending
       if (synergetics_read_line(link, last_line.text.chars) == kLineEscape) return kEscaped;
       delay_ms(link.clock(), kDrainStepMs);

@@ -30,6 +30,7 @@ constexpr int kFirstByteChecks = 2000;  // receive count checks before the mode 
 constexpr int16_t kModeLineLength = 4;  // the mode line: four characters, the mode second
 constexpr int32_t kDrainStepMs = 1000;
 constexpr int kDrainSteps = 30;
+constexpr int kSilentSteps = 5;    // drain steps of a silent line before the waiting line
 constexpr int kCommandReads = 5;   // reply lines read for one command, at most
 constexpr int kTracedChars = 30;   // of each reply line, on the trace
 
@@ -48,10 +49,11 @@ enum class CommandTrace { kClear, kMasked };
 // carriage return (ESC instead, once, after a "-PRESS ESCAPE-" line) up to 10
 // times until a line of exactly four characters comes back; its second character
 // is the mode. "R" sets the transmitter state to enabled, "S" to not enabled, and
-// both drain the line. status: 0 mode obtained and the line drained; -1 no usable
-// answer (mode blank; a port whose device could not be had says why on the
-// console) or a mode other than R and S (mode holds it); -1000 (kEscaped)
-// ESC during the drain; or the guard's status (mode blank).
+// both drain the line. A try that gets nothing back shows the waiting line (once).
+// status: 0 mode obtained and the line drained; -1 no usable answer (mode blank; a
+// port whose device could not be had says why on the console) or a mode other
+// than R and S (mode holds it); -1000 (kEscaped) ESC during a try (mode blank, no
+// further tries) or the drain; or the guard's status (mode blank).
 struct ModeAnswer {
   Status status = synergetics::kFailed;
   char mode = ' ';
@@ -60,7 +62,8 @@ ModeAnswer synergetics_mode(TransmitterLink& link);
 
 // Waits in one-second steps (30 at most) until the transmitter has stopped
 // sending, reading what it sent last; 0, or -1000 (kEscaped) when the operator
-// pressed ESC while a line was read.
+// pressed ESC while a line was read or, on a line silent for the first 5 steps
+// (the waiting line shown then), at any step from the fifth on.
 Status synergetics_drain(TransmitterLink& link);
 
 // Sends command without trailing blanks as one command line and reads up to five

@@ -26,6 +26,8 @@ constexpr int32_t kAfterEndMs = 500;
 Status synergetics_select_buffer(TransmitterLink& link, int16_t message_number) {
   goes_open_port(link);
   const ModeAnswer answer = synergetics_mode(link);
+  // On a line of its own after the waiting line of a query that got no answer.
+  if (link.screen().cursor_col() > 1) link.screen().new_line();
   link.screen().write_plain(std::string(" GOES in mode ") + answer.mode);
   link.screen().new_line();
   if (answer.mode != kRunMode || !ok(answer.status)) {

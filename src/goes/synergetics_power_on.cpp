@@ -28,7 +28,9 @@ bool reset_until_power_on_mode(TransmitterLink& link) {
     console_line(link.console, "Reset has been sent twice.  3 second wait.");
     delay_ms(link.clock(), kAfterResetMs);
     if (check_escape(link.console, false)) return false;
-    if (synergetics_mode(link).mode == kPowerOnMode) return true;
+    const ModeAnswer answer = synergetics_mode(link);
+    if (answer.status == kEscaped) return false;
+    if (answer.mode == kPowerOnMode) return true;
   }
   return false;
 }

@@ -125,8 +125,8 @@ Status settle_earlier_attempt(Morb& m, const LoadAttempt& attempt) {
 }  // namespace
 
 Status load_report(Morb& m, const Report& report, std::string_view record, bool stamped) {
-  const LoadAttempt attempt{report.label, report.slot == kMetSlot ? "MET" : "BATHY", report.length(), report.text(),
-                            true, record_name(record)};
+  const LoadAttempt attempt{report.label, report.slot == kMetSlot ? "MET" : "BATHY",
+                            message_length(m.goes.model, report.items), report.text(), true, record_name(record)};
   if (!record.empty() && !stamped) {
     if (const Status settled = settle_earlier_attempt(m, attempt); !ok(settled)) return settled;
   }

@@ -28,6 +28,8 @@ constexpr int kLevelCurrentDirectionValues = 199;
 constexpr int kLevelCurrentSpeedValues = 224;
 constexpr int32_t kKelvinTenths = 2732;
 constexpr int kTextLength = FixedText<600>::kSize;
+// A line of the coded-message file longer than this is no line of a message.
+constexpr size_t kLongestLine = 4096;
 
 // Values the decoding fills only when the message gives them.
 constexpr int kClearedValues[] = {9, 10, 11, 200, 225, 325, 327, 328, 329, 330, 332, 337, 338, 349, 356};
@@ -299,9 +301,9 @@ void decode_closing(ReportValues& report, ProfileMessage& p, GroupReader& r, boo
 }
 
 // The lines of the coded-message file, read in blocks: each without its line end
-// (LF or CR LF), a Ctrl-Z ending the file. A line keeps at most the characters
-// the text has room for; once those end in a character that is not a blank the
-// text is full, so nothing more of the file is read.
+// (LF or CR LF), a Ctrl-Z ending the file. A line keeps at most room characters;
+// once those end in a character that is not a blank nothing more of the file is
+// read.
 class BlockLines {
  public:
   explicit BlockLines(File& file) : file_(file) {}
@@ -447,27 +449,37 @@ CodedMessage read_coded_message(FileAccess& files, std::string_view name, const 
   const ScreenColours& colours = files.console.colours;
   s.write(std::string_view("Input record is:"), colours.fg, colours.bg);
   s.new_line();
-  FixedText<600> text;
-  text.blank();
-  int count = 0;
+  // The 600 characters hold the groups, the blanks between them left out as
+  // they are read: a message laid out with blanks is read whole, and one whose
+  // groups do not fit is refused, never sent cut.
+  std::string groups;
   std::string line;
+  bool whole = true;
   BlockLines lines(channel.file());
-  while (count < kTextLength) {
-    // A line takes the room left; the rest of the text stays blank.
-    const int16_t read_status = lines.next(line, size_t(kTextLength - count));
+  while (whole) {
+    const int16_t read_status = lines.next(line, kLongestLine);
     if (read_status == kEndOfFile) break;
     if (read_status != 0) {
       check_read(files, file, read_status);
       return failed;
     }
-    text.put(count + 1, line);
     s.write(std::string_view(line), colours.fg, colours.bg);
     s.new_line();
-    count = int(text.trimmed().size());
+    for (char c : line)
+      if (c != ' ') groups += c;
+    whole = groups.size() <= size_t(kTextLength) && line.size() < kLongestLine;
   }
   channel.close();
   pause_for_dos_command(files);
-  return decode_coded_message(files, text.view().substr(0, size_t(count)), report);
+  if (!whole) {
+    const std::string why =
+        " " + file + " holds more than " + std::to_string(kTextLength) + " characters besides blanks: not sent.";
+    s.write(std::string_view(why), colours.fg, colours.bg);
+    s.new_line();
+    failed.report.message_type() = 0;  // read, and refused as a message
+    return failed;
+  }
+  return decode_coded_message(files, groups, report);
 }
 
 Report tesac_report(const ProfileMessage& p, std::string_view call_sign) {

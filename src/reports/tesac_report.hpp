@@ -51,10 +51,12 @@ CodedMessage decode_coded_text(std::string_view text, int16_t current_year, cons
 // screen.
 CodedMessage decode_coded_message(FileAccess& files, std::string_view raw, const ReportValues& report);
 
-// Reads the file name (a DOS name, upper-cased) line by line, in blocks and only
-// as far as the 600-character text takes, shows it, pauses for the operator, and
-// decodes it. An open or read failure is first shown
-// through the file-error dialog; the values are then returned as given.
+// Reads the file name (a DOS name, upper-cased) line by line, in blocks, shows
+// it, pauses for the operator, and decodes it. The 600 characters of the text
+// hold the message without its blanks: a message whose groups run past them (or a
+// line of over 4096 characters or more) is refused with a line that says so, never
+// decoded cut. An open or read failure is first shown through the file-error
+// dialog; the values are then returned as given.
 CodedMessage read_coded_message(FileAccess& files, std::string_view name, const ReportValues& report);
 
 // The TESAC report of the groups in p.

@@ -12,7 +12,7 @@
 namespace morb::test {
 namespace {
 
-struct SutronExchangeTest : ::testing::Test {
+struct ExchangeRig {
   // Runs one exchange with reply capacity cap (guard bytes around it) and returns
   // the status; the reply lands in reply_text.
   int16_t run(std::string_view command, int cap = 80) {
@@ -31,6 +31,8 @@ struct SutronExchangeTest : ::testing::Test {
   std::string reply_text;
   int64_t start_us = r.rig.clock.monotonic_us();
 };
+
+struct SutronExchangeTest : ::testing::Test, ExchangeRig {};
 
 TEST_F(SutronExchangeTest, SendsTheCommandWithoutTrailingBlanksAndOneCarriageReturn) {
   const std::string padded = "C1" + std::string(78, ' ');
@@ -127,11 +129,37 @@ TEST_F(SutronExchangeTest, OtherKeysAreDiscardedAndTheWaitGoesOn) {
   EXPECT_EQ(r.peer->dtr_rises, 2);
 }
 
-TEST_F(SutronExchangeTest, TransmitterSilentAfterTheCommandEndsAfter60Polls) {
-  r.peer->answer_for = [](const std::string&, std::string&) { return false; };
-  EXPECT_EQ(run("E0"), -1);
-  EXPECT_EQ(elapsed_ms(), 500 + 60 * 500);
-  EXPECT_NE(r.screen().find(" Sutron GOES failed to respond with valid prompt."), std::string::npos);
+// Silent after the command (sent at 500 ms): the wait is said every 10 polls and
+// ends after 60; an ESC before the first notice is seen at it, one after it at
+// the next poll. Nothing more is sent and the port is not restarted.
+TEST_F(SutronExchangeTest, TransmitterSilentAfterTheCommandIsShownAndEscEndsTheWait) {
+  const std::string waiting = " Waiting for an answer on port 0 (Hit ESC to abort)\n";
+  struct Case {
+    const char* legend;
+    int64_t esc_at_ms;  // 0: no ESC
+    int64_t elapsed_ms;
+    int waiting_lines;
+  } cases[] = {
+      {"no ESC: 60 polls", 0, 500 + 60 * 500, 5},
+      {"ESC before the first notice: at it, unsaid", 2000, 500 + 5000, 0},
+      {"ESC after the first notice: the next poll", 7200, 7500, 1},
+      {"ESC just before the last poll", 30300, 30500, 5},
+  };
+  for (const auto& c : cases) {
+    ExchangeRig t;
+    t.r.peer->answer_for = [](const std::string&, std::string&) { return false; };
+    if (c.esc_at_ms > 0) t.r.rig.keyboard.press(keys::kEsc, false, t.start_us + c.esc_at_ms * 1000);
+    EXPECT_EQ(t.run("E0"), -1) << c.legend;
+    EXPECT_EQ(t.elapsed_ms(), c.elapsed_ms) << c.legend;
+    EXPECT_EQ(t.r.peer->port->written_text(), "E0\r") << c.legend;
+    EXPECT_EQ(t.r.peer->port->opens, 1) << c.legend;
+    EXPECT_EQ(t.r.rig.keyboard.left(), 0u) << c.legend;
+    std::string expected;
+    for (int i = 0; i < c.waiting_lines; ++i) expected += waiting;
+    EXPECT_NE(t.r.screen().find("\n" + expected + " Sutron GOES failed to respond with valid prompt."),
+              std::string::npos)
+        << c.legend << t.r.screen();
+  }
 }
 
 TEST_F(SutronExchangeTest, PromptBackWithNothingBeforeItIsAnEmptyAnswer) {

@@ -102,5 +102,21 @@ TEST_F(SimTest, SilentSimulatorIsRestartedFiveTimesThenGivenUp) {
   EXPECT_EQ(sim.log(), "");
 }
 
+// Half an answer, then nothing: the wait is said every 5 s and the operator's ESC
+// ends it at the next poll, as a failed exchange. Only the first command went out.
+TEST_F(SimTest, SimulatorFallingSilentMidAnswerIsShownAndEscEndsTheWait) {
+  SimPeerRig r({"--mute-after", "1"});
+  const int64_t t0 = r.clock.monotonic_us();
+  r.goes.rig.keyboard.press(keys::kEsc, false, t0 + 11800000);  // "G" went at 3.5 s
+  std::string at_esc;  // the listing clears the screen after the failure
+  r.goes.rig.keyboard.on_read = [&] { at_esc = r.screen.dump(); };
+  EXPECT_EQ(query(r), -1);
+  EXPECT_EQ((r.clock.monotonic_us() - t0) / 1000, 12000);
+  EXPECT_EQ(r.sim.log(), "G\r");
+  EXPECT_NE(at_esc.find(" Waiting for an answer on port 0 (Hit ESC to abort)"), std::string::npos) << at_esc;
+  EXPECT_NE(r.screen.dump().find(" Sutron GOES failed to respond with valid prompt."), std::string::npos);
+  EXPECT_EQ(r.goes.rig.keyboard.left(), 0u);
+}
+
 }  // namespace
 }  // namespace morb::test

@@ -112,7 +112,9 @@ TEST_F(SutronSetupTest, FailedBufferSetUpIsShownAndTheSetUpGoesOn) {
   r.peer->answer_for = [](const std::string& cmd, std::string&) { return cmd.rfind("S1", 0) != 0; };
   EXPECT_EQ(setup(), 0);
   EXPECT_EQ(r.peer->commands.size(), 8u);
-  EXPECT_TRUE(shown(" Setting up bathy buffer.\n"
+  std::string waiting;
+  for (int i = 0; i < 5; ++i) waiting += " Waiting for an answer on port 0 (Hit ESC to abort)\n";
+  EXPECT_TRUE(shown(" Setting up bathy buffer.\n" + waiting +
                     " Sutron GOES failed to respond with valid prompt.\n"
                     " Bathy buffer setup error.\n"
                     " Setting up met buffer."))

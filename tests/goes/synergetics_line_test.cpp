@@ -110,7 +110,22 @@ TEST_F(SynergeticsLineTest, SilentTransmitterFailsAfterTenTimeOuts) {
   EXPECT_EQ(mode, ' ');
   EXPECT_EQ(r.written(), std::string(10, '\r'));
   EXPECT_EQ(elapsed_ms(), 10 * 3000);
-  EXPECT_EQ(r.screen().find_first_not_of(" \n"), std::string::npos) << "a device that is there: nothing to say";
+  // A device that is there: no reason to give, only the wait, said once.
+  const std::string screen = r.screen();
+  EXPECT_EQ(screen.substr(0, screen.find_last_not_of('\n') + 1), "\n Waiting for an answer on port 0 (Hit ESC to abort)")
+      << screen;
+}
+
+// The character wait of each try looks at the keyboard when it runs out: an ESC
+// ends the query there, with no further tries.
+TEST_F(SynergeticsLineTest, EscDuringASilentModeQueryEndsItAtTheEndOfItsTry) {
+  r.peer->silent = true;
+  r.rig.keyboard.press(keys::kEsc, false, start_us + 4000000);
+  EXPECT_EQ(query(), kLineEscape);
+  EXPECT_EQ(mode, ' ');
+  EXPECT_EQ(r.written(), "\r\r");
+  EXPECT_EQ(elapsed_ms(), 2 * 3000);
+  EXPECT_EQ(r.rig.keyboard.left(), 0u);
 }
 
 TEST_F(SynergeticsLineTest, APortThatCanNotBeOpenedSaysWhyAfterItsTries) {
@@ -203,6 +218,35 @@ TEST_F(SynergeticsLineTest, DrainEndsWhenTheLineIsQuietOrAfterThirtySteps) {
     status = value_of(synergetics_drain(rig.link()));
     EXPECT_EQ(status, 0) << c.legend;
     EXPECT_EQ((rig.now_us() - t0) / 1000, c.elapsed_ms) << c.legend;
+  }
+}
+
+// A line silent from the start of the drain: the wait is said at 5 s; an ESC is
+// taken there and at every step after it.
+TEST_F(SynergeticsLineTest, SilentDrainIsShownAndEscEndsItFromTheFifthStepOn) {
+  const struct {
+    const char* legend;
+    int64_t esc_at_ms;  // 0: no ESC
+    int16_t status;
+    int64_t elapsed_ms;
+    bool said;
+  } cases[] = {
+      {"no ESC: 30 steps", 0, 0, 30000, true},
+      {"ESC at 2 s: seen at the fifth step, unsaid", 2000, kLineEscape, 5000, false},
+      {"ESC at 7.5 s: the next step", 7500, kLineEscape, 8000, true},
+  };
+  for (const auto& c : cases) {
+    SynergeticsRig rig;
+    goes_open_port(rig.link());
+    const int64_t t0 = rig.now_us();
+    if (c.esc_at_ms > 0) rig.rig.keyboard.press(keys::kEsc, false, t0 + c.esc_at_ms * 1000);
+    int16_t status = 7;
+    status = value_of(synergetics_drain(rig.link()));
+    EXPECT_EQ(status, c.status) << c.legend;
+    EXPECT_EQ((rig.now_us() - t0) / 1000, c.elapsed_ms) << c.legend;
+    EXPECT_EQ(rig.screen().find("Waiting for an answer on port 0 (Hit ESC to abort)") != std::string::npos, c.said)
+        << c.legend << rig.screen();
+    EXPECT_EQ(rig.rig.keyboard.left(), 0u) << c.legend;
   }
 }
 

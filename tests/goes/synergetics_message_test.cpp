@@ -70,7 +70,7 @@ TEST_F(SynergeticsMessageTest, OutOfRunModeNothingIsSentAndTheOperatorIsTold) {
     const char* shown;
   } cases[] = {{"set-up mode", 'S', false, " GOES in mode S"},
                {"power-on mode", 'P', false, " GOES in mode P"},
-               {"no answer", 'R', true, " GOES in mode  "}};
+               {"no answer", 'R', true, " Waiting for an answer on port 0 (Hit ESC to abort)\n GOES in mode\n"}};
   for (const auto& c : cases) {
     SynergeticsRig rig;
     rig.peer->mode = c.mode;

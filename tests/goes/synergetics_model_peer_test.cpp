@@ -34,6 +34,23 @@ TEST(SynergeticsSimulator, PowerOnResetsAndEntersSetupMode) {
   EXPECT_FALSE(r.morb.com.com_is_open(0));
 }
 
+// Both resets answered, then half the mode line and nothing more: the wait is
+// said, and the operator's ESC ends the power-on at the end of the try it falls
+// in, with no second round of resets.
+TEST(SynergeticsSimulator, FallingSilentInThePowerOnIsShownAndEscEndsIt) {
+  SimRig r({"--mode", "R", "--mute-after", "3"});
+  const int64_t t0 = r.clock.monotonic_us();
+  r.goes.rig.keyboard.press(keys::kEsc, false, t0 + 10000000);
+  int16_t status = 7;
+  status = value_of(synergetics_power_on(r.link));
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(r.sim.log(), "\x18\x18\r\x18\x18\r\r\r\r");
+  EXPECT_EQ((r.clock.monotonic_us() - t0) / 1000, 12200) << r.printer.output;
+  EXPECT_NE(r.screen.dump().find(" Waiting for an answer on port 0 (Hit ESC to abort)"), std::string::npos)
+      << r.screen.dump();
+  EXPECT_EQ(r.goes.rig.keyboard.left(), 0u);
+}
+
 // Started with a station's CFGOES.CFG, the simulator is set up as that station's
 // transmitter already is: the status read brings the station's slots back.
 TEST(SynergeticsSimulator, StartsWithTheSlotsOfAStation) {

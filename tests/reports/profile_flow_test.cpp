@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/transmission_log.hpp"
 #include "devices/exit_status.hpp"
 #include "program/driver_flow.hpp"
 #include "program/driver_steps.hpp"
@@ -183,6 +184,63 @@ TEST(TesacRun, MessageOverTwoLinesIsShownJoinedAndLoaded) {
   EXPECT_EQ(s.peer->port->written_text(),
             "?\rG\rS2\rS1\r?\rL1KKXX 07129 1234/ 32530 14515 88871 20000 31500 43500 55555 14321 WTEC\r"
             "?\r" "?\rG\rS2\rS1\r?\r");
+}
+
+// A message of 30 levels with blanks between its groups: 608 characters on one
+// line, its groups well inside the 600 characters of the text. It is read whole,
+// the room it needs shown as its length (and the joining blank of a buffer that
+// holds data), its own length and whole text logged; it is too long for the
+// buffer, so nothing is loaded.
+TEST(TesacRun, AMessageOver600CharactersIsShownAndLoggedWithItsRealLength) {
+  std::string message = "KKXX 07129 1234/ 32530 14515 31210 40123 88871";
+  for (int i = 0; i < 30; ++i) message += " 2" + std::string(4, char('0' + i % 10)) + " 31500 43500";
+  message += " 55555 14321 WTECABCDE";
+  ASSERT_EQ(message.size(), 608u);
+  const struct {
+    int bathy_room;  // 500: the buffer is empty
+    const char* needed;
+  } cases[] = {{500, " Buffer space needed is: 608   Available is:"},
+               {490, " Buffer space needed is: 609   Available is:"}};
+  for (const auto& c : cases) {
+    BathyStation s(0);
+    test::answer_status_reads(*s.peer, c.bathy_room, 426);
+    std::filesystem::create_directories(s.rig.dir.file("SDATA"));
+    s.rig.dir.write("SDATA/TESAC.DAT", message + "\r\n");
+    s.rig.keyboard.type("\r ");  // the pause after the message, the key after "Transmission aborted."
+    s.run("3");
+    EXPECT_NE(s.rig.screen.dump().find(c.needed), std::string::npos) << c.needed << s.rig.screen.dump();
+    EXPECT_TRUE(s.load_commands().empty());
+    const std::string log = s.rig.dir.read(std::string(kTransmissionLogName));
+    EXPECT_NE(log.find(" TESAC slot=BATHY length=608 "), std::string::npos) << log;
+    EXPECT_NE(log.find(" text=|" + message + "|\n"), std::string::npos) << log;
+  }
+}
+
+// A message whose groups alone run past the 600 characters of the text is
+// refused with its reason, never decoded or sent cut.
+TEST(TesacRun, AMessageWhoseGroupsRunPast600CharactersIsRefused) {
+  const std::string header = "KKXX 07129 1234/ 32530 14515 88871\r\n";
+  const struct {
+    const char* legend;
+    std::string body;
+  } cases[] = {
+      {"601 characters besides blanks", std::string(601 - 29, '2') + "\r\n"},
+      {"a line of 4096 characters", "20000 31500 WTEC" + std::string(4096, ' ') + "X\r\n"},
+  };
+  for (const auto& c : cases) {
+    BathyStation s(0);
+    std::filesystem::create_directories(s.rig.dir.file("SDATA"));
+    s.rig.dir.write("SDATA/TESAC.DAT", header + c.body);
+    s.rig.keyboard.type("\r ");
+    EXPECT_EQ(s.run("3"), exit_status::kNothingToSend) << c.legend;
+    EXPECT_TRUE(s.load_commands().empty()) << c.legend;
+    const std::string screen = s.rig.screen.dump();
+    EXPECT_NE(screen.find(" SDATA\\TESAC.DAT holds more than 600 characters besides blanks: not sent."),
+              std::string::npos)
+        << c.legend << screen;
+    EXPECT_NE(screen.find("TESAC.DAT message incorrect.  Aborting send."), std::string::npos) << c.legend;
+    EXPECT_EQ(s.rig.keyboard.left(), 0u) << c.legend;
+  }
 }
 
 TEST(TesacRun, IncorrectMessageIsNotLoaded) {

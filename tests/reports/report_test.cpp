@@ -77,5 +77,36 @@ TEST(RoomNeeded, OwnLengthWithTheJoiningBlankAfterData) {
   }
 }
 
+// The log's length and the room shown as needed are one count: the message's
+// own length, and the joining blank of a buffer that holds data on the screen
+// only; over 600 characters too, for every model.
+TEST(RoomNeeded, TheLoggedLengthIsTheRoomNeededWithoutTheJoiningBlank) {
+  std::vector<MessageItem> long_items{{"KKXX"}};
+  for (int i = 0; i < 100; ++i) long_items.push_back({"20000"});
+  long_items.push_back({"WTECABCDE   "});
+  const std::vector<MessageItem> blank_last{{"JJXX"}, {"KAOU"}, {"   "}};
+  struct Case {
+    const char* legend;
+    int16_t model;
+    const std::vector<MessageItem>& items;
+    int16_t own;
+  } cases[] = {
+      {"Sutron, 614 characters", kModelSutron, long_items, 4 + 100 * 6 + 10},
+      {"Synergetics, 614 characters", kModelSynergetics, long_items, 4 + 100 * 6 + 10},
+      {"Sutron: the load command goes without trailing blanks", kModelSutron, blank_last, 9},
+      {"Synergetics: every blank goes in", kModelSynergetics, blank_last, 10},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(message_length(c.model, c.items), c.own) << c.legend;
+    for (int16_t space : {kBathyUsableSize, int16_t(kBathyUsableSize - 20)}) {
+      GoesConfig goes;
+      goes.model = c.model;
+      goes.bathy_buffer_space = space;
+      const int joining = space == kBathyUsableSize ? 0 : 1;
+      EXPECT_EQ(loaded_length(goes, kProfileSlot, c.items), c.own + joining) << c.legend << " space " << space;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace morb

@@ -718,7 +718,9 @@ TEST(MetRunFlow, EveryLoadAttemptIsLogged) {
   b.room(426);
   b.met_dat(kEarlier + "\r\n" + last + "\r\n");
   b.on_load([] { return false; });  // the transmitter says nothing to the load
-  b.r.rig.keyboard.type(" ");       // the key after "Transmission aborted."
+  // The key after "Transmission aborted.", typed once the wait for the answer is
+  // over: the wait takes the keys typed in it to look for ESC.
+  b.r.rig.keyboard.press(' ', false, b.r.rig.clock.monotonic_us() + 60000000);
   status = value_of(product_steps().ship_report(m));
   EXPECT_NE(status, 0);
   lines = log_lines(dir);

@@ -18,6 +18,7 @@
 #include "reports/bathy_report.hpp"
 #include "goes/message_loader.hpp"
 #include "program/report_steps.hpp"
+#include "console/prompts.hpp"
 
 namespace morb {
 namespace {
@@ -415,17 +416,38 @@ TEST(CodedMessageFile, PauseRunsACommandLine) {
   EXPECT_EQ(rig.shell.commands, std::vector<std::string>{"dir"});
 }
 
-TEST(CodedMessageFile, TextStopsAt600Characters) {
+// The 600 characters of the text hold the groups without their blanks: a
+// message whose groups run past them is refused as it stands, and nothing of the
+// file after the line that ran past is read.
+TEST(CodedMessageFile, GroupsRunningPast600CharactersAreRefused) {
   FileRig rig;
-  // 120 level groups of temperature only would run past the text.
-  std::string line = "KKXX 07129 1234/ 32530 14515 88870";
+  std::string line = "KKXX 07129 1234/ 32530 14515 88870";  // 29 characters besides blanks
   for (int i = 0; i < 120; ++i) line += " 20001 31500";
   rig.dir.write("SDATA/TESAC.DAT", line + "\r\nNEVER READ\r\n");
   rig.keyboard.type("\r");
-  // The levels that fill the text are more than a report holds: refused.
   EXPECT_EQ(rig.read(), -1);
-  EXPECT_EQ(rig.morb.profile.tesac_level_count, 25);
-  EXPECT_EQ(rig.screen.dump().find("NEVER"), std::string::npos);
+  EXPECT_EQ(rig.morb.report.message_type(), 0);
+  const std::string screen = rig.screen.dump();
+  EXPECT_NE(screen.find(" SDATA\\TESAC.DAT holds more than 600 characters besides blanks: not sent."),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("NEVER"), std::string::npos);
+}
+
+// Blanks do not count: a message of 30 levels laid out with three blanks
+// between groups, over 700 characters as the file has it, is read whole, its
+// call sign at the end included.
+TEST(CodedMessageFile, BlanksBetweenGroupsDoNotCountAgainstThe600Characters) {
+  FileRig rig;
+  std::string file = "KKXX   07129   1234/   32530   14515   88871";
+  for (int i = 0; i < 30; ++i) file += "\r\n2" + std::string(4, char('0' + i % 10)) + "   31500   43500";
+  file += "\r\n55555   14321   WTECABCDE\r\n";
+  ASSERT_GT(file.size(), 700u);
+  rig.dir.write("SDATA/TESAC.DAT", file);
+  rig.keyboard.type("\r");
+  ASSERT_EQ(rig.read(), 0) << rig.screen.dump();
+  EXPECT_EQ(rig.morb.profile.tesac_level_count, 30);
+  EXPECT_EQ(std::string(trim_right(rig.morb.report.call_sign())), "WTECABCDE");
 }
 
 // The message must end with its call sign, of letters and digits: a file cut
