@@ -26,6 +26,7 @@ const char* const kUsage =
     "       morb-config set DIR KEY=VALUE...\n"
     "       morb-config check [DIR]\n"
     "       morb-config log [DIR] [-n COUNT]\n"
+    "       morb-config decode TEXT... | - | --log N [DIR]\n"
     "Creates, shows, changes and checks the files of a MORB station directory\n"
     "(CFSYS.CFG, CFGOES.CFG, CFGPS.CFG, bufrs.cfg, xbtmet.cfg, install.cfg, morb.toml).\n"
     "KEY names a field as show prints it, e.g. goes.model=synergetics; see morb-config(1).\n";
@@ -250,6 +251,7 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   if (command == "set") return set_command(rest, out, err);
   if (command == "check") return check_command(rest, out, err);
   if (command == "log") return log_command(rest, out, err);
+  if (command == "decode") return decode_command(rest, out, err);
   err << fmt::format("morb-config: unknown command \"{}\"\n", command) << kUsage;
   return 2;
 }
