@@ -28,7 +28,7 @@ class Groups {
 
 // Five characters, each a digit or a solidus: a coded group, not a word.
 bool is_coded_group(std::string_view g);
-// Letters and digits only, at least one character: a call sign.
+// Letters and digits, at least one letter: a call sign.
 bool is_call_sign(std::string_view g);
 
 struct CodeEntry {
@@ -46,6 +46,10 @@ class GroupDecoding {
   // into the value. All solidi: missing, a fault when required. False on a fault.
   bool number(std::string_view name, int first, int count, int lo, int hi, double scale, int decimals,
               std::string_view unit, bool required = false);
+  // The same check without adding a value: the figure, or -1 (missing or a fault).
+  int check(std::string_view name, int first, int count, int lo, int hi, bool required);
+  // The meaning of a code figure for the value added last.
+  void note(std::string_view meaning);
   // Characters as a code figure of table (named as "code table 0200" in a fault).
   bool code(std::string_view name, int first, int count, CodeTable table, std::string_view table_name,
             bool required = false);

@@ -64,10 +64,9 @@ void date_group(Groups& groups, DecodedReport& report) {
 // Degrees (digits) and minutes of a coordinate group from first; within limit
 // degrees. The signed value goes into the group as name.
 void coordinate(GroupDecoding& d, std::string_view name, int first, int degree_digits, int limit, int sign) {
-  d.number("degrees", first, degree_digits, 0, limit, 1, 0, "", true);
-  d.number("minutes", first + degree_digits, 2, 0, 59, 1, 0, "", true);
+  const int degrees = d.check("degrees", first, degree_digits, 0, limit, true);
+  const int minutes = d.check("minutes", first + degree_digits, 2, 0, 59, true);
   if (d.failed()) return;
-  const int degrees = d.digits(first, degree_digits), minutes = d.digits(first + degree_digits, 2);
   if (degrees == limit && minutes > 0) {
     d.fail(fmt::format("{} beyond {} degrees", name, limit));
     return;
@@ -123,22 +122,23 @@ void weather_groups(Groups& groups, DecodedReport& report) {
 
 void instrument_group(Groups& groups, DecodedReport& report) {
   GroupDecoding d(groups.take(), "IXIXIXXRXR, instrument and recorder");
-  d.number("instrument", 1, 3, 0, 999, 1, 0, "", true);
-  d.number("recorder", 4, 2, 0, 99, 1, 0, "", true);
-  if (!d.failed()) {
-    d.add("instrument type", d.digits(1, 3), 0, "", table_meaning(kInstruments, d.digits(1, 3)));
-    d.add("recorder type", d.digits(4, 2), 0, "", table_meaning(kRecorders, d.digits(4, 2)));
-  }
+  if (d.number("instrument type", 1, 3, 0, 999, 1, 0, "", true)) d.note(table_meaning(kInstruments, d.digits(1, 3)));
+  if (d.number("recorder type", 4, 2, 0, 99, 1, 0, "", true)) d.note(table_meaning(kRecorders, d.digits(4, 2)));
   report.groups.push_back(d.done());
 }
 
-// A group of the profile: coded, and not the last of the report (the call sign).
-bool profile_group(const Groups& groups) { return !groups.done() && !groups.last() && is_coded_group(groups.peek()); }
+// A group of the profile: coded (a call sign has letters).
+bool profile_group(const Groups& groups) { return !groups.done() && is_coded_group(groups.peek()); }
 
 void bathy_levels(Groups& groups, DecodedReport& report) {
   int hundreds = 0;
   int last_depth = -1;
-  while (profile_group(groups) && groups.peek() != "66666" && groups.peek() != "00000") {
+  // 00000 ends the levels when it is the last group of section 2 after one or
+  // more levels (the deepest is the bottom); elsewhere it is a level at 0.0 degC.
+  auto bottom_mark = [&] {
+    return last_depth >= 0 && groups.peek() == "00000" && (groups.peek(1) == "66666" || !is_coded_group(groups.peek(1)));
+  };
+  while (profile_group(groups) && groups.peek() != "66666" && !bottom_mark()) {
     const std::string g = groups.take();
     if (g.starts_with("999")) {
       GroupDecoding d(g, "999zz, hundreds of metres");
@@ -150,10 +150,10 @@ void bathy_levels(Groups& groups, DecodedReport& report) {
       continue;
     }
     GroupDecoding d(g, "zzTTT, depth and temperature");
-    d.number("metres", 1, 2, 0, 99, 1, 0, "m", true);
+    const int metres = d.check("metres", 1, 2, 0, 99, true);
     const int t = d.digits(3, 3);
     if (!d.failed()) {
-      const int depth = hundreds * 100 + d.digits(1, 2);
+      const int depth = hundreds * 100 + metres;
       if (depth <= last_depth) d.fail(fmt::format("depth {} m is not below the level before ({} m)", depth, last_depth));
       last_depth = depth;
       d.add("depth", depth, 0, "m");
@@ -291,8 +291,9 @@ void decode_profile(Groups& groups, std::string_view identifier, DecodedReport& 
     return;
   }
   if (identifier == "JJYY") instrument_group(groups, report);
+  const size_t before_levels = report.groups.size();
   bathy ? bathy_levels(groups, report) : tesac_levels(groups, report, salinity);
-  if (profile_group(groups) && groups.peek() == "00000")
+  if (report.groups.size() > before_levels && profile_group(groups) && groups.peek() == "00000")
     report.groups.push_back(noted_group(groups.take(), "00000, bottom", "the deepest level is the bottom"));
   if (bathy && profile_group(groups) && groups.peek() == "66666") {
     report.groups.push_back(noted_group(groups.take(), "66666, section 3", "bottom depth and surface current"));

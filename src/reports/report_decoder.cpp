@@ -31,7 +31,8 @@ bool is_coded_group(std::string_view g) {
 }
 
 bool is_call_sign(std::string_view g) {
-  return !g.empty() && std::all_of(g.begin(), g.end(), [](char c) { return std::isalnum(uint8_t(c)) != 0; });
+  return std::all_of(g.begin(), g.end(), [](char c) { return std::isalnum(uint8_t(c)) != 0; }) &&
+         std::any_of(g.begin(), g.end(), [](char c) { return std::isalpha(uint8_t(c)) != 0; });
 }
 
 GroupDecoding::GroupDecoding(std::string_view group, std::string meaning) {
@@ -65,28 +66,31 @@ void GroupDecoding::add(std::string_view name, double number, int decimals, std:
   add(DecodedValue{std::string(name), number, false, decimals, std::string(unit), std::string(note)});
 }
 
-bool GroupDecoding::number(std::string_view name, int first, int count, int lo, int hi, double scale, int decimals,
-                           std::string_view unit, bool required) {
-  if (failed()) return false;
+int GroupDecoding::check(std::string_view name, int first, int count, int lo, int hi, bool required) {
+  if (failed()) return -1;
   const int v = digits(first, count);
-  if (v == -2) {
+  if (v == -2)
     fail(fmt::format("{}: \"{}\" is neither digits nor solidi", name,
                      std::string_view(group_.group).substr(size_t(first - 1), size_t(count))));
-    return false;
-  }
-  if (v == -1) {
-    if (required) {
-      fail(fmt::format("{} may not be missing", name));
-      return false;
-    }
-    add(DecodedValue{std::string(name), 0, true, decimals, std::string(unit), {}});
-    return true;
-  }
-  if (v < lo || v > hi) {
+  else if (v == -1 && required)
+    fail(fmt::format("{} may not be missing", name));
+  else if (v >= 0 && (v < lo || v > hi))
     fail(fmt::format("{} {:0{}d} is outside {:0{}d} to {:0{}d}", name, v, count, lo, count, hi, count));
-    return false;
-  }
-  add(name, v * scale, decimals, unit);
+  return failed() ? -1 : v;
+}
+
+void GroupDecoding::note(std::string_view meaning) {
+  if (!group_.values.empty()) group_.values.back().note = std::string(meaning);
+}
+
+bool GroupDecoding::number(std::string_view name, int first, int count, int lo, int hi, double scale, int decimals,
+                           std::string_view unit, bool required) {
+  const int v = check(name, first, count, lo, hi, required);
+  if (failed()) return false;
+  if (v == -1)
+    add(DecodedValue{std::string(name), 0, true, decimals, std::string(unit), {}});
+  else
+    add(name, v * scale, decimals, unit);
   return true;
 }
 

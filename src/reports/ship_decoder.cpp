@@ -289,7 +289,7 @@ void decode_ship(Groups& groups, DecodedReport& report) {
   if (is_call_sign(sign))
     out.push_back(noted_group(sign, "D....D, call sign", sign));
   else
-    out.push_back(faulty_group(sign, "D....D, call sign", "a call sign is letters and digits"));
+    out.push_back(faulty_group(sign, "D....D, call sign", "a call sign is letters and digits, with a letter"));
 
   GroupDecoding time(groups.take(), "YYGGiw, day, hour, wind indicator");
   time.number("day", 1, 2, 1, 31, 1, 0, "", true);
@@ -300,18 +300,14 @@ void decode_ship(Groups& groups, DecodedReport& report) {
 
   GroupDecoding lat(groups.take(), "99LaLaLa, latitude");
   if (!lat.failed() && !lat.text().starts_with("99")) lat.fail("the latitude group begins 99");
-  lat.number("latitude", 3, 3, 0, 900, 0.1, 1, "deg", true);
-  const double latitude = lat.failed() ? 0 : lat.digits(3, 3) / 10.0;
+  if (lat.number("latitude", 3, 3, 0, 900, 0.1, 1, "deg", true)) lat.note("north or south by Qc");
   out.push_back(lat.done());
 
   GroupDecoding lon(groups.take(), "QcLoLoLoLo, quadrant, longitude");
   lon.code("quadrant Qc", 1, 1, kQuadrantTable, "code table 3333", true);
-  lon.number("longitude", 2, 4, 0, 1800, 0.1, 1, "deg", true);
-  if (!lon.failed()) {
-    const int q = lon.digits(1, 1);
-    lon.add("signed latitude", latitude_sign(q) * latitude, 1, "deg");
-    lon.add("signed longitude", longitude_sign(q) * lon.digits(2, 4) / 10.0, 1, "deg");
-  }
+  const int q = lon.digits(1, 1);
+  const int longitude = lon.check("longitude", 2, 4, 0, 1800, true);
+  if (!lon.failed()) lon.add("longitude", longitude_sign(q) * longitude / 10.0, 1, "deg");
   out.push_back(lon.done());
 
   GroupDecoding ix(groups.take(), "iRiXhVV, precipitation and weather indicators, cloud base, visibility");
