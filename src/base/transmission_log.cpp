@@ -117,6 +117,13 @@ std::optional<std::string> unresolved_intent(FileSystem& files, const std::strin
   return intent;
 }
 
+std::optional<std::string> logged_text(std::string_view line) {
+  const size_t at = line.find(kTextKey);
+  const size_t end = line.rfind('|');
+  if (at == std::string_view::npos || end < at + kTextKey.size()) return std::nullopt;
+  return std::string(line.substr(at + kTextKey.size(), end - at - kTextKey.size()));
+}
+
 int append_transmission_log(FileSystem& files, const std::string& path, std::string_view line) {
   int error = 0;
   const std::unique_ptr<File> file = files.open(path, OpenMode::kAppendCreate, error);

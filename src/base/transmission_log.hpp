@@ -51,6 +51,10 @@ std::string record_name(std::string_view record);
 std::optional<std::string> unresolved_intent(FileSystem& files, const std::string& path, std::string_view kind,
                                              std::string_view record);
 
+// The report text of a load line (between "text=|" and the last "|"), as
+// written (control characters as ^X); nullopt for a line without one.
+std::optional<std::string> logged_text(std::string_view line);
+
 // Appends line to the log at path in one write and flushes it to disk. 0 or the
 // errno of the failing step (EACCES for a link the log may not be written
 // through).

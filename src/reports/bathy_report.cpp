@@ -71,7 +71,10 @@ void code_levels(const DropInfo& d, ProfileMessage& p) {
       append("999" + code_digits(last_hundred, 2));
     }
     int32_t tenths = round_half_away(temp, 10);
-    if (tenths < 0) tenths = 500 - tenths;
+    // 50 is added to a negative temperature. A level of 0.0 at a whole hundred
+    // metres would be 00000, the group that ends section 2 when the deepest
+    // level is the bottom: it goes as minus zero, 00500, and is not lost ashore.
+    if (tenths < 0 || (tenths == 0 && depth > 0 && depth % 100 == 0)) tenths = 500 - tenths;
     append(code_digits(depth % 100, 2) + code_digits(tenths, 3));
   }
 }
@@ -98,8 +101,12 @@ Report bathy_report(const ProfileMessage& p, std::string_view call_sign) {
   Report report{"BATHY", kProfileSlot, {}};
   std::vector<MessageItem>& items = report.items;
   items.push_back({p.instrument_group ? "JJYY" : "JJXX"});
+  // A wind group of indicator 4 (knots, anemometer) alone before 88888 reads
+  // ashore as the air temperature 4snTTT when its direction begins 0 or 1: the
+  // blank air temperature group follows it so that it reads as the wind.
+  const bool wind_needs_air = !blank_wind(p) && p.slot(5)[0] == '4';
   for (int k = 1; k <= 7; ++k) {
-    if ((k == 5 && blank_wind(p)) || (k == 6 && blank_air(p))) continue;
+    if ((k == 5 && blank_wind(p)) || (k == 6 && blank_air(p) && !wind_needs_air)) continue;
     items.push_back({p.slot(k)});
   }
   if (p.instrument_group) items.push_back({p.slot(8)});

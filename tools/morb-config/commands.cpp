@@ -30,6 +30,7 @@ const char* const kUsage =
     "       morb-config set DIR KEY=VALUE...\n"
     "       morb-config check [DIR]\n"
     "       morb-config log [DIR] [-n COUNT]\n"
+    "       morb-config decode TEXT... | - | --log N [DIR]\n"
     "Creates, shows, changes and checks the files of a MORB station directory\n"
     "(CFSYS.CFG, CFGOES.CFG, CFGPS.CFG, bufrs.cfg, xbtmet.cfg, install.cfg, morb.toml).\n"
     "KEY names a field as show prints it, e.g. goes.model=synergetics or clock.mode=virtual\n"
@@ -326,7 +327,7 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   using Command = int (*)(const Args&, std::ostream&, std::ostream&);
   static const std::pair<std::string_view, Command> kCommands[] = {
       {"init", init_command}, {"show", show_command}, {"set", set_command},
-      {"check", check_command}, {"log", log_command},
+      {"check", check_command}, {"log", log_command}, {"decode", decode_command},
   };
   for (const auto& [name, command_function] : kCommands)
     if (command == name) return command_function(rest, out, err);

@@ -17,6 +17,8 @@ int show_command(const Args& args, std::ostream& out, std::ostream& err);
 int set_command(const Args& args, std::ostream& out, std::ostream& err);
 int check_command(const Args& args, std::ostream& out, std::ostream& err);
 int log_command(const Args& args, std::ostream& out, std::ostream& err);
+// 0 every group decodes, 1 one does not (or the log has no such entry), 2 usage.
+int decode_command(const Args& args, std::ostream& out, std::ostream& err);
 
 // The commented morb.toml of a new station whose drive C is station_dir.
 std::string sample_settings(const std::string& station_dir);
