@@ -72,9 +72,9 @@ void code_levels(const DropInfo& d, ProfileMessage& p) {
     }
     int32_t tenths = round_half_away(temp, 10);
     // 50 is added to a negative temperature. A level of 0.0 at a whole hundred
-    // metres would be 00000, the group that ends section 2 when the deepest
-    // level is the bottom: it goes as minus zero, 00500, and is not lost ashore.
-    if (tenths < 0 || (tenths == 0 && depth > 0 && depth % 100 == 0)) tenths = 500 - tenths;
+    // metres (the surface included) would be 00000, the group that ends the
+    // levels, here and ashore: it goes as minus zero, 00500, and is not lost.
+    if (tenths < 0 || (tenths == 0 && depth % 100 == 0)) tenths = 500 - tenths;
     append(code_digits(depth % 100, 2) + code_digits(tenths, 3));
   }
 }

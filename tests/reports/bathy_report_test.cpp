@@ -89,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"deep_hundreds_marker", {{32767, 200}}, {"99932", "77020"}},
         LevelCase{"three_in_one_metre_keep_the_first_pair_mean", {{100, 1000}, {102, 1020}, {104, 2000}},
                   {"10101"}},
-        LevelCase{"mean_rounds_halves_away", {{100, -1001}, {101, -1000}}, {"10600"}}),
+        LevelCase{"mean_rounds_halves_away", {{100, -1001}, {101, -1000}}, {"10600"}},
+        // 00000 would end the levels: 0.0 at a whole hundred metres goes as minus zero.
+        LevelCase{"zero_at_a_whole_hundred_is_minus_zero", {{0, 4}, {1000, -4}, {1010, 0}},
+                  {"00500", "99901", "00500", "01000"}}),
     [](const auto& info) { return std::string(info.param.legend); });
 
 TEST(BathyHeader, DropTimeAndPosition) {
@@ -186,6 +189,10 @@ TEST(BathyItems, ReportOrderAndLength) {
         "KAOU"}},
       {"without instrument group", false, {}, 500,
        {"JJXX", "07039", "1234/", "31230", "14515", "12715", "41053", "88888", "95150", "99901", "00140", "KAOU"}},
+      // A knots wind alone could read ashore as the air temperature: the blank
+      // air temperature group follows it.
+      {"knots wind, no air", false, {{332, 4}, {9, 5}, {11, MISSING_INT}}, 500,
+       {"JJXX", "07039", "1234/", "31230", "14515", "40515", "4////", "88888", "95150", "99901", "00140", "KAOU"}},
       {"no wind no air", false, {{9, MISSING_INT}, {11, MISSING_INT}}, 500,
        {"JJXX", "07039", "1234/", "31230", "14515", "88888", "95150", "99901", "00140", "KAOU"}},
       {"bottom only", false, {{325, 4321}}, 500,
