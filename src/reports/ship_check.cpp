@@ -3,9 +3,11 @@
 #include <cmath>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console.hpp"
+#include "reports/report_decoder.hpp"
 
 namespace morb {
 
@@ -341,7 +343,56 @@ void row(Console& c, std::string_view label, const std::vector<std::string>& gro
   }
 }
 
+// The slot of a group by its symbolic form as the decoder names it; the forms
+// not listed (3PoPoPoPo, 6RRRtR, 9GGgg, instrumental waves, sections 3 and 5)
+// have none.
+int slot_of_form(std::string_view form) {
+  static constexpr std::pair<std::string_view, int> kSlots[] = {
+      {"YYGGiw", 1},         {"99LaLaLa", 2},       {"QcLoLoLoLo", 3},    {"iRiXhVV", 4},
+      {"Nddff", 5},          {"1snTTT", 6},         {"2snTdTdTd", 7},     {"29UUU", 7},
+      {"4PPPP", 8},          {"5appp", 9},          {"7wwW1W2", 10},      {"8NhCLCMCH", 11},
+      {"222Dsvs", 12},       {"0ssTwTwTw", 13},     {"2PwPwHwHw", 14},    {"3dw1dw1dw2dw2", 15},
+      {"4Pw1Pw1Hw1Hw1", 16}, {"5Pw2Pw2Hw2Hw2", 17}, {"6IsEsEsRs", 18},    {"8swTbTbTb", 19},
+      {"ciSibiDizi", 20},    {"00fff", 21}};
+  for (const auto& [f, slot] : kSlots)
+    if (f == form) return slot;
+  return 0;
+}
+
+// The first slot other than own that shows group (a slot at its blank form
+// shows nothing); 0 for none.
+int shown_elsewhere(const ShipSlots& slots, const std::string& group, int own) {
+  for (int s = 1; s <= kShipSlotCount; ++s)
+    if (s != own && slots.slot(s) == group && group != kShipSlotBlanks[size_t(s - 1)]) return s;
+  return 0;
+}
+
 }  // namespace
+
+std::vector<std::string> unknown_group_lines(const ShipCheck& check, std::string_view laid_out) {
+  std::vector<std::string> lines;
+  for (const DecodedGroup& g : decode_report(laid_out).groups) {
+    const std::string_view form = g.form();
+    // The identifier, the call sign and the word ICE have no slot of their own.
+    if (form == "MiMiMjMj" || form == "D....D" || form == "A1bwnbnbnb" || form == "ICE") continue;
+    const std::string named = " Group " + g.group + " (" + g.meaning + ")";
+    const int own = slot_of_form(form);
+    const int elsewhere = shown_elsewhere(check.slots, g.group, own);
+    const std::string shown = elsewhere == 0 ? "" : std::string(" as ") + kShipSlotNames[size_t(elsewhere - 1)];
+    if (!g.decodes())
+      lines.push_back(fault_line(g));
+    else if (own == 0)
+      lines.push_back(named + ": the check has no slot for it" + (shown.empty() ? "" : "; it shows it" + shown) + ".");
+    else if (check.slots.slot(own) == g.group)
+      continue;
+    else if (elsewhere != 0)
+      lines.push_back(named + ": the check shows it" + shown + ", not as " + kShipSlotNames[size_t(own - 1)] + ".");
+    else if (check.passed)
+      lines.push_back(named + ": the check leaves it out.");
+  }
+  if (!lines.empty()) lines.insert(lines.begin(), " Groups the check does not know, as the report reads ashore:");
+  return lines;
+}
 
 ShipCheck decode_ship_report(std::string_view text, const ReportValues& report) {
   ShipCheck check{.text = std::string(text), .report = report};
@@ -353,7 +404,8 @@ ShipCheck decode_ship_report(std::string_view text, const ReportValues& report) 
   return check;
 }
 
-ShipCheck check_ship_report(FileAccess& files, std::string_view text, const ReportValues& report) {
+ShipCheck check_ship_report(FileAccess& files, std::string_view text, const ReportValues& report,
+                            std::string_view laid_out) {
   Console& c = files.console;
   ShipCheck check = decode_ship_report(text, report);
   if (!check.passed) {
@@ -366,6 +418,9 @@ ShipCheck check_ship_report(FileAccess& files, std::string_view text, const Repo
   row(c, "Field", {kShipSlotNames.begin(), kShipSlotNames.end()});
   row(c, "Input", input);
   row(c, "Final", {check.slots.slots.begin(), check.slots.slots.end()});
+  const std::vector<std::string> unknown = unknown_group_lines(check, laid_out);
+  if (!unknown.empty()) c.screen.new_line();
+  for (const std::string& l : unknown) line(c, l);
   pause_for_dos_command(files);
   return check;
 }
