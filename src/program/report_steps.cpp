@@ -139,13 +139,13 @@ void warn_of_undecoded_groups(Morb& m, const LoadAttempt& attempt) {
   if (faults.empty()) return;
   const std::string head = fmt::format(" The {} report does not decode ashore in {} group{}; it is loaded as written.",
                                        attempt.kind, faults.size(), faults.size() == 1 ? "" : "s");
-  console_line(m.console, head);
+  console_wrapped(m.console, head);
   m.console.keep_after_screen("morb:" + head);
   const int64_t now = m.pf.clock.utc_us() / 1000000;
   int error = 0;
   for (size_t i = 0; i < faults.size(); ++i) {
     const std::string line = fault_line(*faults[i]);
-    console_line(m.console, line);
+    console_wrapped(m.console, line);
     if (i < kKeptFaultLines) m.console.keep_after_screen("morb:" + line);
     const std::string fault = faults[i]->meaning + ": " + faults[i]->fault;
     if (error == 0) error = append_to_log(m, decode_warning_line(now, attempt.kind, attempt.record, faults[i]->group, fault));

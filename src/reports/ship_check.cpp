@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/console_line.hpp"
 #include "reports/report_decoder.hpp"
 
 namespace morb {
@@ -419,8 +420,8 @@ ShipCheck check_ship_report(FileAccess& files, std::string_view text, const Repo
   row(c, "Input", input);
   row(c, "Final", {check.slots.slots.begin(), check.slots.slots.end()});
   const std::vector<std::string> unknown = unknown_group_lines(check, laid_out);
+  for (const std::string& l : unknown) console_wrapped(c, l);
   if (!unknown.empty()) c.screen.new_line();
-  for (const std::string& l : unknown) line(c, l);
   pause_for_dos_command(files);
   return check;
 }
