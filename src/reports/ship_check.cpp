@@ -1,5 +1,7 @@
 #include "reports/ship_check.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <functional>
 #include <string_view>
@@ -371,27 +373,38 @@ int shown_elsewhere(const ShipSlots& slots, const std::string& group, int own) {
 }  // namespace
 
 std::vector<std::string> unknown_group_lines(const ShipCheck& check, std::string_view laid_out) {
-  std::vector<std::string> lines;
+  // One line for each way the check misses a group, the groups listed in it:
+  // the screen holds the three rows and these lines together.
+  std::string no_slot, elsewhere, left_out;
+  std::vector<std::pair<std::string, std::string>> faults;  // why, the groups that do not decode for it
+  auto add = [](std::string& list, const std::string& item) { list += (list.empty() ? " " : "; ") + item; };
   for (const DecodedGroup& g : decode_report(laid_out).groups) {
     const std::string_view form = g.form();
     // The identifier, the call sign and the word ICE have no slot of their own.
     if (form == "MiMiMjMj" || form == "D....D" || form == "A1bwnbnbnb" || form == "ICE") continue;
-    const std::string named = " Group " + g.group + " (" + g.meaning + ")";
     const int own = slot_of_form(form);
-    const int elsewhere = shown_elsewhere(check.slots, g.group, own);
-    const std::string shown = elsewhere == 0 ? "" : std::string(" as ") + kShipSlotNames[size_t(elsewhere - 1)];
-    if (!g.decodes())
-      lines.push_back(fault_line(g));
-    else if (own == 0)
-      lines.push_back(named + ": the check has no slot for it" + (shown.empty() ? "" : "; it shows it" + shown) + ".");
-    else if (check.slots.slot(own) == g.group)
-      continue;
-    else if (elsewhere != 0)
-      lines.push_back(named + ": the check shows it" + shown + ", not as " + kShipSlotNames[size_t(own - 1)] + ".");
-    else if (check.passed)
-      lines.push_back(named + ": the check leaves it out.");
+    const int shown = shown_elsewhere(check.slots, g.group, own);
+    const std::string as = shown == 0 ? "" : std::string(" as ") + kShipSlotNames[size_t(shown - 1)];
+    if (!g.decodes()) {
+      if (faults.empty() || faults.back().first != g.fault) faults.push_back({g.fault, {}});
+      faults.back().second += (faults.back().second.empty() ? "" : " ") + g.group;
+    } else if (own == 0) {
+      add(no_slot, g.group + " (" + g.meaning + ")" + (as.empty() ? "" : " shown" + as));
+    } else if (check.slots.slot(own) != g.group) {
+      if (shown != 0)
+        add(elsewhere, g.group + " (" + std::string(form) + ")" + as);
+      else if (check.passed)
+        add(left_out, g.group + " (" + std::string(form) + ")");
+    }
   }
-  if (!lines.empty()) lines.insert(lines.begin(), " Groups the check does not know, as the report reads ashore:");
+  std::vector<std::string> lines;
+  if (!no_slot.empty()) lines.push_back(" No slot in the check:" + no_slot + ".");
+  if (!elsewhere.empty()) lines.push_back(" In another group's slot:" + elsewhere + ".");
+  if (!left_out.empty()) lines.push_back(" Left out by the check:" + left_out + ".");
+  for (const auto& [why, groups] : faults)
+    lines.push_back(fmt::format(" Group{} {} {} not decode: {}.", groups.find(' ') == std::string::npos ? "" : "s",
+                                groups.empty() ? "(none)" : groups, groups.find(' ') == std::string::npos ? "does" : "do",
+                                why));
   return lines;
 }
 
@@ -420,8 +433,10 @@ ShipCheck check_ship_report(FileAccess& files, std::string_view text, const Repo
   row(c, "Input", input);
   row(c, "Final", {check.slots.slots.begin(), check.slots.slots.end()});
   const std::vector<std::string> unknown = unknown_group_lines(check, laid_out);
-  for (const std::string& l : unknown) console_wrapped(c, l);
-  if (!unknown.empty()) c.screen.new_line();
+  for (const std::string& l : unknown) {
+    console_wrapped(c, l);
+    if (&l == &unknown.back()) c.screen.new_line();
+  }
   pause_for_dos_command(files);
   return check;
 }

@@ -56,9 +56,9 @@ ShipCheck decode_ship_report(std::string_view text, const ReportValues& report);
 
 // The lines that tell the operator which groups of the report the check does
 // not know, as a centre ashore reads the report (laid_out: its groups separated
-// by blanks): each group that does not decode, each the check has no slot for
-// or shows in another group's slot, and, for a check read to its end, each it
-// leaves out. None when the check placed every group where it belongs.
+// by blanks): those it has no slot for, those it shows in another group's slot,
+// for a check read to its end those it leaves out, and those that do not
+// decode. None when the check placed every group where it belongs.
 std::vector<std::string> unknown_group_lines(const ShipCheck& check, std::string_view laid_out);
 
 // Decodes the report, shows the three rows and the lines of unknown_group_lines,
