@@ -23,10 +23,20 @@ std::string load_result_text(int16_t status, std::string_view error) {
   return "failed: " + why;
 }
 
-std::string transmission_log_line(int64_t utc_seconds, const LoadAttempt& a, std::string_view result) {
+namespace {
+
+// "YYYY-MM-DD HH:MM:SS" of the PC clock, which runs on UTC.
+std::string log_time(int64_t utc_seconds) {
   const std::time_t t = std::time_t(utc_seconds);
   std::tm tm{};
   gmtime_r(&t, &tm);
+  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                     tm.tm_min, tm.tm_sec);
+}
+
+}  // namespace
+
+std::string transmission_log_line(int64_t utc_seconds, const LoadAttempt& a, std::string_view result) {
   std::string text;
   for (char c : a.text) {
     const auto u = static_cast<unsigned char>(c);
@@ -40,9 +50,17 @@ std::string transmission_log_line(int64_t utc_seconds, const LoadAttempt& a, std
   std::string shown_result;
   for (char c : result) shown_result += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
   const std::string record = a.record.empty() ? "" : " record=" + record_name(a.record);
-  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} {} slot={} length={}{} result={} text=|{}|\n",
-                     tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, a.kind,
-                     a.slot, a.length, record, shown_result, text);
+  return fmt::format("{} {} slot={} length={}{} result={} text=|{}|\n", log_time(utc_seconds), a.kind, a.slot,
+                     a.length, record, shown_result, text);
+}
+
+std::string decode_warning_line(int64_t utc_seconds, std::string_view kind, std::string_view record,
+                                std::string_view group, std::string_view fault) {
+  std::string why(fault);
+  for (char& c : why)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '|') c = ' ';
+  return fmt::format("{} DECODE {} record={} group={} fault={}\n", log_time(utc_seconds), kind,
+                     record.empty() ? "-" : record_name(record), group.empty() ? "-" : record_name(group), why);
 }
 
 std::string record_name(std::string_view record) {

@@ -10,7 +10,14 @@
 //   2026-12-31 10:15:05 MET slot=MET length=187 record=MET.DAT:2612311000:ABCD result=sent text=|BBXX ABCD ...|
 //   2026-12-31 10:20:41 BATHY slot=BATHY length=321 record=drop:05261231.023 result=failed: no valid answer text=|JJYY ...|
 //
-// Lines of older runs carry no record and are never taken for an intent.
+// A group of a report that would not decode ashore is said before its load, one
+// line a group (the report is loaded as written all the same):
+//
+//   2026-12-31 10:15:02 DECODE MET record=MET.DAT:2612311000:ABCD group=59012 fault=5appp, pressure tendency: ...
+//
+// Its first word is no report kind and it holds no report text, so the readers
+// of load lines pass it by. Lines of older runs carry no record and are never
+// taken for an intent.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,6 +46,13 @@ std::string load_result_text(int16_t status, std::string_view error);
 std::string transmission_log_line(int64_t utc_seconds, const LoadAttempt& attempt, std::string_view result);
 
 inline constexpr std::string_view kIntentResult = "intent";
+
+// The line (with its newline) for a group of the kind's report made from record
+// that does not decode ashore: the group as a word (see record_name, "-" when
+// the report ended before it) and why, its bars and control characters as
+// blanks.
+std::string decode_warning_line(int64_t utc_seconds, std::string_view kind, std::string_view record,
+                                std::string_view group, std::string_view fault);
 
 // A record's name as a log line carries it: one word, every byte outside
 // printable ASCII and every blank as '_'.

@@ -16,6 +16,7 @@
 #include "program/morb.hpp"
 #include "program/transmitter_link_of.hpp"
 #include "reports/bathy_report.hpp"
+#include "reports/report_decoder.hpp"
 #include "reports/ship_report.hpp"
 #include "reports/tesac_report.hpp"
 #include "reports/xbt_drop.hpp"
@@ -122,6 +123,40 @@ Status settle_earlier_attempt(Morb& m, const LoadAttempt& attempt) {
   return status_of(kStatusFailed);
 }
 
+// Lines of a report's undecoded groups kept below the screen; the log keeps all.
+constexpr size_t kKeptFaultLines = 4;
+
+// A report that a centre ashore would not read whole: each group that does not
+// decode is said on the screen for the message delay, below the screen and in
+// the log. The report still goes as written: the observer's groups are theirs,
+// and the decoder may not know every valid form. Nothing, and no wait, when
+// every group decodes.
+void warn_of_undecoded_groups(Morb& m, const LoadAttempt& attempt) {
+  const DecodedReport decoded = decode_report(attempt.text);
+  std::vector<const DecodedGroup*> faults;
+  for (const DecodedGroup& g : decoded.groups)
+    if (!g.decodes()) faults.push_back(&g);
+  if (faults.empty()) return;
+  const std::string head = fmt::format(" The {} report does not decode ashore in {} group{}; it is loaded as written.",
+                                       attempt.kind, faults.size(), faults.size() == 1 ? "" : "s");
+  console_wrapped(m.console, head);
+  m.console.keep_after_screen("morb:" + head);
+  const int64_t now = m.pf.clock.utc_us() / 1000000;
+  int error = 0;
+  for (size_t i = 0; i < faults.size(); ++i) {
+    const std::string line = fault_line(*faults[i]);
+    console_wrapped(m.console, line);
+    if (i < kKeptFaultLines) m.console.keep_after_screen("morb:" + line);
+    const std::string fault = faults[i]->meaning + ": " + faults[i]->fault;
+    if (error == 0) error = append_to_log(m, decode_warning_line(now, attempt.kind, attempt.record, faults[i]->group, fault));
+  }
+  if (faults.size() > kKeptFaultLines)
+    m.console.keep_after_screen(fmt::format("morb: and {} more, each in {} (morb-config log)",
+                                            faults.size() - kKeptFaultLines, kTransmissionLogName));
+  warn_unlogged(m, error);
+  delay_ms(m.pf.clock, m.system.message_delay_ms());
+}
+
 }  // namespace
 
 Status load_report(Morb& m, const Report& report, std::string_view record, bool stamped) {
@@ -130,6 +165,7 @@ Status load_report(Morb& m, const Report& report, std::string_view record, bool 
   if (!record.empty() && !stamped) {
     if (const Status settled = settle_earlier_attempt(m, attempt); !ok(settled)) return settled;
   }
+  warn_of_undecoded_groups(m, attempt);
   TransmitterLink link = transmitter_link(m);
   int intent_error = 0;
   const LoadResult result = load_message(link, report.label, report.slot, report.items, [&]() -> std::string {

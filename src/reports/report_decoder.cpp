@@ -160,6 +160,11 @@ const DecodedValue* DecodedGroup::value(std::string_view name) const {
   return nullptr;
 }
 
+std::string_view DecodedGroup::form() const {
+  const std::string_view m = meaning;
+  return m.substr(0, m.find(','));
+}
+
 const DecodedGroup* DecodedReport::first_fault() const {
   for (const DecodedGroup& g : groups)
     if (!g.decodes()) return &g;

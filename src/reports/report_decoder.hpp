@@ -28,6 +28,8 @@ struct DecodedGroup {
   std::string fault;  // why the group does not decode; empty when it does
 
   bool decodes() const { return fault.empty(); }
+  // The symbolic form the meaning begins with ("5appp", "222Dsvs", "ICE").
+  std::string_view form() const;
   // The value of that name, or null when the group has none (or it is missing).
   const DecodedValue* value(std::string_view name) const;
 };

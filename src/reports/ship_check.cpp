@@ -1,11 +1,16 @@
 #include "reports/ship_check.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/console_line.hpp"
+#include "reports/report_decoder.hpp"
 
 namespace morb {
 
@@ -341,7 +346,67 @@ void row(Console& c, std::string_view label, const std::vector<std::string>& gro
   }
 }
 
+// The slot of a group by its symbolic form as the decoder names it; the forms
+// not listed (3PoPoPoPo, 6RRRtR, 9GGgg, instrumental waves, sections 3 and 5)
+// have none.
+int slot_of_form(std::string_view form) {
+  static constexpr std::pair<std::string_view, int> kSlots[] = {
+      {"YYGGiw", 1},         {"99LaLaLa", 2},       {"QcLoLoLoLo", 3},    {"iRiXhVV", 4},
+      {"Nddff", 5},          {"1snTTT", 6},         {"2snTdTdTd", 7},     {"29UUU", 7},
+      {"4PPPP", 8},          {"5appp", 9},          {"7wwW1W2", 10},      {"8NhCLCMCH", 11},
+      {"222Dsvs", 12},       {"0ssTwTwTw", 13},     {"2PwPwHwHw", 14},    {"3dw1dw1dw2dw2", 15},
+      {"4Pw1Pw1Hw1Hw1", 16}, {"5Pw2Pw2Hw2Hw2", 17}, {"6IsEsEsRs", 18},    {"8swTbTbTb", 19},
+      {"ciSibiDizi", 20},    {"00fff", 21}};
+  for (const auto& [f, slot] : kSlots)
+    if (f == form) return slot;
+  return 0;
+}
+
+// The first slot other than own that shows group (a slot at its blank form
+// shows nothing); 0 for none.
+int shown_elsewhere(const ShipSlots& slots, const std::string& group, int own) {
+  for (int s = 1; s <= kShipSlotCount; ++s)
+    if (s != own && slots.slot(s) == group && group != kShipSlotBlanks[size_t(s - 1)]) return s;
+  return 0;
+}
+
 }  // namespace
+
+std::vector<std::string> unknown_group_lines(const ShipCheck& check, std::string_view laid_out) {
+  // One line for each way the check misses a group, the groups listed in it:
+  // the screen holds the three rows and these lines together.
+  std::string no_slot, elsewhere, left_out;
+  std::vector<std::pair<std::string, std::string>> faults;  // why, the groups that do not decode for it
+  auto add = [](std::string& list, const std::string& item) { list += (list.empty() ? " " : "; ") + item; };
+  for (const DecodedGroup& g : decode_report(laid_out).groups) {
+    const std::string_view form = g.form();
+    // The identifier, the call sign and the word ICE have no slot of their own.
+    if (form == "MiMiMjMj" || form == "D....D" || form == "A1bwnbnbnb" || form == "ICE") continue;
+    const int own = slot_of_form(form);
+    const int shown = shown_elsewhere(check.slots, g.group, own);
+    const std::string as = shown == 0 ? "" : std::string(" as ") + kShipSlotNames[size_t(shown - 1)];
+    if (!g.decodes()) {
+      if (faults.empty() || faults.back().first != g.fault) faults.push_back({g.fault, {}});
+      faults.back().second += (faults.back().second.empty() ? "" : " ") + g.group;
+    } else if (own == 0) {
+      add(no_slot, g.group + " (" + g.meaning + ")" + (as.empty() ? "" : " shown" + as));
+    } else if (check.slots.slot(own) != g.group) {
+      if (shown != 0)
+        add(elsewhere, g.group + " (" + std::string(form) + ")" + as);
+      else if (check.passed)
+        add(left_out, g.group + " (" + std::string(form) + ")");
+    }
+  }
+  std::vector<std::string> lines;
+  if (!no_slot.empty()) lines.push_back(" No slot in the check:" + no_slot + ".");
+  if (!elsewhere.empty()) lines.push_back(" In another group's slot:" + elsewhere + ".");
+  if (!left_out.empty()) lines.push_back(" Left out by the check:" + left_out + ".");
+  for (const auto& [why, groups] : faults)
+    lines.push_back(fmt::format(" Group{} {} {} not decode: {}.", groups.find(' ') == std::string::npos ? "" : "s",
+                                groups.empty() ? "(none)" : groups, groups.find(' ') == std::string::npos ? "does" : "do",
+                                why));
+  return lines;
+}
 
 ShipCheck decode_ship_report(std::string_view text, const ReportValues& report) {
   ShipCheck check{.text = std::string(text), .report = report};
@@ -353,7 +418,8 @@ ShipCheck decode_ship_report(std::string_view text, const ReportValues& report) 
   return check;
 }
 
-ShipCheck check_ship_report(FileAccess& files, std::string_view text, const ReportValues& report) {
+ShipCheck check_ship_report(FileAccess& files, std::string_view text, const ReportValues& report,
+                            std::string_view laid_out) {
   Console& c = files.console;
   ShipCheck check = decode_ship_report(text, report);
   if (!check.passed) {
@@ -366,6 +432,11 @@ ShipCheck check_ship_report(FileAccess& files, std::string_view text, const Repo
   row(c, "Field", {kShipSlotNames.begin(), kShipSlotNames.end()});
   row(c, "Input", input);
   row(c, "Final", {check.slots.slots.begin(), check.slots.slots.end()});
+  const std::vector<std::string> unknown = unknown_group_lines(check, laid_out);
+  for (const std::string& l : unknown) {
+    console_wrapped(c, l);
+    if (&l == &unknown.back()) c.screen.new_line();
+  }
   pause_for_dos_command(files);
   return check;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/file_access.hpp"
 #include "reports/message_config.hpp"
@@ -53,9 +54,17 @@ struct ShipCheck {
 // 600-character report (compacted to no blanks, starting with "BBXX").
 ShipCheck decode_ship_report(std::string_view text, const ReportValues& report);
 
-// Decodes the report, shows the three rows and pauses for a DOS command. A
-// failed check leaves message_type at 0.
-ShipCheck check_ship_report(FileAccess& files, std::string_view text, const ReportValues& report);
+// The lines that tell the operator which groups of the report the check does
+// not know, as a centre ashore reads the report (laid_out: its groups separated
+// by blanks): those it has no slot for, those it shows in another group's slot,
+// for a check read to its end those it leaves out, and those that do not
+// decode. None when the check placed every group where it belongs.
+std::vector<std::string> unknown_group_lines(const ShipCheck& check, std::string_view laid_out);
+
+// Decodes the report, shows the three rows and the lines of unknown_group_lines,
+// and pauses for a DOS command. A failed check leaves message_type at 0.
+ShipCheck check_ship_report(FileAccess& files, std::string_view text, const ReportValues& report,
+                            std::string_view laid_out);
 
 // The ship's position three hours before the observation from its course and
 // speed, by plane sailing: earlier_latitude and earlier_longitude of work.

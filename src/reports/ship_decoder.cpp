@@ -288,8 +288,12 @@ void decode_ship(Groups& groups, DecodedReport& report) {
   const std::string sign = groups.take();
   if (is_call_sign(sign))
     out.push_back(noted_group(sign, "D....D, call sign", sign));
+  else if (is_coded_group(sign) && sign.find('/') == std::string::npos && sign[0] >= '1' && sign[0] <= '7')
+    // A buoy or other automatic sea station: WMO region A1 (1 to 7), sub-area and number.
+    out.push_back(noted_group(sign, "A1bwnbnbnb, buoy identifier", fmt::format("region {}", sign[0])));
   else
-    out.push_back(faulty_group(sign, "D....D, call sign", "a call sign is letters and digits, with a letter"));
+    out.push_back(faulty_group(sign, "D....D, call sign",
+                              "a call sign is letters and digits, with a letter, or a buoy's five digits"));
 
   GroupDecoding time(groups.take(), "YYGGiw, day, hour, wind indicator");
   time.number("day", 1, 2, 1, 31, 1, 0, "", true);

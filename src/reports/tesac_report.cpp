@@ -398,6 +398,21 @@ int16_t decode_into(std::string_view text, int16_t current_year, CodedMessage& c
   return 0;
 }
 
+// Joins a line of the file to the text before it, with a blank between the two
+// unless the last word before and the first of the line make one group of five
+// characters (a group cut at the line end): the groups as the file separates
+// them, for the decoder.
+void join_line(std::string& text, std::string_view line) {
+  const size_t begin = line.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return;
+  line = line.substr(begin, line.find_last_not_of(' ') - begin + 1);
+  const size_t last_blank = text.rfind(' ');
+  const size_t last = text.size() - (last_blank == std::string::npos ? 0 : last_blank + 1);
+  const size_t first = std::min(line.find(' '), line.size());
+  if (!text.empty() && !(last < 5 && last + first == 5)) text += ' ';
+  text += line;
+}
+
 }  // namespace
 
 CodedMessage decode_coded_text(std::string_view text, int16_t current_year, const ReportValues& report) {
@@ -409,8 +424,8 @@ CodedMessage decode_coded_text(std::string_view text, int16_t current_year, cons
 CodedMessage decode_coded_message(FileAccess& files, std::string_view raw, const ReportValues& report) {
   // Compact: the groups run together without blanks, whatever the line layout.
   std::string text;
-  for (char c : raw.substr(0, std::min(raw.size(), size_t(kTextLength))))
-    if (c != ' ') text += char(std::toupper(uint8_t(c)));
+  for (char c : raw)
+    if (c != ' ' && text.size() < size_t(kTextLength)) text += char(std::toupper(uint8_t(c)));
   text.resize(kTextLength, ' ');
 
   int32_t seconds = 0;
@@ -423,7 +438,9 @@ CodedMessage decode_coded_message(FileAccess& files, std::string_view raw, const
   }
   if (ok(coded.status) && coded.report.message_type() == kMessageTypeMet) {
     // A SHIP report goes through the SHIP check; a failed check leaves message_type at 0.
-    ShipCheck ship = check_ship_report(files, coded.text, coded.report);
+    std::string laid_out(raw);
+    for (char& c : laid_out) c = char(std::toupper(uint8_t(c)));
+    ShipCheck ship = check_ship_report(files, coded.text, coded.report, laid_out);
     coded.text = std::move(ship.text);
     coded.report = std::move(ship.report);
     if (coded.report.message_type() == 0) coded.status = Status::kFailed;
@@ -453,6 +470,7 @@ CodedMessage read_coded_message(FileAccess& files, std::string_view name, const 
   // they are read: a message laid out with blanks is read whole, and one whose
   // groups do not fit is refused, never sent cut.
   std::string groups;
+  std::string laid_out;  // the lines joined as the groups run on (see join_line)
   std::string line;
   bool whole = true;
   BlockLines lines(channel.file());
@@ -467,6 +485,7 @@ CodedMessage read_coded_message(FileAccess& files, std::string_view name, const 
     s.new_line();
     for (char c : line)
       if (c != ' ') groups += c;
+    join_line(laid_out, line);
     whole = groups.size() <= size_t(kTextLength) && line.size() < kLongestLine;
   }
   channel.close();
@@ -479,7 +498,7 @@ CodedMessage read_coded_message(FileAccess& files, std::string_view name, const 
     failed.report.message_type() = 0;  // read, and refused as a message
     return failed;
   }
-  return decode_coded_message(files, groups, report);
+  return decode_coded_message(files, laid_out, report);
 }
 
 Report tesac_report(const ProfileMessage& p, std::string_view call_sign) {

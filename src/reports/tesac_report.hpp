@@ -44,9 +44,10 @@ struct CodedMessage {
 // for the year digit. A SHIP report is recognised and left to the SHIP check.
 CodedMessage decode_coded_text(std::string_view text, int16_t current_year, const ReportValues& report);
 
-// Decodes a coded message as the file gives it (at most 600 characters, blanks
-// and case as in the file): compacts and upper-cases it, recognises its kind
-// and, for a SHIP report, runs the SHIP check on the screen. The year digit is
+// Decodes a coded message as the file gives it (blanks and case as in the
+// file): compacts it to its first 600 characters besides blanks, upper-cases
+// it, recognises its kind and, for a SHIP report, runs the SHIP check on the
+// screen, the report as the blanks separate its groups read as ashore. The year digit is
 // read against the PC clock. A refusal with a reason of its own is said on the
 // screen.
 CodedMessage decode_coded_message(FileAccess& files, std::string_view raw, const ReportValues& report);

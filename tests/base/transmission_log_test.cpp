@@ -52,6 +52,9 @@ TEST(TransmissionLog, AnIntentIsUnresolvedUntilItsOutcome) {
   const std::string clock = "2026-12-31 10:15:05 CLOCK source=GPS read=x line_ms=1.0 offset_ms=0 step_s=+0.1\n";
   const std::string bathy = "2026-12-31 10:20:00 BATHY slot=BATHY length=9 record=MET.DAT:2612311000:ABCD "
                             "result=sent text=|JJYY|\n";
+  // A decode warning of the same record, its fault holding what a load line holds.
+  const std::string warning = decode_warning_line(1798712102, "MET", "MET.DAT:2612311000:ABCD", "59012",
+                                                  "x result=sent text=|BBXX|");
   struct Case {
     const char* legend;
     std::string log;
@@ -61,6 +64,9 @@ TEST(TransmissionLog, AnIntentIsUnresolvedUntilItsOutcome) {
       {"no log", "", std::nullopt},
       {"intent last", sent + intent, "2026-12-31 10:15:03"},
       {"intent, then other lines", intent + clock + bathy + older, "2026-12-31 10:15:03"},
+      {"intent, then a decode warning", intent + warning, "2026-12-31 10:15:03"},
+      {"a decode warning, then sent", warning + intent + sent, std::nullopt},
+      {"a decode warning only", warning, std::nullopt},
       {"intent, then sent", intent + clock + sent, std::nullopt},
       {"intent, then failed", intent + failed, std::nullopt},
       {"intent without its line end", sent + intent.substr(0, intent.size() - 1), "2026-12-31 10:15:03"},
@@ -74,6 +80,23 @@ TEST(TransmissionLog, AnIntentIsUnresolvedUntilItsOutcome) {
     if (!c.log.empty()) dir.write("morb-transmissions.log", c.log);
     EXPECT_EQ(unresolved_intent(posix_file_system(), path, "MET", "MET.DAT:2612311000:ABCD"), c.when) << c.legend;
   }
+}
+
+// A group that does not decode: one line, readable by the technician, that no
+// reader of load lines takes for one (no report text, no result).
+TEST(TransmissionLog, DecodeWarningLines) {
+  const std::string line = decode_warning_line(1798712103, "MET", "MET.DAT:2612311000:AB CD", "59012",
+                                               "5appp, pressure tendency: characteristic 9 is not in code table 0200");
+  EXPECT_EQ(line,
+            "2026-12-31 10:15:03 DECODE MET record=MET.DAT:2612311000:AB_CD group=59012 fault=5appp, pressure "
+            "tendency: characteristic 9 is not in code table 0200\n");
+  EXPECT_EQ(logged_text(line), std::nullopt);
+  // A group of the observer's bytes and a fault quoting them stay one line
+  // without a text field; a report that ended before its group names none.
+  const std::string odd = decode_warning_line(0, "TESAC", "", "a|b\tc", "\"x\ny\" text=|z|");
+  EXPECT_EQ(odd, "1970-01-01 00:00:00 DECODE TESAC record=- group=a|b_c fault=\"x y\" text= z \n");
+  EXPECT_EQ(logged_text(odd), std::nullopt);
+  EXPECT_NE(decode_warning_line(0, "BATHY", "drop:x", "", "ends").find(" group=- fault=ends\n"), std::string::npos);
 }
 
 TEST(TransmissionLog, RecordNamesAreOneWord) {

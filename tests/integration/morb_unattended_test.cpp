@@ -139,6 +139,8 @@ TEST_P(UnattendedSelector, RunsWithoutATerminalSendsOnceAndSaysAlreadySentAfter)
   EXPECT_EQ(first.status, 0) << first.journal << first.errors;
   expect_plain_journal(first.journal);
   EXPECT_NE(first.journal.find(c.shown), std::string::npos) << first.journal;
+  // The station's reports decode ashore: no warning.
+  EXPECT_EQ(first.journal.find("does not decode"), std::string::npos) << first.journal;
   // The closing listing, without waiting for a key.
   EXPECT_NE(first.journal.find("GOES SYSTEM STATUS"), std::string::npos) << first.journal;
   const std::string log = sim.log();
@@ -187,6 +189,40 @@ INSTANTIATE_TEST_SUITE_P(
                      "Pause - Please enter a blank line (to continue) or a DOS command."},
         SelectorCase{"Listing", "4", 0, "", "", "Hit any key to continue>"}),
     [](const ::testing::TestParamInfo<SelectorCase>& info) { return std::string(info.param.legend); });
+
+// A MET.DAT group that would not decode ashore (tendency 9): the run's output
+// says which group and why, on the screen's lines before the load and again
+// after them; the transmitter gets the report as written, the log the warning
+// before the intent, and the run's status is that of the load.
+TEST(Unattended, AGroupThatDoesNotDecodeIsSaidAndTheReportSentAsWritten) {
+  test::GoesSim sim({"--model", "sutron"});
+  ASSERT_FALSE(sim.tty().empty());
+  UnattendedStation station(sim.tty(), 0);
+  std::string record = kMetRecord;
+  record.replace(record.find("52010"), 5, "59012");
+  station.dir.write("DATA/MET.DAT", record + "\r\n");
+  const RunResult run = run_unattended(station.dir, "--no-terminal 1");
+  EXPECT_EQ(run.status, exit_status::kDone) << run.journal << run.errors;
+  expect_plain_journal(run.journal);
+  const std::string fault = " Group 59012 (5appp, pressure tendency) does not decode: characteristic 9 is not";
+  const size_t on_screen = run.journal.find("Z  The MET report does not decode ashore in 1 group; it is loaded as written.\n");
+  ASSERT_NE(on_screen, std::string::npos) << run.journal;
+  EXPECT_NE(run.journal.find("Z " + fault + "\n", on_screen), std::string::npos) << run.journal;
+  const size_t loaded = run.journal.find("Buffer space needed is: 133");
+  EXPECT_LT(on_screen, loaded);
+  EXPECT_NE(run.journal.find("Z morb:" + fault + " in code table 0200.\n", loaded), std::string::npos) << run.journal;
+  EXPECT_EQ(loads_in(sim.log()), 1u) << sim.log();
+  EXPECT_NE(sim.log().find("\rL2BBXX ABCD 31234 99123 51234 41598 31012 10123 21001 40123 59012 70222 81234 22214 "
+                           "01234 20101 31212 40101 50202 61234 81111 ICE 12345\r"),
+            std::string::npos)
+      << sim.log();
+  const std::string log = station.dir.read("morb-transmissions.log");
+  const size_t warning = log.find(" DECODE MET record=MET.DAT:2612311400:ABCD group=59012 fault=5appp, pressure "
+                                  "tendency: characteristic 9 is not in code table 0200\n");
+  ASSERT_NE(warning, std::string::npos) << log;
+  EXPECT_LT(warning, log.find(" result=intent "));
+  EXPECT_NE(log.find(" result=sent "), std::string::npos) << log;
+}
 
 // A transmitter port whose device is not there: its line in the journal, at once.
 TEST(Unattended, AMissingTransmitterDeviceIsNamed) {

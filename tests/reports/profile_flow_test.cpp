@@ -243,6 +243,59 @@ TEST(TesacRun, AMessageWhoseGroupsRunPast600CharactersIsRefused) {
   }
 }
 
+// A moored buoy's SHIP report in the coded-message file: the check reads it to
+// its end as before (its rows as ever: station pressure in the swell-direction
+// slot, 9GGgg in the ice slot, section 2 lost) and below its rows the decoder's
+// lines say which groups it does not know and where it put them. A group cut at
+// the line end is one group for both. Nothing is loaded, as for any SHIP report
+// of the file.
+TEST(TesacRun, TheShipCheckOfABuoyReportSaysWhichGroupsItDoesNotKnow) {
+  BathyStation s(0);
+  std::filesystem::create_directories(s.rig.dir.file("SDATA"));
+  s.rig.dir.write("SDATA/TESAC.DAT", "BBXX 62001 01124 99484 70123 46/// /2912 10105 20082 31012 40123 52010 900\r\n"
+                                     "54 22200 00103 20302 333 10150 555 11234\r\n");
+  // The pauses after the file and after the check, the key after the refusal.
+  s.rig.keyboard.type("\r\r ");
+  std::string at_pause;  // at the check's pause
+  s.rig.keyboard.on_read = [&] {
+    if (at_pause.empty() && s.rig.screen.dump().find(" Final ") != std::string::npos) at_pause = s.rig.screen.dump();
+  };
+  EXPECT_EQ(s.run("3"), exit_status::kNothingToSend);
+  EXPECT_TRUE(s.load_commands().empty());
+  EXPECT_EQ(s.rig.keyboard.left(), 0u);
+  EXPECT_EQ(at_pause.find("Abort!"), std::string::npos) << at_pause;
+  EXPECT_NE(at_pause.find(" Final 01124 99484 70123 46/// /2912 10105 2//// 4//// 5//// 7////\n"
+                          "       8//// 222// 0//// 2//// 31012 40123 52010 6//// 8//// 90054 00///"),
+            std::string::npos)
+      << at_pause;
+  const std::string lines =
+      "\n No slot in the check: 31012 (3PoPoPoPo, station pressure) shown as 3dddd; 90054\n"
+      "    (9GGgg, time of observation) shown as cSbDz.\n"
+      " In another group's slot: 40123 (4PPPP) as 4PPHH; 52010 (5appp) as 5PPHH.\n"
+      " Left out by the check: 20082 (2snTdTdTd); 22200 (222Dsvs); 00103 (0ssTwTwTw);\n"
+      "    20302 (2PwPwHwHw).\n"
+      " Groups 333 10150 555 11234 do not decode: section 3 (regional) and 5 (national)\n"
+      "    groups are not decoded here.\n"
+      "Pause - Please enter a blank line";
+  EXPECT_NE(at_pause.find(lines), std::string::npos) << at_pause;
+}
+
+// A SHIP report the check places whole gets no line of the decoder's.
+TEST(TesacRun, TheShipCheckOfAReportItPlacesWholeAddsNothing) {
+  BathyStation s(0);
+  std::filesystem::create_directories(s.rig.dir.file("SDATA"));
+  s.rig.dir.write("SDATA/TESAC.DAT", "BBXX ABCD 31124 99123 51234 41598 31012 10123 29085 40123 52010 70222 81234\r\n"
+                                     "22214 01234 20101 31212 40101 50202 61234 81111 ICE 12345\r\n");
+  s.rig.keyboard.type("\r\r ");
+  std::string at_pause;
+  s.rig.keyboard.on_read = [&] {
+    if (at_pause.empty() && s.rig.screen.dump().find(" Final ") != std::string::npos) at_pause = s.rig.screen.dump();
+  };
+  EXPECT_EQ(s.run("3"), exit_status::kNothingToSend);
+  EXPECT_NE(at_pause.find(" Final 31124"), std::string::npos) << at_pause;
+  EXPECT_NE(at_pause.find(" 00///\nPause - Please enter a blank line"), std::string::npos) << at_pause;
+}
+
 TEST(TesacRun, IncorrectMessageIsNotLoaded) {
   BathyStation s(0);
   std::filesystem::create_directories(s.rig.dir.file("SDATA"));

@@ -20,14 +20,14 @@ const std::string kSections = "10123" "21012" "40123" "52010" "70222" "81234" "2
                               "40101" "50202" "61234" "81111" "ICE12345";
 
 struct Checked {
-  explicit Checked(const std::string& report, const std::string& typed = "\r") {
+  explicit Checked(const std::string& report, const std::string& typed = "\r", const std::string& laid_out = "") {
     Morb& m = rig.morb;
     m.report.message_type() = kMessageTypeTesac;
     std::string text = report;
     text.resize(600, ' ');
     rig.keyboard.type(typed);
     rig.screen.go_to(5, 1);  // below the clock of the key wait
-    check = check_ship_report(m.files, text, m.report);
+    check = check_ship_report(m.files, text, m.report, laid_out);
   }
   int32_t v(int i) const { return check.report.values[size_t(i)]; }
   const std::string& slot(int s) const { return check.slots.slot(s); }

@@ -870,3 +870,102 @@ TEST(MetExactlyOnce, TerminationDuringTheLoadWaitsForTheConfirmationAndTheStamp)
 
 }  // namespace
 }  // namespace morb::test
+
+namespace morb::test {
+namespace {
+
+// A MET.DAT record whose tendency group (slot 9) is the given one.
+std::string record_with_tendency(const std::string& group) {
+  Groups groups = kGroups;
+  groups[9] = group;
+  return met_line("2612311400", "  ", "ABCD", groups);
+}
+
+struct WarnedRun {
+  std::vector<std::string> screens;  // the screen at every wait
+  std::vector<std::string> loads;
+  std::vector<std::string> log;
+  std::vector<std::string> after_screen;
+  int64_t took_us = 0;
+  int16_t status = 42;
+};
+
+WarnedRun run_met(const std::string& record) {
+  MetBench b;
+  b.met_dat(kEarlier + "\r\n" + record + "\r\n");
+  WarnedRun run;
+  b.r.rig.clock.before_wait = [&] { run.screens.push_back(b.r.screen()); };
+  const int64_t start = b.r.rig.clock.monotonic_us();
+  run.status = b.run();
+  run.took_us = b.r.rig.clock.monotonic_us() - start;
+  run.loads = b.load_commands();
+  run.log = log_lines(b.r.rig.dir);
+  run.after_screen = b.r.morb().console.after_screen;
+  return run;
+}
+
+// A group that would not decode ashore (a tendency 9, which code table 0200
+// does not have; the audit's slip of "88045" where the 5appp group stands): the
+// operator sees which group and why on the screen for the message delay before
+// the load, below the screen and in the log, before the intent; the report goes
+// out byte for byte as the observer wrote it and the status is the load's.
+// A report that decodes gets none of it, and no wait.
+TEST(MetDecodeWarning, AGroupThatDoesNotDecodeIsSaidAndTheReportLoadedAsWritten) {
+  struct Case {
+    const char* group;
+    const char* fault;
+    const char* on_screen;  // the fault's line broken at the screen's width
+  };
+  const Case cases[] = {
+      {"59012", " Group 59012 (5appp, pressure tendency) does not decode: characteristic 9 is not in code table 0200.",
+       " Group 59012 (5appp, pressure tendency) does not decode: characteristic 9 is not\n    in code table 0200."},
+      {"88045", " Group 88045 (section 1 group) does not decode: out of place: a group 7 comes after it.",
+       " Group 88045 (section 1 group) does not decode: out of place: a group 7 comes\n    after it."},
+  };
+  const WarnedRun good = run_met(record_with_tendency("52010"));
+  ASSERT_EQ(good.status, 0);
+  ASSERT_EQ(good.log.size(), 2u);
+  EXPECT_TRUE(good.after_screen.empty()) << good.after_screen.front();
+  for (const std::string& s : good.screens) EXPECT_EQ(s.find("does not decode"), std::string::npos) << s;
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    const WarnedRun run = run_met(record_with_tendency(c.group));
+    EXPECT_EQ(run.status, 0);
+    std::string items = kReportItems;
+    items.replace(items.find("52010"), 5, c.group);
+    EXPECT_EQ(run.loads, std::vector<std::string>{"L2" + items});
+    const std::string head = " The MET report does not decode ashore in 1 group; it is loaded as written.";
+    bool shown = false;
+    for (const std::string& s : run.screens) shown = shown || s.find(head + "\n" + c.on_screen + "\n") != std::string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(run.after_screen, (std::vector<std::string>{"morb:" + head, std::string("morb:") + c.fault}));
+    ASSERT_EQ(run.log.size(), 3u);
+    EXPECT_EQ(run.log[0].substr(19, 61),
+              std::string(" DECODE MET record=MET.DAT:2612311400:ABCD group=") + c.group + " fault=");
+    EXPECT_NE(run.log[1].find(" result=intent text=|" + items + "|"), std::string::npos) << run.log[1];
+    EXPECT_NE(run.log[2].find(" result=sent text=|" + items + "|"), std::string::npos) << run.log[2];
+    // The warning's wait is the only time the run adds.
+    EXPECT_EQ(run.took_us - good.took_us, 1500 * 1000);
+  }
+}
+
+// Many groups that do not decode: each on the screen and in the log; below the
+// screen, where the newest lines of the run are kept, the first few and a count.
+TEST(MetDecodeWarning, ManyGroupsKeepAFewLinesBelowTheScreen) {
+  Groups groups = kGroups;
+  for (size_t i : {6u, 7u, 8u, 9u, 10u, 11u}) groups[i] = "X" + groups[i].substr(1);  // no coded groups
+  const WarnedRun run = run_met(met_line("2612311400", "  ", "ABCD", groups));
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.loads.size(), 1u);
+  size_t warnings = 0;
+  for (const std::string& l : run.log) warnings += l.find(" DECODE MET ") != std::string::npos;
+  EXPECT_EQ(warnings, 6u);
+  ASSERT_EQ(run.after_screen.size(), 6u);
+  EXPECT_EQ(run.after_screen[0], "morb: The MET report does not decode ashore in 6 groups; it is loaded as written.");
+  EXPECT_EQ(run.after_screen[1].substr(0, 18), "morb: Group X0123 ");
+  EXPECT_EQ(run.after_screen.back(), "morb: and 2 more, each in morb-transmissions.log (morb-config log)");
+}
+
+}  // namespace
+}  // namespace morb::test

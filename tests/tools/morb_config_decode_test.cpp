@@ -73,6 +73,22 @@ TEST(MorbConfigDecode, TheNthEntryOfTheTransmissionLog) {
   EXPECT_EQ(decode({"--log", "1", dir.file("nowhere")}).status, 1);
 }
 
+// A load's decode warning is no entry with a report: --log N names the lines
+// around it as before and says the warning holds no report text.
+TEST(MorbConfigDecode, ADecodeWarningLineHoldsNoReport) {
+  test::TempDir dir;
+  LoadAttempt met;
+  met.kind = met.slot = "MET";
+  met.text = "BBXX ABC 01002";
+  dir.write(std::string(kTransmissionLogName),
+            decode_warning_line(0, "MET", "MET.DAT:x", "01002", "YYGGiw: text=|BBXX ABC|") +
+                transmission_log_line(0, met, "intent"));
+  const Decoded warning = decode({"--log", "1", dir.path()});
+  EXPECT_EQ(warning.status, 1);
+  EXPECT_NE(warning.err.find("holds no report text"), std::string::npos) << warning.err;
+  EXPECT_NE(decode({"--log", "2", dir.path()}).err.find("group 01002"), std::string::npos);
+}
+
 TEST(MorbConfigDecode, UsageErrorsExitTwo) {
   for (const Args& args : {Args{}, Args{"--log"}, Args{"--log", "0"}, Args{"--log", "x"}, Args{"--log", "1", "a", "b"},
                            Args{"--frobnicate"}, Args{"-", "more"}}) {
