@@ -1,7 +1,7 @@
 #pragma once
 // A shared library opened at run time (dlopen), for the libraries only a few
-// runs need: their functions are looked up by name, and the library is closed
-// with the last holder.
+// runs need: their functions are looked up by name, and the handle is closed with
+// the last holder (the library itself stays loaded until the process ends).
 #include <string>
 #include <string_view>
 

@@ -2,6 +2,8 @@
 // the library or a function is not there.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <string>
 
@@ -24,6 +26,21 @@ TEST(SharedLibrary, FindsFunctionsAndSaysWhatIsMissing) {
   SharedLibrary none("the test library");
   EXPECT_FALSE(none.open("libmorb-no-such-library.so.1", error));
   EXPECT_EQ(error.rfind("the test library could not be loaded: libmorb-no-such-library.so.1", 0), 0u) << error;
+}
+
+// The print system's library keeps a thread key with its destructor and memory
+// its globals point to: unmapped with the last holder, both would be left
+// dangling (the ASan build reported that memory as leaks).
+TEST(SharedLibrary, StaysLoadedAfterItsLastHolder) {
+  constexpr const char* kSoname = "libcups.so.2";
+  std::string error;
+  {
+    SharedLibrary cups("the print system library");
+    if (!cups.open(kSoname, error)) GTEST_SKIP() << error;
+  }
+  void* still = dlopen(kSoname, RTLD_LAZY | RTLD_NOLOAD);
+  EXPECT_NE(still, nullptr) << kSoname << " was unloaded";
+  if (still) dlclose(still);
 }
 
 }  // namespace

@@ -20,9 +20,17 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/morb bin/morb-config bin/morb-goes-sim bin/morb-gps-sim share/man/man1/morb.1 \
-         share/man/man1/morb-config.1 share/man/man5/morb.toml.5 share/doc/morb/examples/morb.toml \
+         share/man/man1/morb-config.1 share/man/man1/morb-goes-sim.1 share/man/man1/morb-gps-sim.1 \
+         share/man/man5/morb.toml.5 share/doc/morb/examples/morb.toml \
          share/doc/morb/examples/morb-report.service share/doc/morb/examples/morb-report.timer; do
   [ -e "$prefix/$f" ] || fail "$f is not installed"
+done
+
+# The simulators speak of themselves by the names they are installed under.
+for sim in morb-goes-sim morb-gps-sim; do
+  usage="$("$prefix/bin/$sim" --help)"
+  usage="${usage%%$'\n'*}"
+  case "$usage" in "usage: $sim "*) ;; *) fail "$sim --help begins \"$usage\"" ;; esac
 done
 
 station="$work/station"
@@ -77,7 +85,8 @@ bad="$(grep -Ev '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z [ -~]*$
 deb="$(ls "$work"/package/morb_*.deb)"
 contents="$(dpkg-deb --contents "$deb")"
 for f in ./usr/bin/morb ./usr/bin/morb-config ./usr/bin/morb-goes-sim ./usr/bin/morb-gps-sim \
-         ./usr/share/man/man1/morb.1 ./usr/share/man/man5/morb.toml.5 \
+         ./usr/share/man/man1/morb.1 ./usr/share/man/man1/morb-goes-sim.1 \
+         ./usr/share/man/man1/morb-gps-sim.1 ./usr/share/man/man5/morb.toml.5 \
          ./usr/share/doc/morb/examples/morb.toml ./usr/share/doc/morb/copyright \
          ./usr/share/doc/morb/examples/morb-report.service ./usr/share/doc/morb/examples/morb-report.timer; do
   grep -q " $f\$" <<<"$contents" || fail "the package does not install $f"

@@ -16,6 +16,7 @@
 
 #include "support/fakes.hpp"
 #include "support/raw_terminal.hpp"
+#include "support/sanitizer.hpp"
 #include "support/sim_process.hpp"
 
 namespace morb::test {
@@ -96,6 +97,7 @@ std::vector<TimedByte> read_times(const std::string& text) {
 }
 
 TEST(PacedSimulator, NmeaBurstStartsItsDelayAfterTheSecondAndEachByteIsLoggedWhenItIsIn) {
+  if (kSanitizerBuild) GTEST_SKIP() << kNoTimingUnderSanitizer;
   const struct {
     const char* rate;
     const char* delay;  // nullptr: the default, 20 ms
@@ -135,6 +137,7 @@ TEST(PacedSimulator, NmeaBurstStartsItsDelayAfterTheSecondAndEachByteIsLoggedWhe
 }
 
 TEST(PacedSimulator, TransmitterLogsTheTimeEachByteOfACommandIsIn) {
+  if (kSanitizerBuild) GTEST_SKIP() << kNoTimingUnderSanitizer;
   TempDir dir;
   std::string answer;
   {

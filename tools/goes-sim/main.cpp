@@ -31,9 +31,12 @@ namespace {
 volatile sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
 
+// The name it is installed under, which its messages and usage give.
+constexpr const char* kProg = "morb-goes-sim";
+
 void usage(FILE* out) {
   std::fputs(
-      "usage: goes-sim [--model NAME] [options]\n"
+      "usage: morb-goes-sim [--model NAME] [options]\n"
       "Opens a pseudo-terminal, prints its path on the first line of standard output and\n"
       "answers on it as a GOES transmitter. Ends on SIGTERM, SIGINT or SIGHUP.\n"
       "  --model NAME           transmitter model (default sutron)\n"
@@ -104,20 +107,20 @@ int run(int argc, char** argv) {
   OptionReader mr(model_args);
   std::unique_ptr<Model> model = r.ok() ? entry->make(mr, clock, slots) : nullptr;
   if (!model) {
-    std::fprintf(stderr, "goes-sim: %s\n", (r.ok() ? mr.error() : r.error()).c_str());
+    std::fprintf(stderr, "%s: %s\n", kProg, (r.ok() ? mr.error() : r.error()).c_str());
     usage(stderr);
     return 2;
   }
 
   morb::sim::SimTerminal term;
-  if (!morb::sim::open_sim_terminal("goes-sim", link_path, term)) return 1;
+  if (!morb::sim::open_sim_terminal(kProg, link_path, term)) return 1;
   const int master = term.master;
   const int watch = term.watch;
   const char* name = term.name.c_str();
-  int log_fd = morb::sim::open_append("goes-sim", log_path);
-  int events_fd = morb::sim::open_append("goes-sim", events_path);
-  int sent_log_fd = morb::sim::open_append("goes-sim", sent_log_path);
-  const morb::sim::ByteTimeLog times(morb::sim::open_append("goes-sim", times_path));
+  int log_fd = morb::sim::open_append(kProg, log_path);
+  int events_fd = morb::sim::open_append(kProg, events_path);
+  int sent_log_fd = morb::sim::open_append(kProg, sent_log_path);
+  const morb::sim::ByteTimeLog times(morb::sim::open_append(kProg, times_path));
 
   struct sigaction sa{};
   sa.sa_handler = on_signal;

@@ -36,11 +36,14 @@ namespace {
 volatile sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
 
+// The name it is installed under, which its messages and usage give.
+constexpr const char* kProg = "morb-gps-sim";
+
 using morb::sim::clock_ns;
 using morb::sim::kNsPerS;
 
 constexpr const char* kUsage =
-    "usage: gps-sim [options]\n"
+    "usage: morb-gps-sim [options]\n"
     "Opens a pseudo-terminal, prints its path on the first line of standard output and\n"
     "talks on it as a GPS receiver of the given kind. Ends on SIGTERM, SIGINT or SIGHUP.\n"
     "  --kind N           receiver kind of CFGPS.CFG: 1, 2 or 7 NMEA (default 2; kind 1\n"
@@ -170,11 +173,11 @@ bool read_options(int argc, char** argv, Options& o, bool& help) {
     } else if (name == "--link") {
       ok = value(o.link);
     } else {
-      std::fprintf(stderr, "gps-sim: unknown option \"%s\"\n", name.c_str());
+      std::fprintf(stderr, "%s: unknown option \"%s\"\n", kProg, name.c_str());
       return false;
     }
     if (!ok) {
-      std::fprintf(stderr, "gps-sim: %s needs a valid value%s%s\n", name.c_str(), v.empty() ? "" : ", not ",
+      std::fprintf(stderr, "%s: %s needs a valid value%s%s\n", kProg, name.c_str(), v.empty() ? "" : ", not ",
                    v.c_str());
       return false;
     }
@@ -199,7 +202,7 @@ int run(int argc, char** argv) {
   if (!o.replay.empty()) {
     log_in.open(o.replay, std::ios::binary);
     if (!nmea || !log_in) {
-      std::fprintf(stderr, "gps-sim: --replay %s: %s\n", o.replay.c_str(),
+      std::fprintf(stderr, "%s: --replay %s: %s\n", kProg, o.replay.c_str(),
                    nmea ? std::strerror(errno) : "only NMEA kinds (1, 2, 7) replay a log");
       return 2;
     }
@@ -208,14 +211,14 @@ int run(int argc, char** argv) {
   std::unique_ptr<Receiver> receiver = nmea ? make_nmea_receiver(o.setup) : make_query_receiver(o.setup);
 
   morb::sim::SimTerminal term;
-  if (!morb::sim::open_sim_terminal("gps-sim", o.link, term)) return 1;
+  if (!morb::sim::open_sim_terminal(kProg, o.link, term)) return 1;
   const int master = term.master;
   const int watch = term.watch;
   const char* name = term.name.c_str();
-  const int log_fd = morb::sim::open_append("gps-sim", o.log);
-  const int events_fd = morb::sim::open_append("gps-sim", o.events);
-  const int sent_log_fd = morb::sim::open_append("gps-sim", o.sent_log);
-  const morb::sim::ByteTimeLog times(morb::sim::open_append("gps-sim", o.times));
+  const int log_fd = morb::sim::open_append(kProg, o.log);
+  const int events_fd = morb::sim::open_append(kProg, o.events);
+  const int sent_log_fd = morb::sim::open_append(kProg, o.sent_log);
+  const morb::sim::ByteTimeLog times(morb::sim::open_append(kProg, o.times));
   struct sigaction sa{};
   sa.sa_handler = on_signal;
   sigaction(SIGTERM, &sa, nullptr);
