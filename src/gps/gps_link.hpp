@@ -15,14 +15,10 @@
 #include "devices/status.hpp"
 #include "gps/gps_config.hpp"
 
-#ifndef MORB_BUILD_UTC_S
-#define MORB_BUILD_UTC_S 0
-#endif
-
 namespace morb {
 
 // When the program was built (configured), seconds since 1970 UTC.
-constexpr int64_t kGpsBuildUtcS = MORB_BUILD_UTC_S;
+extern const int64_t kGpsBuildUtcS;
 
 class IoPorts;
 class GpsTransport;
