@@ -18,10 +18,9 @@ namespace {
 // The text as lines without their ends, and the end it uses.
 struct Lines {
   std::vector<std::string> lines;
-  std::string eol = "\n";
+  std::string eol;
 
-  explicit Lines(const std::string& text) {
-    if (text.find("\r\n") != std::string::npos) eol = "\r\n";
+  explicit Lines(const std::string& text) : eol(text.find("\r\n") != std::string::npos ? "\r\n" : "\n") {
     for (size_t at = 0; at < text.size();) {
       size_t end = text.find('\n', at);
       if (end == std::string::npos) end = text.size();
