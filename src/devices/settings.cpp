@@ -166,6 +166,8 @@ struct Loader {
       unsigned long address = std::strtoul(k.c_str(), &end, 0);
       if (k.empty() || *end != '\0' || address > 0xFFFF)
         return fail(node, fmt::format("ports.{}", k), "expected an I/O address such as \"0x3F8\"");
+      // "0x3F8" and "0X3f8" name one port: a second would be read over the first.
+      if (s.ports.count(uint16_t(address)) != 0) return fail(node, fmt::format("ports.{}", k), "the port is given twice");
       if (!text(node, fmt::format("ports.{}", k), s.ports[uint16_t(address)])) return false;
     }
     return true;
@@ -176,6 +178,8 @@ struct Loader {
       std::string k(key.str());
       if (k.size() != 1 || !std::isalpha(static_cast<unsigned char>(k[0])))
         return fail(node, fmt::format("drives.{}", k), "expected a drive letter");
+      if (s.drives.count(char(std::toupper(k[0]))) != 0)
+        return fail(node, fmt::format("drives.{}", k), "the drive is given twice");
       if (!text(node, fmt::format("drives.{}", k), s.drives[char(std::toupper(k[0]))]))
         return false;
     }

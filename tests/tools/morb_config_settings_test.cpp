@@ -186,6 +186,25 @@ TEST(MorbConfigSettings, OtherLinesKeepTheirEndsAndABareHashIsAComment) {
             "[banner]\n#\r\ncountry = \"Nowhere\"\r\norganisation = \"Ocean\"\n[clock]\nmode = \"external\"\n");
 }
 
+// One port or drive in two spellings is refused: setting one would leave the
+// other read over it.
+TEST(MorbConfigSettings, APortOrDriveGivenTwiceIsRefused) {
+  const std::pair<std::string, std::string> cases[][2] = {
+      {{"[ports]\n\"0X3F8\" = \"/dev/ttyS0\"\n\"0x3F8\" = \"/dev/ttyS4\"\n", "ports.0x3F8=/dev/ttyUSB0"},
+       {"ports.0x3F8", "the port is given twice"}},
+      {{"[drives]\nC = \"/srv/c\"\nc = \"/srv/other\"\n", "drives.C=/srv/new"}, {"drives.C", "the drive is given twice"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    ASSERT_EQ(morb_config({"init", dir.path()}).status, 0);
+    dir.write("morb.toml", c[0].first);
+    const Result r = morb_config({"set", dir.path(), c[0].second});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err, "morb-config: " + c[1].first + ": " + c[1].second + "\n");
+    EXPECT_EQ(dir.read("morb.toml"), c[0].first);
+  }
+}
+
 // The parser counts columns in characters: a value after a text beyond ASCII on
 // its line is still replaced whole, in a line set or taken back.
 TEST(MorbConfigSettings, ValuesAfterTextBeyondAsciiAreReplacedWhole) {
