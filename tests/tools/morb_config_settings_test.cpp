@@ -174,6 +174,19 @@ TEST(MorbConfigSettings, ASectionIsAddedWhereTheFileHasNoneKeepingTheDefaultPort
   EXPECT_EQ(dir.read("morb.toml"), "[clock]\nmode = \"external\"\n");
 }
 
+// A value typed with an open quote is refused even where the comment after a
+// commented-out line of the key holds the quote that would close it.
+TEST(MorbConfigSettings, AnOpenQuoteIsNotClosedByTheCommentOfTheLineTakenBack) {
+  TempDir dir;
+  ASSERT_EQ(morb_config({"init", dir.path()}).status, 0);
+  const std::string file = "[ports]\n\"0x3F8\" = \"/dev/ttyS0\"\n# \"0x300\" = \"/dev/ttyS4\"  # board's first'  # port\n";
+  dir.write("morb.toml", file);
+  const Result r = morb_config({"set", dir.path(), "ports.0x300='/dev/ttyUSB1"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "morb-config: ports.0x300: a quoted text is not closed on its line\n");
+  EXPECT_EQ(dir.read("morb.toml"), file);
+}
+
 // Lines the editor does not change keep their own line ends, and a bare "#"
 // in the section a key is added to is a comment like any other.
 TEST(MorbConfigSettings, OtherLinesKeepTheirEndsAndABareHashIsAComment) {

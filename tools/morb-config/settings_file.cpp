@@ -182,6 +182,14 @@ SettingsFile load_settings_file(const std::string& dir) {
 
 SettingChange set_setting(SettingsFile& file, const SettingsKey& key, std::string_view typed) {
   const std::string value = typed.empty() ? std::string() : value_text(key, typed);
+  // A value typed in TOML quotes is one whole value by itself, or the reader's
+  // words say why not: in the file the rest of its line (a comment with a
+  // quote) could close it and be read into it.
+  if (!value.empty() && !parsed("v = " + value)) {
+    SettingsError error;
+    parse_settings("[" + key.section + "]\n" + written_key(key) + " = " + value + "\n", file.path, error);
+    return {2, fmt::format("{}: {}", key.spelling, error.what)};
+  }
   Lines text(file.text);
   for (const std::string& other : key.alternatives) {
     if (value.empty()) break;
