@@ -32,6 +32,7 @@
 #include "program/startup.hpp"
 #include "reports/message_config.hpp"
 #include "reports/tesac_report.hpp"
+#include "settings_fuzz_entry.hpp"
 #include "sutron_fuzz_entry.hpp"
 
 namespace morb::fuzz {
@@ -203,11 +204,7 @@ inline bool morb_toml_fuzz_one(const uint8_t* data, size_t size) {
   std::string error;
   const std::optional<Settings> s = load_settings(path, error);
   if (!s) return error.starts_with(path + ":") && error.find('\n') == std::string::npos;
-  if (!error.empty() || s->source != path) return false;
-  if (s->station_lock_wait_s < 0 || s->station_lock_wait_s > 3600) return false;
-  for (const auto& [letter, dir] : s->drives)
-    if (letter < 'A' || letter > 'Z') return false;
-  return s->printer.kind != PrinterSettings::Kind::None || s->printer.target.empty();
+  return error.empty() && s->source == path && settings_hold(*s);
 }
 
 // morb-clock.state: an offset that keeps the clock within 1980 to 2099 and is the

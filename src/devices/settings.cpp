@@ -166,6 +166,8 @@ struct Loader {
       unsigned long address = std::strtoul(k.c_str(), &end, 0);
       if (k.empty() || *end != '\0' || address > 0xFFFF)
         return fail(node, fmt::format("ports.{}", k), "expected an I/O address such as \"0x3F8\"");
+      // "0x3F8" and "0X3f8" name one port: a second would be read over the first.
+      if (s.ports.count(uint16_t(address)) != 0) return fail(node, fmt::format("ports.{}", k), "the port is given twice");
       if (!text(node, fmt::format("ports.{}", k), s.ports[uint16_t(address)])) return false;
     }
     return true;
@@ -176,6 +178,8 @@ struct Loader {
       std::string k(key.str());
       if (k.size() != 1 || !std::isalpha(static_cast<unsigned char>(k[0])))
         return fail(node, fmt::format("drives.{}", k), "expected a drive letter");
+      if (s.drives.count(char(std::toupper(k[0]))) != 0)
+        return fail(node, fmt::format("drives.{}", k), "the drive is given twice");
       if (!text(node, fmt::format("drives.{}", k), s.drives[char(std::toupper(k[0]))]))
         return false;
     }
@@ -245,7 +249,8 @@ struct Loader {
       else if (section == "station")
         ok = keys(*table, section, [&](const std::string& k, const toml::node& n, const std::string& name) {
           if (k != "lock_wait") return fail(n, name, "unknown key");
-          const std::optional<int64_t> seconds = n.value<int64_t>();
+          // Whole numbers only: toml++ would convert a float, undefined beyond int64.
+          const std::optional<int64_t> seconds = n.value_exact<int64_t>();
           if (!seconds || *seconds < 0 || *seconds > 3600)
             return fail(n, name, "expected a number of seconds from 0 to 3600");
           s.station_lock_wait_s = int(*seconds);
@@ -255,13 +260,13 @@ struct Loader {
         ok = keys(*table, section, [&](const std::string& k, const toml::node& n, const std::string& name) {
           if (k == "host") return text(n, name, s.gps.host) && (!s.gps.host.empty() || fail(n, name, "expected a host name"));
           if (k == "port") {
-            const std::optional<int64_t> port = n.value<int64_t>();
+            const std::optional<int64_t> port = n.value_exact<int64_t>();
             if (!port || *port < 1 || *port > 65535) return fail(n, name, "expected a port number from 1 to 65535");
             s.gps.port = std::to_string(*port);
             return true;
           }
           if (k == "offset_ms") {
-            const std::optional<int64_t> ms = n.value<int64_t>();
+            const std::optional<int64_t> ms = n.value_exact<int64_t>();
             if (!ms || *ms < -1000 || *ms > 2000) return fail(n, name, "expected milliseconds from -1000 to 2000");
             s.gps.offset_ms = int32_t(*ms);
             return true;

@@ -56,6 +56,8 @@ class GroupDecoding {
   // The characters as a plain number (no range), or -1 when they are solidi,
   // -2 when they are neither.
   int digits(int first, int count) const;
+  // Characters first..first+count-1 as a fault quotes them: printable only.
+  std::string part(int first, int count) const;
   void add(DecodedValue v) { group_.values.push_back(std::move(v)); }
   void add(std::string_view name, double number, int decimals, std::string_view unit, std::string_view note = {});
   void fail(std::string why);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "devices/terminal_text.hpp"
 #include "reports/decoder_groups.hpp"
 
 namespace morb {
@@ -57,6 +58,11 @@ int GroupDecoding::digits(int first, int count) const {
   return v;
 }
 
+std::string GroupDecoding::part(int first, int count) const {
+  // A fault reaches the terminal and the transmission log: the group's bytes as shown.
+  return shown_text(std::string_view(group_.group).substr(size_t(first - 1), size_t(count)));
+}
+
 void GroupDecoding::fail(std::string why) {
   if (group_.fault.empty()) group_.fault = std::move(why);
 }
@@ -70,8 +76,7 @@ int GroupDecoding::check(std::string_view name, int first, int count, int lo, in
   if (failed()) return -1;
   const int v = digits(first, count);
   if (v == -2)
-    fail(fmt::format("{}: \"{}\" is neither digits nor solidi", name,
-                     std::string_view(group_.group).substr(size_t(first - 1), size_t(count))));
+    fail(fmt::format("{}: \"{}\" is neither digits nor solidi", name, part(first, count)));
   else if (v == -1 && required)
     fail(fmt::format("{} may not be missing", name));
   else if (v >= 0 && (v < lo || v > hi))
@@ -99,8 +104,7 @@ bool GroupDecoding::code(std::string_view name, int first, int count, CodeTable 
   if (failed()) return false;
   const int v = digits(first, count);
   if (v == -2 || (v == -1 && required)) {
-    fail(fmt::format("{} {} is not a figure of {}", name,
-                     std::string_view(group_.group).substr(size_t(first - 1), size_t(count)), table_name));
+    fail(fmt::format("{} {} is not a figure of {}", name, part(first, count), table_name));
     return false;
   }
   if (v == -1) {
@@ -188,12 +192,16 @@ DecodedReport decode_report(std::string_view text) {
     report.groups.push_back(faulty_group(id, "MiMiMjMj, report identifier",
                                          id.empty() ? "the report is empty"
                                                     : "not BBXX (SHIP), JJXX or JJYY (BATHY) nor KKXX (TESAC)"));
+    // Every group is listed: without its form the rest can not be read.
+    while (!groups.done())
+      report.groups.push_back(faulty_group(groups.take(), "after an unknown report identifier", "not read"));
   }
   return report;
 }
 
 std::string decoded_line(const DecodedGroup& g) {
-  std::string line = fmt::format("{:<6} {}", g.group, g.meaning);
+  // The group as the report holds it may hold any byte; the line only printable ones.
+  std::string line = fmt::format("{:<6} {}", shown_text(g.group), g.meaning);
   if (!g.decodes()) return line + ": DOES NOT DECODE: " + g.fault;
   std::string values;
   for (const DecodedValue& v : g.values) {
@@ -214,7 +222,7 @@ std::string decoded_line(const DecodedGroup& g) {
 }
 
 std::string fault_line(const DecodedGroup& g) {
-  return fmt::format(" Group {} ({}) does not decode: {}.", g.group, g.meaning, g.fault);
+  return fmt::format(" Group {} ({}) does not decode: {}.", shown_text(g.group), g.meaning, g.fault);
 }
 
 }  // namespace morb

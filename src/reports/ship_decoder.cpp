@@ -74,7 +74,7 @@ void signed_temperature(GroupDecoding& d, std::string_view name, bool negative) 
     return;
   }
   if (t < 0) {
-    d.fail(fmt::format("{}: \"{}\" is neither digits nor solidi", name, d.text().substr(2)));
+    d.fail(fmt::format("{}: \"{}\" is neither digits nor solidi", name, d.part(3, 3)));
     return;
   }
   d.add(name, (negative ? -t : t) / 10.0, 1, "degC");

@@ -220,6 +220,28 @@ TEST(DecodedLine, ShowsValuesWithUnitsOrWhyNot) {
             " Group 59012 (5appp, pressure tendency) does not decode: characteristic 9 is not in code table 0200.");
 }
 
+// The rest of a report of no known form is listed, each group not read.
+TEST(DecodedLine, EveryGroupOfAnUnknownFormIsListed) {
+  const DecodedReport r = decode_report("ZZZZ 12345 ABC");
+  ASSERT_EQ(r.groups.size(), 3u);
+  EXPECT_EQ(r.groups[1].group, "12345");
+  EXPECT_EQ(r.groups[2].fault, "not read");
+}
+
+// Bytes of a group that are not printable ASCII reach neither the terminal nor
+// the transmission log: the lines and the fault show them as '?'.
+TEST(DecodedLine, ShowsBytesBeyondPrintableAsciiAsQuestionMarks) {
+  const DecodedReport r = decode_report("BBXX ABC 01004 99100 11000 4\xce\x1b\xc6\xc9 31012 1\x07\x7f" "9");
+  ASSERT_EQ(r.groups.size(), 8u);
+  EXPECT_EQ(r.groups[5].group, "4\xce\x1b\xc6\xc9");  // as the report holds it
+  EXPECT_EQ(r.groups[5].fault, "weather indicator iX ? is not a figure of code table 1860");
+  EXPECT_EQ(fault_line(r.groups[5]),
+            " Group 4???? (iRiXhVV, precipitation and weather indicators, cloud base, visibility) does not decode: "
+            "weather indicator iX ? is not a figure of code table 1860.");
+  EXPECT_EQ(decoded_line(r.groups[7]),
+            "1??9   section 1 group: DOES NOT DECODE: not a coded group (five digits or solidi)");
+}
+
 // ---- Round trip: the reports MORB composes decode to what they were made from.
 
 int days_in(int month0, int year) {

@@ -105,6 +105,9 @@ TEST(MorbConfigSettings, RefusedValuesInTheReadersWordsWriteNothing) {
       {"station.lock_wait=3601", "morb-config: station.lock_wait: expected a number of seconds from 0 to 3600\n", 2},
       {"station.lock_wait=soon", "morb-config: station.lock_wait: expected a number of seconds from 0 to 3600\n", 2},
       {"morb.toml:gps.port=70000", "morb-config: morb.toml:gps.port: expected a port number from 1 to 65535\n", 2},
+      // Numbers are whole: not converted from a float, least of all one beyond any integer.
+      {"station.lock_wait=5.0", "morb-config: station.lock_wait: expected a number of seconds from 0 to 3600\n", 2},
+      {"morb.toml:gps.port=1e300", "morb-config: morb.toml:gps.port: expected a port number from 1 to 65535\n", 2},
       {"morb.toml:gps.earliest_date=2018-13-01", "morb-config: morb.toml:gps.earliest_date: expected a date (YYYY-MM-DD)\n", 2},
       {"morb.toml:gps.host=", "", 0},  // commented out: the default holds
       {"morb.toml:gps.host=\"\"", "morb-config: morb.toml:gps.host: expected a host name\n", 2},
@@ -169,6 +172,50 @@ TEST(MorbConfigSettings, ASectionIsAddedWhereTheFileHasNoneKeepingTheDefaultPort
   std::filesystem::remove(dir.file("morb.toml"));
   ASSERT_EQ(morb_config({"set", dir.path(), "clock.mode=external"}).status, 0);
   EXPECT_EQ(dir.read("morb.toml"), "[clock]\nmode = \"external\"\n");
+}
+
+// A value typed with an open quote is refused even where the comment after a
+// commented-out line of the key holds the quote that would close it.
+TEST(MorbConfigSettings, AnOpenQuoteIsNotClosedByTheCommentOfTheLineTakenBack) {
+  TempDir dir;
+  ASSERT_EQ(morb_config({"init", dir.path()}).status, 0);
+  const std::string file = "[ports]\n\"0x3F8\" = \"/dev/ttyS0\"\n# \"0x300\" = \"/dev/ttyS4\"  # board's first'  # port\n";
+  dir.write("morb.toml", file);
+  const Result r = morb_config({"set", dir.path(), "ports.0x300='/dev/ttyUSB1"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "morb-config: ports.0x300: a quoted text is not closed on its line\n");
+  EXPECT_EQ(dir.read("morb.toml"), file);
+}
+
+// Lines the editor does not change keep their own line ends, and a bare "#"
+// in the section a key is added to is a comment like any other.
+TEST(MorbConfigSettings, OtherLinesKeepTheirEndsAndABareHashIsAComment) {
+  TempDir dir;
+  ASSERT_EQ(morb_config({"init", dir.path()}).status, 0);
+  dir.write("morb.toml", "[banner]\n#\r\ncountry = \"Nowhere\"\r\n[clock]\nmode = \"virtual\"");
+  const Result r = morb_config({"set", dir.path(), "banner.organisation=Ocean", "clock.mode=external"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.read("morb.toml"),
+            "[banner]\n#\r\ncountry = \"Nowhere\"\r\norganisation = \"Ocean\"\n[clock]\nmode = \"external\"\n");
+}
+
+// One port or drive in two spellings is refused: setting one would leave the
+// other read over it.
+TEST(MorbConfigSettings, APortOrDriveGivenTwiceIsRefused) {
+  const std::pair<std::string, std::string> cases[][2] = {
+      {{"[ports]\n\"0X3F8\" = \"/dev/ttyS0\"\n\"0x3F8\" = \"/dev/ttyS4\"\n", "ports.0x3F8=/dev/ttyUSB0"},
+       {"ports.0x3F8", "the port is given twice"}},
+      {{"[drives]\nC = \"/srv/c\"\nc = \"/srv/other\"\n", "drives.C=/srv/new"}, {"drives.C", "the drive is given twice"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    ASSERT_EQ(morb_config({"init", dir.path()}).status, 0);
+    dir.write("morb.toml", c[0].first);
+    const Result r = morb_config({"set", dir.path(), c[0].second});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err, "morb-config: " + c[1].first + ": " + c[1].second + "\n");
+    EXPECT_EQ(dir.read("morb.toml"), c[0].first);
+  }
 }
 
 // The parser counts columns in characters: a value after a text beyond ASCII on

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <toml++/toml.h>
@@ -15,24 +16,46 @@ namespace morb::config {
 
 namespace {
 
-// The text as lines without their ends, and the end it uses.
+std::string first_line_end(const std::string& text) {
+  const size_t first = text.find('\n');
+  return first != std::string::npos && first > 0 && text[first - 1] == '\r' ? "\r\n" : "\n";
+}
+
+// The text as lines without their ends, each line's own end kept (a file may
+// mix them), and the end a new line gets: the file's first.
 struct Lines {
   std::vector<std::string> lines;
+  std::vector<std::string> ends;
   std::string eol;
 
-  explicit Lines(const std::string& text) : eol(text.find("\r\n") != std::string::npos ? "\r\n" : "\n") {
+  // The line end is made once, not assigned: g++ 12 at -O2 takes an assignment
+  // to a short string here for a read of uninitialised bytes.
+  explicit Lines(const std::string& text) : eol(first_line_end(text)) {
     for (size_t at = 0; at < text.size();) {
       size_t end = text.find('\n', at);
       if (end == std::string::npos) end = text.size();
       std::string line = text.substr(at, end - at);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::string ending = end < text.size() ? "\n" : "";
+      if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+        ending.insert(0, "\r");
+      }
       lines.push_back(std::move(line));
+      ends.push_back(std::move(ending));
       at = end + 1;
     }
   }
+  void insert(size_t at, std::string line) {
+    lines.insert(lines.begin() + long(at), std::move(line));
+    ends.insert(ends.begin() + long(at), eol);
+  }
+  void erase(size_t first, size_t last) {
+    lines.erase(lines.begin() + long(first), lines.begin() + long(last));
+    ends.erase(ends.begin() + long(first), ends.begin() + long(last));
+  }
   std::string text() const {
     std::string out;
-    for (const std::string& line : lines) out += line + eol;
+    for (size_t i = 0; i < lines.size(); ++i) out += lines[i] + (ends[i].empty() ? eol : ends[i]);
     return out;
   }
 };
@@ -106,20 +129,21 @@ std::string edit(Lines& text, const toml::table& root, const SettingsKey& key, c
     const std::string head = text.lines[first].substr(0, byte_of(text.lines[first], at.begin.column));
     const std::string tail = text.lines[last].substr(byte_of(text.lines[last], at.end.column));
     text.lines[first] = head + value + tail;
-    text.lines.erase(text.lines.begin() + long(first) + 1, text.lines.begin() + long(last) + 1);
+    text.ends[first] = text.ends[last];
+    text.erase(first + 1, last + 1);
     return "";
   }
   if (value.empty()) return "";  // not given: the default holds already
   const std::string line = written_key(key) + " = " + value;
   if (!table) {
     // A [ports] table replaces every default port: a new one starts with the ports in use.
-    if (!text.lines.empty() && !text.lines.back().empty()) text.lines.emplace_back();
-    text.lines.push_back("[" + key.section + "]");
+    if (!text.lines.empty() && !text.lines.back().empty()) text.insert(text.lines.size(), "");
+    text.insert(text.lines.size(), "[" + key.section + "]");
     if (key.section == "ports" && settings)
       for (const auto& [address, device] : settings->ports)
         if (!key.names(fmt::format("0x{:X}", address)))
-          text.lines.push_back(fmt::format("\"0x{:X}\" = {}", address, toml_text(device, false)));
-    text.lines.push_back(line);
+          text.insert(text.lines.size(), fmt::format("\"0x{:X}\" = {}", address, toml_text(device, false)));
+    text.insert(text.lines.size(), line);
     return "";
   }
   const size_t header = table->source().begin.line - 1;
@@ -131,7 +155,7 @@ std::string edit(Lines& text, const toml::table& root, const SettingsKey& key, c
   for (size_t i = header + 1; i < end; ++i) {
     std::string_view body = trimmed_left(text.lines[i]);
     if (!body.starts_with('#')) continue;
-    body = trimmed_left(body.substr(body.find_first_not_of('#')));
+    body = trimmed_left(body.substr(std::min(body.find_first_not_of('#'), body.size())));  // "#" alone: nothing
     const auto one = parsed(body);
     if (!one || one->size() != 1 || !key.names(one->begin()->first.str())) continue;
     const auto& at = one->begin()->second.source();
@@ -142,7 +166,7 @@ std::string edit(Lines& text, const toml::table& root, const SettingsKey& key, c
   }
   size_t after = end;
   while (after > header + 1 && trimmed_left(text.lines[after - 1]).empty()) --after;
-  text.lines.insert(text.lines.begin() + long(after), line);
+  text.insert(after, line);
   return "";
 }
 
@@ -163,6 +187,14 @@ SettingsFile load_settings_file(const std::string& dir) {
 
 SettingChange set_setting(SettingsFile& file, const SettingsKey& key, std::string_view typed) {
   const std::string value = typed.empty() ? std::string() : value_text(key, typed);
+  // A value typed in TOML quotes is one whole value by itself, or the reader's
+  // words say why not: in the file the rest of its line (a comment with a
+  // quote) could close it and be read into it.
+  if (!value.empty() && !parsed("v = " + value)) {
+    SettingsError error;
+    parse_settings("[" + key.section + "]\n" + written_key(key) + " = " + value + "\n", file.path, error);
+    return {2, fmt::format("{}: {}", key.spelling, error.what)};
+  }
   Lines text(file.text);
   for (const std::string& other : key.alternatives) {
     if (value.empty()) break;
