@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -93,7 +94,9 @@ std::string parse_error_words(std::string_view d, std::string_view line, size_t 
     return fmt::format("a path or a name must be in quotes (\"{}\")", one_line(value));
   }
   if (has("parsing string") || has("parsing literal string") || has("multi-line")) {
-    if (has("end-of-file") || column > line.size()) return "a quoted text is not closed on its line";
+    // The parser counts columns in characters, not bytes.
+    const size_t characters = size_t(std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    if (has("end-of-file") || column > characters) return "a quoted text is not closed on its line";
     if (has("escape sequence"))
       return "a backslash in double quotes must be doubled (\"C:\\\\DATA\\\\\"), or the text put in single quotes "
              "('C:\\DATA\\')";

@@ -131,6 +131,8 @@ TEST(Settings, ParseErrorsInTheProgramsWords) {
       {"[clock]\nmode = system\n", "t.toml:2: clock.mode: a path or a name must be in quotes (\"system\")"},
       {"[banner]\norganisation = \"x\"\ncountry = \"Nowhere\n", "t.toml:3: banner.country: a quoted text is not closed on its line"},
       {"[banner]\ncountry = 'Nowhere\n", "t.toml:2: banner.country: a quoted text is not closed on its line"},
+      // the column is counted in characters: text beyond ASCII on the line
+      {"[banner]\ncountry = 'Île de Sein\n", "t.toml:2: banner.country: a quoted text is not closed on its line"},
       {"[banner]\ncountry = \"\"\"Nowhere\n", "t.toml:2: banner.country: a quoted text is not closed on its line"},
       {"[banner]\r\ncountry = \"Nowhere\r\n", "t.toml:2: banner.country: a quoted text is not closed on its line"},
       {"[banner]\ncountry = \"No\x01where\"\n", "t.toml:2: banner.country: a quoted text holds a control character"},
