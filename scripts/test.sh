@@ -24,7 +24,10 @@ esac
 bash scripts/install-deps.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORB_SANITIZE="$sanitize" >/dev/null
 cmake --build "$build" -j"$(nproc)"
-# No reruns: a test that fails once is a fault to find. Two tests a core: most of
-# the real-time tests wait on their simulators' line pace, not on a core (on two
-# cores the suite takes 86 s so, 160 s one test a core).
-ctest --test-dir "$build" --output-on-failure -j"$(( $(nproc) * 2 ))"
+# No reruns: a test that fails once is a fault to find. Three tests a core: the
+# real-time tests wait on their simulators' line pace, not on a core (on two cores
+# the suite takes 69 s so and uses a fifth of them, 97 s two tests a core). An
+# instrumented build is the other way round: one test a core.
+jobs=$(( $(nproc) * 3 ))
+[ -n "$sanitize" ] && jobs=$(nproc)
+ctest --test-dir "$build" --output-on-failure -j"$jobs"
