@@ -124,7 +124,12 @@ def report_data(d):
     # The drop of the drop-file fuzz seed (probe 5, drop 23, 1999-03-07 12:34, 4010 samples) and its PROBE.DIR line.
     probe = "%02d%03d%02d%02d%02d%02d%02d%04d%7s%8s%02d%-3.3s" % (5, 23, 99, 3, 7, 12, 34, 4010, "-12.508", " 145.250", 0, "ABC")
     write(f"{d}/DATA/PROBE.DIR", probe.ljust(50) + "\r\n")
-    write(f"{d}/DATA/05990307.023", open(drop_seed, "rb").read())
+    # Its extended values are 1, 2, 3, ... for 9, 10, 11, ...: the wind indicator (value
+    # 332, at byte 246) becomes 1, m/s from an anemometer, since 6 is no code figure and
+    # the run would wait message_delay_ms to warn that the report does not decode.
+    drop = bytearray(open(drop_seed, "rb").read())
+    drop[246:250] = struct.pack("<i", 1)
+    write(f"{d}/DATA/05990307.023", bytes(drop))
     write(f"{d}/SDATA/TESAC.DAT", "KKXX 07129 1234/ 32530 14515 8887\r\n1 20000 31500 43500 55555 14321 WTEC\r\n")
 
 def clear_of_window(start, span):
