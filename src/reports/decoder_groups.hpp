@@ -83,6 +83,10 @@ extern const CodeTable kQuadrantTable;
 int latitude_sign(int quadrant);
 int longitude_sign(int quadrant);
 
+// A direction in tens of degrees (two figures from first, 00 to 36); 99 is
+// no single direction, noted as ninety_nine ("variable", "confused sea").
+void decode_direction(GroupDecoding& d, std::string_view name, int first, std::string_view ninety_nine);
+
 // The wind group iuddff (or Nddff of SHIP, the indicator at first with its
 // own table): direction from character 2, speed from 4 in the unit of iu.
 void decode_wind(GroupDecoding& d, std::string_view unit);

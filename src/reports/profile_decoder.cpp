@@ -226,10 +226,7 @@ void current_section(Groups& groups, DecodedReport& report) {
   while (profile_group(groups) && groups.peek()[0] == '2') {
     report.groups.push_back(depth_group(groups.take(), last_depth));
     GroupDecoding c(groups.take(), "dddccc, current");
-    if (c.digits(1, 2) == 99)
-      c.add("current direction", 99, 0, "", "variable");
-    else
-      c.number("current direction", 1, 2, 0, 36, 10, 0, "deg");
+    decode_direction(c, "current direction", 1, "variable");
     c.number("current speed", 3, 3, 0, 999, 1, 0, "cm/s");
     report.groups.push_back(c.done());
   }
@@ -246,10 +243,7 @@ void surface_current(Groups& groups, DecodedReport& report) {
   if (!profile_group(groups)) return;
   GroupDecoding d(groups.take(), "k5DcDcVcVc, surface current");
   d.code("k5, method of measurement", 1, 1, kFigures, "code table 2265");
-  if (d.digits(2, 2) == 99)
-    d.add("current direction", 99, 0, "", "variable");
-  else
-    d.number("current direction", 2, 2, 0, 36, 10, 0, "deg");
+  decode_direction(d, "current direction", 2, "variable");
   d.number("current speed", 4, 2, 0, 99, 0.1, 1, "kt");
   report.groups.push_back(d.done());
 }

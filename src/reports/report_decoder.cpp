@@ -146,12 +146,16 @@ const CodeTable kQuadrantTable = {{1, "north, east"}, {3, "south, east"}, {5, "s
 int latitude_sign(int quadrant) { return quadrant == 3 || quadrant == 5 ? -1 : 1; }
 int longitude_sign(int quadrant) { return quadrant == 5 || quadrant == 7 ? -1 : 1; }
 
+void decode_direction(GroupDecoding& d, std::string_view name, int first, std::string_view ninety_nine) {
+  if (d.digits(first, 2) == 99)
+    d.add(name, 99, 0, "", ninety_nine);
+  else
+    d.number(name, first, 2, 0, 36, 10, 0, "deg");
+}
+
 void decode_wind(GroupDecoding& d, std::string_view unit) {
   const int dd = d.digits(2, 2);
-  if (dd == 99)
-    d.add("wind direction", 99, 0, "", "variable");
-  else
-    d.number("wind direction", 2, 2, 0, 36, 10, 0, "deg");
+  decode_direction(d, "wind direction", 2, "variable");
   d.number("wind speed", 4, 2, 0, 99, 1, 0, unit);
   if (!d.failed() && dd == 0 && d.digits(4, 2) > 0) d.fail("a calm (direction 00) has speed 00");
 }

@@ -97,13 +97,6 @@ void wave(GroupDecoding& d, std::string_view what) {
   d.number(fmt::format("{} height", what), 4, 2, 0, 99, 0.5, 1, "m");
 }
 
-void swell_direction(GroupDecoding& d, int first, std::string_view name) {
-  if (d.digits(first, 2) == 99)
-    d.add(name, 99, 0, "", "confused sea");
-  else
-    d.number(name, first, 2, 0, 36, 10, 0, "deg");
-}
-
 DecodedGroup section1_group(const std::string& g) {
   const char indicator = g[0];
   switch (indicator) {
@@ -194,8 +187,8 @@ DecodedGroup section2_group(const std::string& g) {
     }
     case '3': {
       GroupDecoding d(g, "3dw1dw1dw2dw2, swell directions");
-      swell_direction(d, 2, "first swell direction");
-      swell_direction(d, 4, "second swell direction");
+      decode_direction(d, "first swell direction", 2, "confused sea");
+      decode_direction(d, "second swell direction", 4, "confused sea");
       return d.done();
     }
     case '4':
