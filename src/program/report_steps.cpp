@@ -142,18 +142,19 @@ void warn_of_undecoded_groups(Morb& m, const LoadAttempt& attempt) {
   console_wrapped(m.console, head);
   m.console.keep_after_screen("morb:" + head);
   const int64_t now = m.pf.clock.utc_us() / 1000000;
-  int error = 0;
+  std::string log_lines;
   for (size_t i = 0; i < faults.size(); ++i) {
     const std::string line = fault_line(*faults[i]);
     console_wrapped(m.console, line);
     if (i < kKeptFaultLines) m.console.keep_after_screen("morb:" + line);
     const std::string fault = faults[i]->meaning + ": " + faults[i]->fault;
-    if (error == 0) error = append_to_log(m, decode_warning_line(now, attempt.kind, attempt.record, faults[i]->group, fault));
+    log_lines += decode_warning_line(now, attempt.kind, attempt.record, faults[i]->group, fault);
   }
   if (faults.size() > kKeptFaultLines)
     m.console.keep_after_screen(fmt::format("morb: and {} more, each in {} (morb-config log)",
                                             faults.size() - kKeptFaultLines, kTransmissionLogName));
-  warn_unlogged(m, error);
+  // All of them in one append: one open and one flush to disk, not one a group.
+  warn_unlogged(m, append_to_log(m, log_lines));
   delay_ms(m.pf.clock, m.system.message_delay_ms());
 }
 
