@@ -196,12 +196,14 @@ SettingChange set_setting(SettingsFile& file, const SettingsKey& key, std::strin
     return {2, fmt::format("{}: {}", key.spelling, error.what)};
   }
   Lines text(file.text);
-  for (const std::string& other : key.alternatives) {
-    if (value.empty()) break;
-    SettingsKey alternative = key;
-    alternative.name = other;
-    const auto root = parsed(text.text());
-    if (root) edit(text, *root, alternative, "", file.settings);
+  // A value given takes the place of the key's other spellings, which are
+  // commented out; clearing the key leaves them.
+  if (!value.empty()) {
+    for (const std::string& other : key.alternatives) {
+      SettingsKey alternative = key;
+      alternative.name = other;
+      if (const auto root = parsed(text.text())) edit(text, *root, alternative, "", file.settings);
+    }
   }
   const auto root = parsed(text.text());
   SettingsError error;
