@@ -85,11 +85,25 @@ TEST(Settings, GpsdSourceAndAKeptClock) {
   EXPECT_EQ(s->gps.earliest_utc_s, 1514764800);
 }
 
+// A settings file refused with an error that begins with the file's path and
+// the rest of error.
+struct RefusedSettings {
+  std::string text;
+  std::string error;
+};
+
+// Loads c.text as t.toml and expects it refused as c says; the whole error.
+std::string expect_refused(const RefusedSettings& c) {
+  TempDir d;
+  d.write("t.toml", c.text);
+  std::string error;
+  EXPECT_FALSE(load_settings(d.file("t.toml"), error)) << c.text;
+  EXPECT_EQ(error.find(d.file(c.error)), 0u) << error;
+  return error;
+}
+
 TEST(Settings, ErrorsNameFileLineAndKey) {
-  struct Case {
-    std::string text;
-    std::string error;
-  } cases[] = {
+  const RefusedSettings cases[] = {
       {"[clock]\nmode = \"fast\"\n", "t.toml:2: clock.mode: expected \"system\", \"virtual\" or \"external\""},
       {"\n[ports]\nCOM1 = \"/dev/ttyS0\"\n", "t.toml:3: ports.COM1: expected an I/O address"},
       {"[ports]\n\"0x3F8\" = 5\n", "t.toml:2: ports.0x3F8: expected a text in quotes"},
@@ -110,11 +124,7 @@ TEST(Settings, ErrorsNameFileLineAndKey) {
       {"[ports]\n\"1\\n2\\u001b[2J\" = \"x\"\n", "t.toml:2: ports.1\\n2\\x1B[2J: expected an I/O address"},
   };
   for (const auto& c : cases) {
-    TempDir d;
-    d.write("t.toml", c.text);
-    std::string error;
-    EXPECT_FALSE(load_settings(d.file("t.toml"), error)) << c.text;
-    EXPECT_EQ(error.find(d.file(c.error)), 0u) << error;
+    const std::string error = expect_refused(c);
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
 }
@@ -122,10 +132,7 @@ TEST(Settings, ErrorsNameFileLineAndKey) {
 // What the parser meets, in the words of one who writes the file by hand, with the
 // key the line names (or its section where it names none).
 TEST(Settings, ParseErrorsInTheProgramsWords) {
-  struct Case {
-    std::string text;
-    std::string error;
-  } cases[] = {
+  const RefusedSettings cases[] = {
       {"[ports]\n\"0x3F8\" = /dev/ttyS0   # GOES\n",
        "t.toml:2: ports.0x3F8: a path or a name must be in quotes (\"/dev/ttyS0\")"},
       {"[clock]\nmode = system\n", "t.toml:2: clock.mode: a path or a name must be in quotes (\"system\")"},
@@ -149,13 +156,7 @@ TEST(Settings, ParseErrorsInTheProgramsWords) {
       {"[clock]\n= \"x\"\n", "t.toml:2: clock: a line must be KEY = VALUE, a [section] or a # comment"},
       {"mode = \"x\" \"y\"\n", "t.toml:1: mode: only a # comment may follow the value"},
   };
-  for (const auto& c : cases) {
-    TempDir d;
-    d.write("t.toml", c.text);
-    std::string error;
-    EXPECT_FALSE(load_settings(d.file("t.toml"), error)) << c.text;
-    EXPECT_EQ(error.find(d.file(c.error)), 0u) << error;
-  }
+  for (const auto& c : cases) expect_refused(c);
 }
 
 TEST(Settings, AFileThatCanNotBeReadIsNamedWithTheReason) {
